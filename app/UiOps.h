@@ -1,0 +1,75 @@
+#pragma once
+#include <string>
+
+// The user-interface operations through which the dialogs' logic reaches their controls. A
+// control is named by its number (res/Resource.h). Texts are UTF-8; conversion from and to the
+// files' code page happens in the logic, where file bytes meet controls.
+//
+// Implemented by the Qt windows and by an in-memory fake in the tests.
+class UiOps {
+ public:
+  enum class Icon { None, Error, Exclamation };
+
+  virtual ~UiOps() = default;
+
+  virtual void SetText(int id, const std::string& text) = 0;
+  virtual std::string GetText(int id) = 0;
+  virtual void Enable(int id, bool enabled) = 0;
+
+  // Drop-down lists.
+  virtual void ResetList(int id) = 0;
+  // Appends at the end; a sorted list puts the entry in its sorted place.
+  virtual void AddEntry(int id, const std::string& text) = 0;
+  virtual int EntryCount(int id) = 0;
+  virtual std::string EntryText(int id, int index) = 0;
+  // Index of the selected entry, or -1 when none.
+  virtual int SelectedIndex(int id) = 0;
+  // Selects entry index; -1 clears the selection.
+  virtual void SelectIndex(int id, int index) = 0;
+
+  // Selects an entry by its text: the first entry, looking at the second entry to the last and
+  // then at the first, whose text begins with the given text, letters compared without regard to
+  // case. When none does, the first entry is selected; an empty list keeps no selection.
+  // An empty text names no entry, so it selects the first entry.
+  virtual void SelectEntryByText(int id, const std::string& text);
+
+  // Text of the selected entry; empty when nothing is selected.
+  std::string SelectedText(int id);
+
+  // The hyperlink label: its link target and the underline of its font.
+  virtual void SetLinkAddress(int id, const std::string& address) = 0;
+  virtual void SetUnderlined(int id, bool underlined) = 0;
+
+  // Tool tips: on a control, and on one entry of a drop-down. They explain, they never decide.
+  virtual void SetToolTip(int id, const std::string& text) { (void)id; (void)text; }
+  virtual void SetEntryToolTip(int id, int index, const std::string& text) {
+    (void)id; (void)index; (void)text;
+  }
+
+  // Starts the window's periodic timer; its ticks reach the dialog's clock handler on the
+  // user-interface thread. Returns the timer id, 0 on failure.
+  virtual int StartTimer(int timerId, int periodMs) = 0;
+
+  // A modal message box owned by the window, with an OK button. An empty caption stands for the
+  // application's name.
+  virtual void MessageBox(const std::string& text, const std::string& caption, Icon icon) = 0;
+};
+
+// Index of the entry that SelectEntryByText picks among the given texts, or -1 for an empty list.
+template <typename Texts>
+int FindEntryByText(const Texts& entries, const std::string& text);
+
+// Case-insensitive (ASCII letters) test that text begins with prefix.
+bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+
+template <typename Texts>
+int FindEntryByText(const Texts& entries, const std::string& text) {
+  const int n = static_cast<int>(entries.size());
+  if (n == 0) return -1;
+  if (text.empty()) return 0;
+  for (int k = 1; k <= n; ++k) {
+    const int i = k % n;  // 1, 2, ..., n-1, then 0
+    if (StartsWithNoCase(entries[i], text)) return i;
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <string>
+
+constexpr int kMaxPorts = 255;
+using PortNames = std::array<std::string, kMaxPorts>;
+
+// Where a listed port leads.
+struct PortInfo {
+  std::string path;         // device file that opening the port uses, e.g. /dev/ttyUSB0
+  std::string description;  // what the device is, in the user's language
+};
+
+// The system's list of serial ports. Each name is "COM" followed by the port number that the
+// serial library's Open takes.
+class PortEnumerator {
+ public:
+  virtual ~PortEnumerator() = default;
+  // Fills names and count (at most kMaxPorts) and returns 1 when the system's list was read;
+  // returns 0 when it cannot be read, leaving count as it was.
+  virtual int EnumSerialPorts(PortNames& names, int& count) = 0;
+  // The device behind a listed name, for the user: its path and description. Empty if unknown.
+  virtual std::string Describe(const std::string& name) const { (void)name; return {}; }
+  // The device behind a port number of the last listing. Returns false for a number the list
+  // does not hold. Safe to call from any thread, also while another thread lists the ports.
+  virtual bool FindPort(int port, PortInfo& info) const {
+    (void)port;
+    (void)info;
+    return false;
+  }
+};

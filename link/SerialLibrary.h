@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The six synchronous operations through which all serial traffic goes. Every operation takes the
+// port number first. One open port may be used from two threads at once.
+class SerialLibrary {
+ public:
+  // Why the last Open of a port failed.
+  enum class OpenError { None, Missing, Busy, Permission, Other };
+
+  virtual ~SerialLibrary() = default;
+
+  // Opens the port without applying line settings. 0 = opened; anything else = failure.
+  virtual int Open(int port) = 0;
+  // Closes the port; harmless on a port that is not open.
+  virtual void Close(int port) = 0;
+  // Applies a baud code and a mode word (parity | data bits | stop bits). 0 = set.
+  virtual int SetLine(int port, int baudCode, int mode) = 0;
+  // Selector 2 empties both directions before a request. Selector 1 is the presence test: it
+  // fails once the device is gone and discards nothing. 0 = done.
+  virtual int Flush(int port, int selector) = 0;
+  // Returns the number of bytes accepted.
+  virtual int Write(int port, const uint8_t* bytes, int count) = 0;
+  // Never blocks: returns the bytes received so far, at most max; 0 or less = nothing.
+  virtual int Read(int port, uint8_t* buffer, int max) = 0;
+
+  // The cause of the last failed Open of this port, and a sentence for the user that names it.
+  virtual OpenError LastOpenError(int port) const { (void)port; return OpenError::Other; }
+  virtual std::string LastOpenErrorText(int port) const { (void)port; return {}; }
+};
+
+namespace flushsel {
+constexpr int kPresence = 1;
+constexpr int kBoth = 2;
+}  // namespace flushsel

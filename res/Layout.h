@@ -1,0 +1,44 @@
+#pragma once
+// Window layouts as data: every control with its number, kind, text, place and size in dialog
+// units (a horizontal unit is a quarter of the dialog font's average character width, a vertical
+// unit an eighth of its height). Texts are UTF-8.
+#include <cstddef>
+#include <vector>
+
+namespace res {
+
+enum class Kind {
+  GroupBox,          // frame with a caption
+  Label,             // left-aligned static text
+  HyperLink,         // label that acts as a link
+  Icon,              // the application icon
+  DropDown,          // drop-down list, entries in the order added
+  SortedDropDown,    // drop-down list that keeps its entries sorted
+  Edit,              // single-line edit field
+  ReadOnlyEdit,      // single-line read-only edit field
+  ReadOnlyMultiEdit, // multi-line read-only edit field with a vertical scroll bar
+  Button,
+  DefaultButton,
+};
+
+struct ControlDef {
+  int id;            // control number; -1 for fixed captions and frames
+  Kind kind;
+  const char* text;
+  int x, y, width, height;
+  bool tabStop;
+};
+
+struct DialogDef {
+  int id;
+  const char* caption;
+  int width, height;  // client area
+  std::vector<ControlDef> controls;
+  std::vector<int> tabOrder;  // control numbers of the tab stops, in order
+};
+
+const DialogDef& MainDialog();    // 102
+const DialogDef& AboutDialog();   // 100
+const DialogDef& SettingDialog(); // 130
+
+}  // namespace res

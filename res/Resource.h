@@ -1,0 +1,66 @@
+// Numbers of the program's windows, controls, commands and strings. Every other file names a
+// control through these constants, never through a bare number.
+#pragma once
+
+namespace res {
+
+// Dialog templates.
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_TESMAR_DIALOG = 102;
+constexpr int IDD_SETTING = 130;
+
+// Icon, menu and string resources.
+constexpr int IDR_MAINFRAME = 128;   // application icon
+constexpr int IDR_MENU = 129;
+constexpr int IDS_ABOUTBOX = 101;    // "关于 Tesmar(&A)..."
+
+// Standard dialog buttons.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// Controls of the main window.
+constexpr int IDC_PORT = 1000;          // drop-down 串口号
+constexpr int IDC_OPEN = 1001;          // button 打开 / 关闭
+constexpr int IDC_READ_INFO = 1002;     // button 读取 (module information)
+constexpr int IDC_READ_SETTINGS = 1003; // button 读取 (module settings)
+constexpr int IDC_WRITE = 1004;         // button 写入
+constexpr int IDC_PORT_STATUS = 1005;   // label, port state
+constexpr int IDC_MODULE_STATUS = 1006; // label, module state
+constexpr int IDC_DATE = 1007;          // label, date
+constexpr int IDC_BAUD = 1009;          // drop-down 波特率
+constexpr int IDC_PARITY = 1010;        // drop-down 校验位
+constexpr int IDC_STOPBITS = 1011;      // drop-down 停止位
+constexpr int IDC_MODEL = 1012;         // read-only edit 模块型号
+constexpr int IDC_VERSION = 1013;       // read-only edit 版本号
+constexpr int IDC_SERIALNO = 1014;      // read-only edit 序列号
+constexpr int IDC_MODULE_BAUD = 1015;   // drop-down 串口速率
+constexpr int IDC_MODULE_PARITY = 1016; // drop-down 奇偶校验
+constexpr int IDC_ADDRESS = 1017;       // edit 模块地址
+constexpr int IDC_AIR_RATE = 1018;      // drop-down 射频速率
+constexpr int IDC_FREQ = 1019;          // edit 载波频率
+constexpr int IDC_CHANNEL = 1020;       // edit 频道号
+constexpr int IDC_POWER = 1022;         // drop-down 发射功率
+constexpr int IDC_DATABITS = 1023;      // drop-down 数据位 (sorted)
+constexpr int IDC_TIME = 1025;          // label, time of day
+constexpr int IDC_COMPANY = 1026;       // label, company name
+constexpr int IDC_TELEPHONE = 1027;     // label, telephone
+constexpr int IDC_WEBSITE = 1028;       // hyperlink label, web site
+constexpr int IDC_REFRESH = 1029;       // button 刷新
+
+// Control of the module type dialog.
+constexpr int IDC_TYPE_LIST = 1008;
+// Control of the about box.
+constexpr int IDC_COPYRIGHT = 1030;
+
+// Menu and system menu commands.
+constexpr int ID_MODULE_TYPE = 32771;   // 文件 > 设置 (&E)
+constexpr int ID_ABOUT = 32772;         // 帮助 > 关于... (&A)
+constexpr int ID_SAVE = 32773;          // 文件 > 保存 (&S)
+constexpr int ID_HELP_DOCUMENT = 32774; // 帮助 > 帮助文档 (&D)
+constexpr int IDM_ABOUTBOX = 16;        // system menu: about
+
+// The clock timer.
+constexpr int kClockTimerId = 1;
+constexpr int kClockPeriodMs = 1000;
+
+}  // namespace res

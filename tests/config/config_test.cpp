@@ -1,0 +1,217 @@
+// The line, token and number rules and the readers of the text files, as tables of cases.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "config/Gbk.h"
+#include "config/KeyValue.h"
+#include "config/ModuleProfile.h"
+#include "config/TypeList.h"
+#include "tests/support/TempDir.h"
+
+using cfg::SplitTokens;
+using Tokens = std::vector<std::string>;
+
+TEST(Tokens, CutAtRunsOfSeparators) {
+  struct Case {
+    std::string line, separators;
+    Tokens tokens;
+  } cases[] = {
+      {"Head=170 85", "= ", {"Head", "170", "85"}},
+      {"  Head = 170  85 ", "= ", {"Head", "170", "85"}},
+      {"Head=170,85", "= ", {"Head", "170,85"}},          // comma is no separator here
+      {"Head=1\t2", "= ", {"Head", "1\t2"}},              // nor is the tab
+      {"Type = A , B", "=, ", {"Type", "A", "B"}},
+      {"Type A B", "=, ", {"Type", "A", "B"}},
+      {"==  =", "= ", {}},
+      {"", "= ", {}},
+      {"Company=\xb9\xab\xcb\xbe", "= ", {"Company", "\xb9\xab\xcb\xbe"}},  // GBK passes through
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitTokens(c.line, c.separators), c.tokens) << c.line;
+}
+
+TEST(Numbers, ReadLikeTheStandardConversion) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"42", 42},   {"  -5", -5},        {"+7", 7},          {"12abc", 12},
+      {"0x1F", 0},  {"abc", 0},          {"", 0},            {"-", 0},
+      {"99999999999", INT32_MAX},        {"-99999999999", INT32_MIN},
+      {"2147483647", INT32_MAX},         {"-2147483648", INT32_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cfg::ToInt(c.text), c.value) << c.text;
+  EXPECT_DOUBLE_EQ(cfg::ToDouble("434.567MHz"), 434.567);
+  EXPECT_DOUBLE_EQ(cfg::ToDouble("x"), 0.0);
+}
+
+class Files : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir.path() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
+
+TEST_F(Files, LinesEndInLfOrCrLfAndTheLastNeedsNone) {
+  for (const char* bytes : {"a\r\nb\r\nc", "a\nb\nc\n", "a\r\nb\nc\r\n"}) {
+    Tokens lines;
+    ASSERT_TRUE(cfg::ReadLines(Write("f", bytes), [&](std::string_view l) { lines.emplace_back(l); }));
+    EXPECT_EQ(lines, (Tokens{"a", "b", "c"}));
+  }
+  EXPECT_FALSE(cfg::ReadLines(dir.path() + "missing", [](std::string_view) {}));
+  EXPECT_FALSE(cfg::ReadLines(dir.path(), [](std::string_view) {}));  // a folder is no file
+}
+
+TEST_F(Files, ProfileKeysNumbersAndBytes) {
+  struct Case {
+    std::string text;
+    std::function<void(const ModuleProfile&)> check;
+  } cases[] = {
+      {"Head=170,85", [](const ModuleProfile& p) { EXPECT_EQ(p.headCount, 1); EXPECT_EQ(p.head[0], 170); }},
+      {"Head = 170 85", [](const ModuleProfile& p) {
+         EXPECT_EQ(p.headCount, 2); EXPECT_EQ(p.head[0], 170); EXPECT_EQ(p.head[1], 85); }},
+      {"Head=1\t2", [](const ModuleProfile& p) { EXPECT_EQ(p.headCount, 1); EXPECT_EQ(p.head[0], 1); }},
+      {"Head=1 2 3\nHead=9", [](const ModuleProfile& p) { EXPECT_EQ(p.headCount, 1); EXPECT_EQ(p.head[0], 9); }},
+      {"Head=", [](const ModuleProfile& p) { EXPECT_EQ(p.headCount, 0); }},
+      {"Type=300\r\nWrite=-1\r\nRead=256", [](const ModuleProfile& p) {
+         EXPECT_EQ(p.typeCode, 44); EXPECT_EQ(p.writeCode, 255); EXPECT_EQ(p.readCode, 0); }},
+      {"Search=257", [](const ModuleProfile& p) { EXPECT_EQ(p.search, 1); }},
+      {"Search", [](const ModuleProfile& p) { EXPECT_EQ(p.search, 0); }},
+      {"search=0\n[Module]\n; note", [](const ModuleProfile& p) { EXPECT_EQ(p.search, 7); }},
+      {"PowerStart=-5\nFreqStart=433MHz\nPowerEnd=99999999999",
+       [](const ModuleProfile& p) {
+         EXPECT_EQ(p.powerStart, -5); EXPECT_EQ(p.freqStart, 433); EXPECT_EQ(p.powerEnd, INT32_MAX); }},
+  };
+  for (const Case& c : cases) {
+    ModuleProfile p;
+    p.search = 7;
+    ASSERT_TRUE(cfg::ReadModuleProfile(Write("p.ini", c.text), p));
+    SCOPED_TRACE(c.text);
+    c.check(p);
+  }
+}
+
+TEST_F(Files, ProfileHeadKeepsAtMost255Bytes) {
+  std::string line = "Head=";
+  for (int i = 0; i < 300; ++i) line += std::to_string(i % 256) + " ";
+  ModuleProfile p;
+  ASSERT_TRUE(cfg::ReadModuleProfile(Write("p.ini", line), p));
+  EXPECT_EQ(p.headCount, 255);
+  EXPECT_EQ(p.head[254], 254);
+}
+
+TEST_F(Files, MissingProfileChangesNothing) {
+  ModuleProfile p;
+  p.readCode = 9;
+  EXPECT_FALSE(cfg::ReadModuleProfile(dir.path() + "none.ini", p));
+  EXPECT_EQ(p.readCode, 9);
+}
+
+TEST(PowerValues, RangesAndBounds) {
+  struct Case {
+    int32_t start, step, end;
+    std::vector<int32_t> values;
+  } cases[] = {
+      {-1, 3, 20, {-1, 2, 5, 8, 11, 14, 17, 20}},
+      {0, 3, 10, {0, 3, 6, 9}},
+      {10, 5, 9, {10}},
+      {10, 5, 4, {}},
+      {20, -3, -1, {20, 17, 14, 11, 8, 5, 2, -1}},
+      {5, 0, 20, {5}},  // a step of 0 offers the start value alone
+  };
+  for (const Case& c : cases) {
+    ModuleProfile p;
+    p.powerStart = c.start;
+    p.powerStep = c.step;
+    p.powerEnd = c.end;
+    EXPECT_EQ(cfg::PowerValues(p), c.values) << c.start << " " << c.step << " " << c.end;
+  }
+  ModuleProfile huge;
+  huge.powerStart = INT32_MIN;
+  huge.powerStep = 1;
+  huge.powerEnd = INT32_MAX;
+  const auto values = cfg::PowerValues(huge);
+  ASSERT_EQ(values.size(), static_cast<size_t>(cfg::kMaxPowerEntries));
+  EXPECT_EQ(values.front(), INT32_MIN);
+  ModuleProfile edge;  // the next value would leave the 32-bit range
+  edge.powerStart = INT32_MAX - 1;
+  edge.powerStep = 2;
+  edge.powerEnd = INT32_MAX;
+  EXPECT_EQ(cfg::PowerValues(edge), (std::vector<int32_t>{INT32_MAX - 1}));
+}
+
+TEST_F(Files, TypeListReadsNamesAndSelection) {
+  struct Case {
+    std::string text;
+    Tokens names;
+    std::string sel;
+    bool hasSel;
+  } cases[] = {
+      {"Type=A,B,C\r\nSelType=B\r\n", {"A", "B", "C"}, "B", true},
+      {" Type = A , B", {"A", "B"}, "", false},
+      {"type=A\nTypes=B\nSelType=A B", {}, "A", true},
+      {"Type=A\nType=B,A\nSelType=", {"A", "B", "A"}, "", true},
+  };
+  for (const Case& c : cases) {
+    cfg::TypeListFile f;
+    ASSERT_TRUE(cfg::ReadTypeList(Write("Type.ini", c.text), f));
+    EXPECT_EQ(f.names, c.names) << c.text;
+    EXPECT_EQ(f.selType, c.sel) << c.text;
+    EXPECT_EQ(f.hasSelType, c.hasSel) << c.text;
+  }
+  EXPECT_EQ(cfg::FormatTypeList({"N1", "N2"}, "N2"), "Type=N1,N2\r\nSelType=N2\r\n");
+}
+
+TEST_F(Files, KeyValuesTakeTheFirstTokenAfterTheKey) {
+  std::vector<std::pair<size_t, std::string>> got;
+  ASSERT_TRUE(cfg::ReadKeyValues(
+      Write("c.ini", "Company=A B\ncompany=x\nWebSite=http://h/?a=b\nTelephone\nCompany=C\n"),
+      {"Company", "Telephone", "WebSite"},
+      [&](size_t k, const std::string& v) { got.emplace_back(k, v); }));
+  const std::vector<std::pair<size_t, std::string>> want = {
+      {0, "A"}, {2, "http://h/?a"}, {1, ""}, {0, "C"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(cfg::FormatKeyValueLines({{"A", "1"}, {"B", ""}}), "A=1\r\nB=\r\n");
+}
+
+TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
+  const std::string path = Write("t.ini", "old\r\n");
+  ASSERT_TRUE(cfg::WriteFileAtomic(path, "new\r\n"));
+  std::stringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_EQ(s.str(), "new\r\n");
+
+  // A folder that cannot be written: the old file stays, and no temporary is left.
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n"));
+    chmod(dir.path().c_str(), 0755);
+  }
+  EXPECT_FALSE(cfg::WriteFileAtomic(dir.path() + "no/such/folder/t.ini", "x"));
+  std::stringstream again;
+  again << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_EQ(again.str(), "new\r\n");
+  EXPECT_EQ(dir.Count(), 1);
+}
+
+TEST(FileNames, OnlyPlainNamesNameAProfile) {
+  for (const char* good : {"ORV-T433", "a.b", "模块"}) EXPECT_TRUE(cfg::IsPlainFileName(good)) << good;
+  for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "/etc/passwd"})
+    EXPECT_FALSE(cfg::IsPlainFileName(bad)) << bad;
+}
+
+TEST(Gbk, RoundTripsChineseAndMarksBrokenBytes) {
+  const std::string gbk = "\xb9\xab\xcb\xbe";  // 公司
+  EXPECT_EQ(GbkToUtf8(gbk), "公司");
+  EXPECT_EQ(Utf8ToGbk("公司"), gbk);
+  EXPECT_EQ(GbkToUtf8("abc"), "abc");
+  EXPECT_EQ(GbkToUtf8("a\xb9"), "a?");  // a lead byte cut off at the end
+}

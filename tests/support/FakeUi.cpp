@@ -1,0 +1,88 @@
+#include "tests/support/FakeUi.h"
+
+#include <algorithm>
+
+void FakeUi::SetText(int id, const std::string& text) {
+  controls_[id].text = text;
+  textHistory[id].push_back(text);
+  log.push_back(std::to_string(id) + ":text=" + text);
+}
+
+void FakeUi::Enable(int id, bool enabled) {
+  controls_[id].enabled = enabled;
+  log.push_back(std::to_string(id) + (enabled ? ":enable" : ":disable"));
+}
+
+void FakeUi::ResetList(int id) {
+  controls_[id].entries.clear();
+  controls_[id].selected = -1;
+  log.push_back(std::to_string(id) + ":reset");
+}
+
+void FakeUi::AddEntry(int id, const std::string& text) {
+  Control& c = controls_[id];
+  if (c.sorted) {
+    auto at = std::upper_bound(c.entries.begin(), c.entries.end(), text);
+    c.entries.insert(at, text);
+  } else {
+    c.entries.push_back(text);
+  }
+  log.push_back(std::to_string(id) + ":add=" + text);
+}
+
+std::string FakeUi::EntryText(int id, int index) {
+  const Control& c = controls_[id];
+  if (index < 0 || index >= static_cast<int>(c.entries.size())) return {};
+  return c.entries[index];
+}
+
+void FakeUi::SelectIndex(int id, int index) {
+  Control& c = controls_[id];
+  c.selected = (index >= 0 && index < static_cast<int>(c.entries.size())) ? index : -1;
+  log.push_back(std::to_string(id) + ":select=" + (c.selected < 0 ? "" : c.entries[c.selected]));
+}
+
+void FakeUi::SetLinkAddress(int id, const std::string& address) {
+  controls_[id].linkAddress = address;
+  log.push_back(std::to_string(id) + ":link=" + address);
+}
+
+void FakeUi::SetUnderlined(int id, bool underlined) {
+  controls_[id].underlined = underlined;
+  log.push_back(std::to_string(id) + (underlined ? ":underline" : ":no-underline"));
+}
+
+int FakeUi::StartTimer(int timerId, int periodMs) {
+  timers[timerId] = periodMs;
+  return timerId;
+}
+
+void FakeUi::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
+  boxes.push_back({text, caption, icon});
+  log.push_back("box=" + text);
+}
+
+void FakeDispatcher::Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(work));
+}
+
+size_t FakeDispatcher::Pending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+int FakeDispatcher::Pump() {
+  int ran = 0;
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (queue_.empty()) return ran;
+      work = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    work();
+    ++ran;
+  }
+}

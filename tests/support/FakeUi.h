@@ -1,0 +1,82 @@
+#pragma once
+// In-memory controls for the dialogs' logic: texts, enabled states, list entries and selections
+// keyed by control number, plus a log of message boxes and of every change, in order.
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/UiDispatch.h"
+#include "app/UiOps.h"
+
+class FakeUi : public UiOps {
+ public:
+  struct Box {
+    std::string text, caption;
+    Icon icon;
+  };
+  struct Control {
+    std::string text;
+    bool enabled = true;
+    bool sorted = false;
+    std::vector<std::string> entries;
+    int selected = -1;
+    std::string linkAddress;
+    bool underlined = true;
+    std::string toolTip;
+    std::map<int, std::string> entryToolTips;
+  };
+
+  // Marks a drop-down as sorted: entries go to their sorted place.
+  void SetSorted(int id) { controls_[id].sorted = true; }
+
+  void SetText(int id, const std::string& text) override;
+  std::string GetText(int id) override { return controls_[id].text; }
+  void Enable(int id, bool enabled) override;
+  void ResetList(int id) override;
+  void AddEntry(int id, const std::string& text) override;
+  int EntryCount(int id) override { return static_cast<int>(controls_[id].entries.size()); }
+  std::string EntryText(int id, int index) override;
+  int SelectedIndex(int id) override { return controls_[id].selected; }
+  void SelectIndex(int id, int index) override;
+  void SetLinkAddress(int id, const std::string& address) override;
+  void SetUnderlined(int id, bool underlined) override;
+  void SetToolTip(int id, const std::string& text) override { controls_[id].toolTip = text; }
+  void SetEntryToolTip(int id, int index, const std::string& text) override {
+    controls_[id].entryToolTips[index] = text;
+  }
+  int StartTimer(int timerId, int periodMs) override;
+  void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
+
+  Control& control(int id) { return controls_[id]; }
+  std::vector<std::string> entries(int id) { return controls_[id].entries; }
+
+  std::vector<Box> boxes;
+  // Every change, as "id:what=value" in the order applied; tests use it to check sequences.
+  std::vector<std::string> log;
+  // Texts that each control was set to, in order.
+  std::map<int, std::vector<std::string>> textHistory;
+  std::map<int, int> timers;  // timer id -> period
+
+ private:
+  std::map<int, Control> controls_;
+};
+
+// A dispatcher for tests: the thread that built it is the user-interface thread; work posted
+// from other threads waits in a queue until the test runs Pump() (or WaitAndPump()).
+class FakeDispatcher : public UiDispatcher {
+ public:
+  void Post(std::function<void()> work) override;
+  bool OnUiThread() const override { return std::this_thread::get_id() == uiThread_; }
+  // Runs everything posted so far, in order; returns how many ran.
+  int Pump();
+  size_t Pending();
+
+ private:
+  std::thread::id uiThread_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+};
