@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the plain build, then the address and undefined
+# behaviour sanitizers, then the thread sanitizer. Everything it needs is installed first.
+#   scripts/test.sh          all three builds
+#   scripts/test.sh --quick  the plain build only
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/setup.sh"
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+jobs="$(nproc)"
+
+run_build() {  # name, sanitizers
+  local dir="$top/build-$1"
+  echo "== $1 build"
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE="$2" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+}
+
+run_build tests ""
+if [ "${1:-}" != "--quick" ]; then
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  run_build asan "address,undefined"
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  run_build tsan "thread"
+fi
