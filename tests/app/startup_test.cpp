@@ -170,6 +170,7 @@ TEST_F(Startup, SaveWritesBothFilesByteForByteAndTheNextStartRestoresThem) {
   PutStartingFiles();
   Put("Company.ini", "Company=\xb0\xc2\xc8\xf1 x\r\nCopyRight=(C)2026\xb0\xc2\xc8\xf1\r\n");  // 奥锐
   ports.names = {"COM1", "COM10", "COM3"};
+  ui.SetText(res::IDC_WEBSITE, "url");  // the layout's text
   Start();
   ui.SelectIndex(res::IDC_PORT, 2);
   ui.SelectIndex(res::IDC_BAUD, 5);
@@ -191,6 +192,7 @@ TEST_F(Startup, SaveWritesBothFilesByteForByteAndTheNextStartRestoresThem) {
   ui = FakeUi();
   ui.SetSorted(res::IDC_DATABITS);
   ui.SetText(res::IDC_TELEPHONE, "+86");
+  ui.SetText(res::IDC_WEBSITE, "url");
   Start();
   EXPECT_EQ(Selected(res::IDC_PORT), "COM3");
   EXPECT_EQ(Selected(res::IDC_BAUD), "38400");
