@@ -1,0 +1,19 @@
+#include "app/AboutDlg.h"
+
+#include <utility>
+
+#include "app/ExeDir.h"
+#include "config/Gbk.h"
+#include "config/KeyValue.h"
+#include "res/Resource.h"
+
+CAboutDlg::CAboutDlg(UiOps& ui, std::string exeDir) : ui_(ui), exeDirGiven_(std::move(exeDir)) {}
+
+void CAboutDlg::InitDialog() {
+  m_exeDir = exeDirGiven_.empty() ? GetExeDir() : exeDirGiven_;
+  // A file that cannot be read leaves the field empty, without a message.
+  cfg::ReadKeyValues(m_exeDir + "Company.ini", {"CopyRight"},
+                     [this](size_t, const std::string& value) {
+                       ui_.SetText(res::IDC_COPYRIGHT, GbkToUtf8(value));
+                     });
+}

@@ -1,0 +1,52 @@
+#include "app/TypeListDlg.h"
+
+#include <utility>
+
+#include "app/ExeDir.h"
+#include "config/Gbk.h"
+#include "config/KeyValue.h"
+#include "config/TypeList.h"
+#include "res/Resource.h"
+
+namespace {
+constexpr const char* kFileName = "Type.ini";
+}  // namespace
+
+CTesmar_SETTING::CTesmar_SETTING(UiOps& ui, std::string exeDir)
+    : ui_(ui), exeDirGiven_(std::move(exeDir)) {}
+
+void CTesmar_SETTING::LoadTypeList() {
+  m_exeDir = exeDirGiven_.empty() ? GetExeDir() : exeDirGiven_;
+  cfg::TypeListFile file;
+  if (!cfg::ReadTypeList(m_exeDir + kFileName, file)) {
+    ui_.MessageBox("无法打开配置文件！", std::string(), UiOps::Icon::None);
+    return;
+  }
+  read_ = file.names;
+  for (const std::string& name : read_) ui_.AddEntry(res::IDC_TYPE_LIST, GbkToUtf8(name));
+  if (!read_.empty()) ui_.SelectIndex(res::IDC_TYPE_LIST, 0);
+  if (file.hasSelType) m_selType = file.selType;
+  ui_.SelectEntryByText(res::IDC_TYPE_LIST, GbkToUtf8(m_selType));
+}
+
+std::string CTesmar_SETTING::NameBytes(int i) {
+  const std::string text = ui_.EntryText(res::IDC_TYPE_LIST, i);
+  const size_t k = static_cast<size_t>(i);
+  if (k < read_.size() && GbkToUtf8(read_[k]) == text) return read_[k];
+  return Utf8ToGbk(text);
+}
+
+int CTesmar_SETTING::StoreTypeList() {
+  const int count = ui_.EntryCount(res::IDC_TYPE_LIST);
+  if (count <= 0) return 1;  // nothing to store; the old file stays as it is
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) names.push_back(NameBytes(i));
+  const int selected = ui_.SelectedIndex(res::IDC_TYPE_LIST);
+  const std::string selType = (selected >= 0 && selected < count) ? names[selected] : std::string();
+  if (!cfg::WriteFileAtomic(m_exeDir + kFileName, cfg::FormatTypeList(names, selType))) {
+    ui_.MessageBox("无法创建配置文件！", std::string(), UiOps::Icon::None);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,152 @@
+// The clock labels' texts and the help command.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/TesmarClock.h"
+#include "app/TesmarDlg.h"
+#include "res/Resource.h"
+#include "tests/support/FakeUi.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+// Sets the process's time zone for one test and restores it afterwards.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* tz) {
+    const char* old = getenv("TZ");
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (hadOld_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool hadOld_ = false;
+  std::string old_;
+};
+
+TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
+  struct Case {
+    std::tm when;
+    const char* time;
+    const char* date;
+  };
+  const Case cases[] = {
+      {At(2012, 6, 6, 14, 5, 9), "14时05分09秒", "12年06月06日"},
+      {At(2009, 1, 2, 3, 4, 5), "03时04分05秒", "09年01月02日"},
+      {At(2000, 12, 31, 23, 59, 60), "23时59分60秒", "00年12月31日"},  // leap second
+      {At(1999, 10, 1, 0, 0, 0), "00时00分00秒", "99年10月01日"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clocktext::Format(c.when, clocktext::kTimeFormat), c.time);
+    EXPECT_EQ(clocktext::Format(c.when, clocktext::kDateFormat), c.date);
+  }
+}
+
+TEST(ClockText, TextLongerThan127BytesIsEmpty) {
+  const std::tm when = At(2012, 6, 6, 14, 5, 9);
+  EXPECT_EQ(clocktext::Format(when, (std::string(125, 'x') + "%H").c_str()).size(), 127u);
+  EXPECT_EQ(clocktext::Format(when, std::string(128, 'x').c_str()), "");
+  EXPECT_EQ(clocktext::Format(when, (std::string(126, 'x') + "%H").c_str()), "");
+}
+
+TEST(ClockText, UsesLocalTime) {
+  const std::time_t newYearUtc2009 = 1230768000;  // 2009-01-01 00:00:00 UTC
+  {
+    TimeZone utc("UTC0");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kDateFormat), "09年01月01日");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kTimeFormat), "00时00分00秒");
+  }
+  {
+    TimeZone west("XST5");  // five hours behind: still the last evening of 2008
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kDateFormat), "08年12月31日");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kTimeFormat), "19时00分00秒");
+  }
+}
+
+TEST(ClockText, TimeWithoutLocalTimeIsEmpty) {
+  // A year beyond what the broken-down time can hold.
+  EXPECT_EQ(clocktext::FormatLocal(std::numeric_limits<std::time_t>::max(), clocktext::kDateFormat), "");
+}
+
+class FakeDesktop : public Desktop {
+ public:
+  bool OpenDocument(const std::string& path) override {
+    documents.push_back(path);
+    return false;  // as if no program opens PDF documents
+  }
+  int OpenUrl(const std::string&) override { return kNoApplication; }
+  void Beep() override {}
+  std::vector<std::string> documents;
+};
+
+struct DlgFixture : ::testing::Test {
+  FakeUi ui;
+  FakeDispatcher dispatcher;
+  FakeDesktop desktop;
+  TempDir dir;
+  DlgServices Services(Desktop* d) {
+    DlgServices s;
+    s.ui = &ui;
+    s.dispatcher = &dispatcher;
+    s.desktop = d;
+    s.exeDir = dir.path();
+    return s;
+  }
+};
+
+TEST_F(DlgFixture, ClockTickSetsBothLabelsEveryTimeAndOnlyForItsTimer) {
+  CTesmarDlg dlg(Services(nullptr));
+  const std::time_t before = std::time(nullptr);
+  dlg.OnClockTick(res::kClockTimerId);
+  dlg.OnClockTick(res::kClockTimerId);
+  const std::time_t after = std::time(nullptr);
+  dlg.OnClockTick(res::kClockTimerId + 1);
+
+  ASSERT_EQ(ui.textHistory[res::IDC_TIME].size(), 2u);
+  ASSERT_EQ(ui.textHistory[res::IDC_DATE].size(), 2u);
+  const std::string time = ui.control(res::IDC_TIME).text;
+  EXPECT_TRUE(time == clocktext::FormatLocal(before, clocktext::kTimeFormat) ||
+              time == clocktext::FormatLocal(after, clocktext::kTimeFormat))
+      << time;
+  const std::string date = ui.control(res::IDC_DATE).text;
+  EXPECT_TRUE(date == clocktext::FormatLocal(before, clocktext::kDateFormat) ||
+              date == clocktext::FormatLocal(after, clocktext::kDateFormat))
+      << date;
+}
+
+TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {
+  CTesmarDlg dlg(Services(&desktop));
+  dlg.InitDialog();
+  const size_t boxes = ui.boxes.size();
+  dlg.OnHelpDocument();
+  ASSERT_EQ(desktop.documents.size(), 1u);
+  EXPECT_EQ(desktop.documents[0], dir.path() + "help.pdf");
+  EXPECT_EQ(ui.boxes.size(), boxes);  // a failed open is not reported
+
+  CTesmarDlg withoutDesktop(Services(nullptr));
+  withoutDesktop.InitDialog();
+  withoutDesktop.OnHelpDocument();  // nothing to open with: nothing happens
+}
+
+}  // namespace
