@@ -1,0 +1,106 @@
+// The application object: start-up, the modal run of the main window, and the end.
+#include <QApplication>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/ExeDir.h"
+#include "app/TesmarDlg.h"
+#include "link/Clock.h"
+#include "link/PortListLinux.h"
+#include "link/PosixSerial.h"
+#include "res/Resource.h"
+#include "ui/MainWindow.h"
+#include "ui/QtDesktop.h"
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "Tesmar: 无法打开图形显示，程序需要一个图形桌面 (X11 或 Wayland) 才能运行。\n"
+    "Tesmar: cannot open a display; the program needs a graphical desktop (X11 or Wayland) to "
+    "run.\n";
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// A display to open: an X or Wayland session, or a platform chosen explicitly.
+bool HasDisplay() {
+  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+// While the application object starts, a fatal error means that no display could be opened (the
+// session's display is gone, or no platform plugin works): say so and end with status 1 instead
+// of aborting.
+QtMessageHandler previousHandler = nullptr;
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fputs(kNoDisplay, stderr);
+    std::_Exit(1);
+  }
+  if (previousHandler) previousHandler(type, context, message);
+}
+
+// Buttons and menu commands handled by the main dialog itself; the window runs the about box and
+// the module type dialog on its own.
+struct Route {
+  int command;
+  void (CTesmarDlg::*handler)();
+};
+constexpr Route kRoutes[] = {
+    {res::IDC_OPEN, &CTesmarDlg::OnOpenClose},
+    {res::IDC_REFRESH, &CTesmarDlg::OnRefreshPorts},
+    {res::IDC_READ_INFO, &CTesmarDlg::OnReadInfo},
+    {res::IDC_READ_SETTINGS, &CTesmarDlg::OnReadSettings},
+    {res::IDC_WRITE, &CTesmarDlg::OnWriteSettings},
+    {res::ID_SAVE, &CTesmarDlg::OnSave},
+    {res::ID_HELP_DOCUMENT, &CTesmarDlg::OnHelpDocument},
+};
+
+void RouteCommands(ui::MainWindow& window, CTesmarDlg& dlg) {
+  for (const Route& route : kRoutes) {
+    const auto handler = route.handler;
+    window.SetHandler(route.command, [&dlg, handler] { (dlg.*handler)(); });
+  }
+  window.SetTickHandler([&dlg](int timerId) { dlg.OnClockTick(timerId); });
+  // The port is closed and the worker stopped before the window goes.
+  window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!HasDisplay()) {
+    std::fputs(kNoDisplay, stderr);
+    return 1;
+  }
+  previousHandler = qInstallMessageHandler(StartupMessages);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(previousHandler);
+  QApplication::setApplicationName(QString::fromStdString(GetAppName()));
+  QApplication::setWindowIcon(ui::AppIcon());
+
+  PortListLinux ports;
+  PosixSerialLibrary serial(ports);
+  SystemClock clock;
+  ui::QtDesktop desktop;
+  ui::MainWindow window;
+
+  DlgServices services;
+  services.ui = &window.ui();
+  services.dispatcher = &window.dispatcher();
+  services.serial = &serial;
+  services.ports = &ports;
+  services.clock = &clock;
+  services.desktop = &desktop;
+  auto dlg = std::make_unique<CTesmarDlg>(services);
+  RouteCommands(window, *dlg);
+
+  dlg->InitDialog();  // its message boxes come before the window
+  window.exec();
+  dlg->Shutdown();
+  dlg.reset();
+  return 0;
+}

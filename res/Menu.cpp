@@ -1,0 +1,16 @@
+// Menu resource 129: the main window's menu bar. Every item is always enabled.
+#include "res/Menu.h"
+
+#include "res/Resource.h"
+
+namespace res {
+
+const std::vector<MenuDef>& MainMenu() {
+  static const std::vector<MenuDef> menu{
+      {"文件 (&F)", {{"设置 (&E)", ID_MODULE_TYPE}, {"保存 (&S)", ID_SAVE}}},
+      {"帮助 (&H)", {{"帮助文档 (&D)", ID_HELP_DOCUMENT}, {"关于... (&A)", ID_ABOUT}}},
+  };
+  return menu;
+}
+
+}  // namespace res

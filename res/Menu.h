@@ -1,0 +1,20 @@
+#pragma once
+// Menus as data. Texts are UTF-8; the letter after "&" is the item's keyboard mnemonic.
+#include <vector>
+
+namespace res {
+
+struct MenuItemDef {
+  const char* text;
+  int command;  // command number (res/Resource.h)
+};
+
+struct MenuDef {
+  const char* text;
+  std::vector<MenuItemDef> items;
+};
+
+// Menu resource 129: the main window's menu bar, menus from left to right.
+const std::vector<MenuDef>& MainMenu();
+
+}  // namespace res

@@ -1,0 +1,373 @@
+// The real main window on the offscreen platform: every control against the layout of dialog
+// 102, the menu bar, the tab order, the keys that must do nothing, and the Qt controls behind
+// the user-interface operations.
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <thread>
+#include <vector>
+
+#include "res/Resource.h"
+#include "ui/HyperLink.h"
+#include "ui/MainWindow.h"
+
+using res::Kind;
+
+namespace {
+
+struct Row {
+  int id;
+  Kind kind;
+  const char* text;
+  int x, y, width, height;
+  bool tabStop;
+};
+
+// The layout of the main window, control by control, as designed.
+const Row kLayout[] = {
+    {-1, Kind::GroupBox, "串口设置", 7, 7, 216, 98, false},
+    {-1, Kind::Label, "串口号：", 23, 21, 33, 8, false},
+    {1000, Kind::DropDown, "", 57, 19, 48, 82, true},
+    {-1, Kind::Label, "波特率：", 127, 21, 33, 8, false},
+    {1009, Kind::DropDown, "", 161, 19, 48, 84, true},
+    {-1, Kind::Label, "数据位：", 23, 43, 33, 8, false},
+    {1023, Kind::SortedDropDown, "", 57, 41, 48, 62, true},
+    {-1, Kind::Label, "校验位：", 127, 43, 33, 8, false},
+    {1010, Kind::DropDown, "", 161, 41, 48, 62, true},
+    {-1, Kind::Label, "停止位：", 23, 65, 33, 8, false},
+    {1011, Kind::DropDown, "", 57, 63, 48, 53, true},
+    {1029, Kind::Button, "刷新", 47, 85, 50, 14, true},
+    {1001, Kind::DefaultButton, "打开", 127, 85, 50, 14, true},
+    {-1, Kind::GroupBox, "模块信息", 230, 7, 113, 98, false},
+    {-1, Kind::Label, "模块型号：", 237, 21, 41, 8, false},
+    {1012, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, false},
+    {-1, Kind::Label, "版本号：", 237, 43, 33, 8, false},
+    {1013, Kind::ReadOnlyEdit, "", 271, 40, 63, 14, false},
+    {-1, Kind::Label, "序列号：", 237, 65, 33, 8, false},
+    {1014, Kind::ReadOnlyEdit, "", 271, 62, 63, 14, true},
+    {1002, Kind::Button, "读取", 268, 85, 50, 14, true},
+    {-1, Kind::GroupBox, "模块设置", 7, 116, 336, 85, false},
+    {-1, Kind::Label, "串口速率：", 15, 133, 41, 8, false},
+    {1015, Kind::DropDown, "", 57, 131, 48, 85, true},
+    {-1, Kind::Label, "奇偶校验：", 119, 133, 41, 8, false},
+    {1016, Kind::DropDown, "", 161, 131, 48, 81, true},
+    {-1, Kind::Label, "射频速率：", 242, 133, 41, 8, false},
+    {1018, Kind::DropDown, "", 284, 131, 48, 84, true},
+    {-1, Kind::Label, "频道号：", 23, 156, 33, 8, false},
+    {1020, Kind::Edit, "", 57, 153, 48, 14, true},
+    {-1, Kind::Label, "载波频率：", 119, 156, 41, 8, false},
+    {1019, Kind::Edit, "", 161, 153, 48, 14, true},
+    {-1, Kind::Label, "MHz", 213, 157, 13, 8, false},
+    {-1, Kind::Label, "模块地址：", 15, 179, 41, 8, false},
+    {1017, Kind::Edit, "", 57, 176, 48, 14, true},
+    {-1, Kind::Label, "发射功率：", 119, 179, 41, 8, false},
+    {1022, Kind::DropDown, "", 161, 177, 48, 88, true},
+    {-1, Kind::Label, "dbm", 213, 179, 13, 8, false},
+    {1003, Kind::Button, "读取", 268, 153, 50, 14, true},
+    {1004, Kind::Button, "写入", 268, 177, 50, 14, true},
+    {-1, Kind::GroupBox, "串口状态", 351, 7, 67, 41, false},
+    {1005, Kind::Label, "未打开", 356, 26, 58, 8, false},
+    {-1, Kind::GroupBox, "模块状态", 351, 58, 67, 41, false},
+    {1006, Kind::Label, "未插入模块", 356, 78, 58, 8, false},
+    {-1, Kind::GroupBox, "日期", 351, 108, 67, 41, false},
+    {1007, Kind::Label, "xxxx年xx月xx日", 356, 128, 58, 8, false},
+    {-1, Kind::GroupBox, "时间", 351, 159, 67, 41, false},
+    {1025, Kind::Label, "xx小时xx分", 356, 179, 58, 8, false},
+    {-1, Kind::GroupBox, "支持信息", 7, 211, 411, 29, false},
+    {-1, Kind::Label, "公司名称：", 11, 225, 41, 8, false},
+    {1026, Kind::Label, "公司", 53, 225, 120, 8, false},
+    {-1, Kind::Label, "电话：", 178, 225, 25, 8, false},
+    {1027, Kind::Label, "+86", 205, 225, 85, 8, false},
+    {-1, Kind::Label, "网址：", 293, 225, 25, 8, false},
+    {1028, Kind::HyperLink, "url", 320, 225, 92, 8, false},
+};
+
+const std::vector<int> kTabOrder = {1000, 1001, 1002, 1003, 1004, 1009, 1010, 1011, 1014,
+                                    1015, 1016, 1017, 1018, 1019, 1020, 1022, 1023, 1029};
+
+// Pixels of dialog units for a font, worked out here from its metrics.
+struct Scale {
+  double unitX, unitY;
+  explicit Scale(const QFont& font) {
+    QFontMetrics m(font);
+    const int letters =
+        m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    unitX = qRound(letters / 52.0) / 4.0;
+    unitY = m.height() / 8.0;
+  }
+  int X(int dlu) const { return qRound(dlu * unitX); }
+  int Y(int dlu) const { return qRound(dlu * unitY); }
+};
+
+// The kind of control that a widget is, as far as the layout tells kinds apart.
+Kind KindOf(QWidget* w) {
+  if (qobject_cast<QGroupBox*>(w)) return Kind::GroupBox;
+  if (qobject_cast<CHyperLink*>(w)) return Kind::HyperLink;
+  if (auto* b = qobject_cast<QPushButton*>(w))
+    return b->isDefault() ? Kind::DefaultButton : Kind::Button;
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    return e->isReadOnly() ? Kind::ReadOnlyEdit : Kind::Edit;
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable() ? Kind::Edit : Kind::DropDown;
+  return Kind::Label;
+}
+
+QString TextOf(QWidget* w) {
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  return {};
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyControlMatchesTheLayout();
+  void windowIsFixedWithCaptionAndFrame();
+  void menuBarItemsRunTheirCommandsAfterTheMenuCloses();
+  void tabOrderAndFirstFocus();
+  void enterAndEscapeDoNothing();
+  void closingRunsTheCloseHandlerOnce();
+  void dropDownListsKeepWindowsSemantics();
+  void messageBoxTakesTheApplicationNameForAnEmptyCaption();
+  void workPostedFromAnotherThreadRunsInOrderOnTheUiThread();
+};
+
+void MainWindowTest::everyControlMatchesTheLayout() {
+  ui::MainWindow w;
+  const QFont font = w.client()->font();
+  QVERIFY2(QFontMetrics(font).inFont(QChar(0x4E32)), "the dialog font has no Chinese glyphs");
+  const Scale s(font);
+  const QList<QWidget*> widgets =
+      w.client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  QCOMPARE(widgets.size(), qsizetype(std::size(kLayout)));
+
+  for (int i = 0; i < widgets.size(); ++i) {
+    const Row& r = kLayout[i];
+    QWidget* widget = widgets[i];
+    const QByteArray where =
+        QByteArray("row ") + QByteArray::number(i) + " id " + QByteArray::number(r.id);
+    if (r.id >= 0) QVERIFY2(w.control(r.id) == widget, where);
+
+    Kind expected = r.kind;
+    if (expected == Kind::SortedDropDown) expected = Kind::DropDown;
+    QVERIFY2(KindOf(widget) == expected, where);
+    QCOMPARE(TextOf(widget), QString::fromUtf8(r.text));
+
+    // A drop-down list is laid out with its list opened; closed it is one line high. The link
+    // label keeps its corner and takes the size of its text.
+    const bool dropDown = expected == Kind::DropDown;
+    const int height = dropDown ? ui::kClosedDropDownDlu : r.height;
+    QRect place(s.X(r.x), s.Y(r.y), s.X(r.width), s.Y(height));
+    if (expected == Kind::Label && r.id < 0)  // a caption is never cut
+      place.setWidth(
+          qMax(place.width(), QFontMetrics(widget->font()).horizontalAdvance(TextOf(widget))));
+    if (expected == Kind::HyperLink)
+      place.setSize(QFontMetrics(widget->font()).size(Qt::TextSingleLine, TextOf(widget)));
+    QCOMPARE(widget->geometry(), place);
+    QVERIFY2(bool(widget->focusPolicy() & Qt::TabFocus) == r.tabStop, where);
+    QVERIFY2(widget->isEnabled(), where);
+  }
+}
+
+void MainWindowTest::windowIsFixedWithCaptionAndFrame() {
+  ui::MainWindow w;
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  const Scale s(w.client()->font());
+  QCOMPARE(w.windowTitle(), QStringLiteral("ORV-Tesmar"));
+  QCOMPARE(w.client()->size(), QSize(s.X(425), s.Y(247)));
+  QCOMPARE(w.client()->y(), w.menuBar()->height());  // the client area lies below the menu bar
+  QCOMPARE(w.minimumSize(), w.maximumSize());
+  QCOMPARE(w.size(), QSize(s.X(425), s.Y(247) + w.menuBar()->height()));
+  const Qt::WindowFlags flags = w.windowFlags();
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(flags & Qt::WindowSystemMenuHint);
+  QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QVERIFY(!w.windowIcon().isNull());
+}
+
+void MainWindowTest::menuBarItemsRunTheirCommandsAfterTheMenuCloses() {
+  ui::MainWindow w;
+  std::vector<int> ran;
+  const int commands[] = {res::ID_MODULE_TYPE, res::ID_SAVE, res::ID_HELP_DOCUMENT, res::ID_ABOUT};
+  for (int c : commands) w.SetHandler(c, [&ran, c] { ran.push_back(c); });
+
+  const QList<QAction*> menus = w.menuBar()->actions();
+  QCOMPARE(menus.size(), 2);
+  QCOMPARE(menus[0]->text(), QStringLiteral("文件 (&F)"));
+  QCOMPARE(menus[1]->text(), QStringLiteral("帮助 (&H)"));
+  const QStringList items = {"设置 (&E)", "保存 (&S)", "帮助文档 (&D)", "关于... (&A)"};
+  QList<QAction*> actions = menus[0]->menu()->actions() + menus[1]->menu()->actions();
+  QCOMPARE(actions.size(), items.size());
+  for (int i = 0; i < actions.size(); ++i) {
+    QCOMPARE(actions[i]->text(), items[i]);
+    QVERIFY(actions[i]->isEnabled());
+    actions[i]->trigger();
+    QVERIFY(ran.size() == size_t(i));  // not yet: on the next turn of the event loop
+    QTRY_COMPARE(ran.size(), size_t(i + 1));
+    QCOMPARE(ran.back(), commands[i]);
+  }
+}
+
+void MainWindowTest::tabOrderAndFirstFocus() {
+  ui::MainWindow w;
+  w.show();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QCOMPARE(QApplication::focusWidget(), w.control(res::IDC_PORT));
+
+  std::vector<int> order;
+  QWidget* first = w.control(res::IDC_PORT);
+  QWidget* next = first;
+  do {
+    if (next->focusPolicy() & Qt::TabFocus) order.push_back(next->objectName().mid(3).toInt());
+    next = next->nextInFocusChain();
+  } while (next != first && order.size() <= kTabOrder.size());
+  QCOMPARE(order, kTabOrder);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), w.control(res::IDC_OPEN));
+}
+
+void MainWindowTest::enterAndEscapeDoNothing() {
+  ui::MainWindow w;
+  int opened = 0;
+  w.SetHandler(res::IDC_OPEN, [&opened] { ++opened; });
+  w.show();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+
+  const int targets[] = {0, res::IDC_PORT, res::IDC_OPEN, res::IDC_FREQ, res::IDC_SERIALNO};
+  for (int id : targets) {
+    QWidget* target = id ? w.control(id) : static_cast<QWidget*>(&w);
+    if (id) target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY2(w.isVisible(), QByteArray::number(id));
+    QCOMPARE(w.result(), 0);
+  }
+  QCOMPARE(opened, 0);
+
+  // The route itself works: a click reaches the handler.
+  QTest::mouseClick(w.control(res::IDC_OPEN), Qt::LeftButton);
+  QCOMPARE(opened, 1);
+}
+
+void MainWindowTest::closingRunsTheCloseHandlerOnce() {
+  ui::MainWindow w;
+  int closed = 0;
+  w.SetCloseHandler([&closed] { ++closed; });
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(w.close());
+  QVERIFY(!w.isVisible());
+  w.reject();
+  QCOMPARE(closed, 1);
+}
+
+void MainWindowTest::dropDownListsKeepWindowsSemantics() {
+  ui::MainWindow w;
+  UiOps& ui = w.ui();
+  // No selection until one is made, also after the first entry.
+  ui.AddEntry(res::IDC_PORT, "COM3");
+  QCOMPARE(ui.SelectedIndex(res::IDC_PORT), -1);
+  QCOMPARE(ui.GetText(res::IDC_PORT), std::string());
+
+  // The sorted list puts entries in their place; the others keep the order added.
+  for (const char* e : {"8", "5", "7", "6"}) {
+    ui.AddEntry(res::IDC_DATABITS, e);
+    ui.AddEntry(res::IDC_STOPBITS, e);
+  }
+  const std::vector<std::string> sorted = {"5", "6", "7", "8"}, added = {"8", "5", "7", "6"};
+  std::vector<std::string> got, kept;
+  for (int i = 0; i < 4; ++i) {
+    got.push_back(ui.EntryText(res::IDC_DATABITS, i));
+    kept.push_back(ui.EntryText(res::IDC_STOPBITS, i));
+  }
+  QVERIFY(got == sorted);
+  QVERIFY(kept == added);
+
+  ui.SelectIndex(res::IDC_DATABITS, 3);
+  QCOMPARE(ui.SelectedText(res::IDC_DATABITS), std::string("8"));
+  ui.AddEntry(res::IDC_DATABITS, "4");  // the selected entry stays selected where it moves
+  QCOMPARE(ui.SelectedText(res::IDC_DATABITS), std::string("8"));
+  ui.SelectIndex(res::IDC_DATABITS, -1);
+  QCOMPARE(ui.SelectedIndex(res::IDC_DATABITS), -1);
+  ui.SelectIndex(res::IDC_DATABITS, 99);
+  QCOMPARE(ui.SelectedIndex(res::IDC_DATABITS), -1);
+  QCOMPARE(ui.EntryText(res::IDC_DATABITS, 99), std::string());
+
+  // Controls that are not lists, and numbers that name no control, take list calls harmlessly.
+  ui.AddEntry(res::IDC_FREQ, "x");
+  ui.SetText(4242, "x");
+  QCOMPARE(ui.EntryCount(res::IDC_FREQ), 0);
+  QCOMPARE(ui.GetText(4242), std::string());
+
+  ui.SetText(res::IDC_FREQ, "433.125");
+  QCOMPARE(ui.GetText(res::IDC_FREQ), std::string("433.125"));
+  ui.SetText(res::IDC_COMPANY, "<b>公司</b>");  // file text shows as it stands, never as markup
+  QCOMPARE(qobject_cast<QLabel*>(w.control(res::IDC_COMPANY))->textFormat(), Qt::PlainText);
+}
+
+void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
+  ui::MainWindow w;
+  QCoreApplication::setApplicationName(QStringLiteral("Tesmar"));
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  } seen[2];
+  int boxes = 0;
+  auto closeNextBox = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      seen[boxes++] = {box->windowTitle(), box->text(), box->icon()};
+      box->accept();
+    });
+  };
+  closeNextBox();
+  w.ui().MessageBox("无法创建配置文件！", "", UiOps::Icon::None);
+  closeNextBox();
+  w.ui().MessageBox("未找到串口设备！", "错误", UiOps::Icon::Error);
+  QCOMPARE(boxes, 2);
+  QCOMPARE(seen[0].title, QStringLiteral("Tesmar"));
+  QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(seen[1].title, QStringLiteral("错误"));
+  QCOMPARE(seen[1].text, QStringLiteral("未找到串口设备！"));
+  QCOMPARE(seen[1].icon, QMessageBox::Critical);
+}
+
+void MainWindowTest::workPostedFromAnotherThreadRunsInOrderOnTheUiThread() {
+  ui::MainWindow w;
+  UiDispatcher& d = w.dispatcher();
+  QVERIFY(d.OnUiThread());
+  std::vector<int> ran;
+  bool offThread = false;
+  bool allOnUi = true;
+  std::thread worker([&] {
+    offThread = !d.OnUiThread();
+    for (int i = 0; i < 200; ++i)
+      d.Post([&, i] {
+        allOnUi = allOnUi && d.OnUiThread();
+        ran.push_back(i);
+      });
+  });
+  worker.join();
+  QVERIFY(offThread);
+  QTRY_COMPARE(ran.size(), size_t(200));
+  for (int i = 0; i < 200; ++i) QCOMPARE(ran[i], i);
+  QVERIFY(allOnUi);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,118 @@
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "res/Menu.h"
+#include "res/Resource.h"
+#include "ui/AboutBox.h"
+#include "ui/Tesmar_SETTING.h"
+
+namespace ui {
+namespace {
+
+// The buttons whose clicks are routed; every other control has no handler of its own.
+constexpr int kRoutedButtons[] = {res::IDC_OPEN, res::IDC_REFRESH, res::IDC_READ_INFO,
+                                  res::IDC_READ_SETTINGS, res::IDC_WRITE};
+
+// Enter (main or keypad) and Escape: discarded in the main window.
+bool IsFilteredKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QDialog(parent), dispatcher_(this) {
+  ApplyDialogFrame(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  BuildMenuBar();
+  layout->setMenuBar(menuBar_);
+  client_ = new QWidget(this);
+  layout->addWidget(client_);
+
+  built_ = BuildDialog(res::MainDialog(), this, client_);
+  ui_ = std::make_unique<QtUi>(this, built_);
+  ConnectButtons();
+
+  // The window first appears in the middle of its screen; message boxes shown before it (at
+  // start-up) are centred on that place already.
+  adjustSize();
+  if (QScreen* screen = this->screen())
+    move(screen->availableGeometry().center() - rect().center());
+  // The about box and the module type dialog share nothing with the main dialog but the files
+  // that they read or write.
+  SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(this); });
+  SetHandler(res::ID_ABOUT, [this] { RunAboutBox(this); });
+
+  // Key presses reach the focused control first; watching the application sees them before
+  // any control or the dialog handles them.
+  qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+QWidget* MainWindow::control(int id) const {
+  auto it = built_.controls.find(id);
+  return it == built_.controls.end() ? nullptr : it->second;
+}
+
+void MainWindow::SetHandler(int command, std::function<void()> handler) {
+  handlers_[command] = std::move(handler);
+}
+
+void MainWindow::Run(int command) {
+  auto it = handlers_.find(command);
+  if (it != handlers_.end() && it->second) it->second();
+}
+
+void MainWindow::BuildMenuBar() {
+  menuBar_ = new QMenuBar(this);
+  for (const res::MenuDef& m : res::MainMenu()) {
+    QMenu* menu = menuBar_->addMenu(QString::fromUtf8(m.text));
+    for (const res::MenuItemDef& item : m.items) {
+      const int command = item.command;
+      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      action->setData(command);
+      connect(action, &QAction::triggered, this,
+              [this, command] { QTimer::singleShot(0, this, [this, command] { Run(command); }); });
+    }
+  }
+}
+
+void MainWindow::ConnectButtons() {
+  for (int id : kRoutedButtons) {
+    auto* button = qobject_cast<QPushButton*>(control(id));
+    if (!button) continue;
+    connect(button, &QPushButton::clicked, this, [this, id] { Run(id); });
+  }
+}
+
+void MainWindow::done(int result) {
+  if (closeHandler_) {
+    auto handler = std::move(closeHandler_);
+    closeHandler_ = nullptr;
+    handler();
+  }
+  QDialog::done(result);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The menu bar keeps its keys: Escape leaves its keyboard navigation. Opened menus and lists
+  // are windows of their own and keep theirs too.
+  if (IsFilteredKey(event) && watched->isWidgetType() && watched != menuBar_ &&
+      static_cast<QWidget*>(watched)->window() == this)
+    return true;
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace ui

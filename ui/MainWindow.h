@@ -1,0 +1,63 @@
+#pragma once
+// The main window: dialog 102 with menu bar 129, built from the layout tables. It routes button
+// clicks and menu commands to handlers keyed by their numbers, and discards Enter and Escape so
+// that neither presses a button nor closes the window.
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ui/DialogBuilder.h"
+#include "ui/QtDispatcher.h"
+#include "ui/QtUi.h"
+
+class QMenuBar;
+
+namespace ui {
+
+class MainWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  UiOps& ui() { return *ui_; }
+  UiDispatcher& dispatcher() { return dispatcher_; }
+
+  // The control of this number, or nullptr.
+  QWidget* control(int id) const;
+  // The client area below the menu bar that holds the controls.
+  QWidget* client() const { return client_; }
+  QMenuBar* menuBar() const { return menuBar_; }
+
+  // The operation run when the button or the menu command of this number is chosen. A menu
+  // command's handler runs on the next turn of the event loop, so that the menu has closed and
+  // no caller waits on a modal box that the handler opens.
+  void SetHandler(int command, std::function<void()> handler);
+  // Ticks of the timers started through ui(), with the timer's id.
+  void SetTickHandler(std::function<void(int)> tick) { ui_->SetTickHandler(std::move(tick)); }
+  // Runs once when the window closes (close button, system menu, Alt+F4), before the modal
+  // run ends.
+  void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+  void done(int result) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenuBar();
+  void ConnectButtons();
+  void Run(int command);
+
+  QMenuBar* menuBar_ = nullptr;
+  QWidget* client_ = nullptr;
+  BuiltDialog built_;
+  std::unique_ptr<QtUi> ui_;
+  QtDispatcher dispatcher_;
+  std::map<int, std::function<void()>> handlers_;
+  std::function<void()> closeHandler_;
+};
+
+}  // namespace ui

@@ -1,0 +1,184 @@
+#include "ui/QtUi.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace ui {
+namespace {
+
+QString Q(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+std::string S(const QString& text) { return text.toUtf8().toStdString(); }
+
+QMessageBox::Icon BoxIcon(UiOps::Icon icon) {
+  switch (icon) {
+    case UiOps::Icon::Error:
+      return QMessageBox::Critical;
+    case UiOps::Icon::Exclamation:
+      return QMessageBox::Warning;
+    case UiOps::Icon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Whether w offers the invokable method of this signature.
+bool Offers(const QWidget* w, const char* signature) {
+  return w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
+}
+
+}  // namespace
+
+QtUi::QtUi(QWidget* window, const BuiltDialog& built) : window_(window), kinds_(built.kinds) {
+  for (const auto& [id, widget] : built.controls) controls_[id] = widget;
+}
+
+QWidget* QtUi::Control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second.data();
+}
+
+template <typename T>
+T* QtUi::As(int id) const {
+  return qobject_cast<T*>(Control(id));
+}
+
+bool QtUi::IsSorted(int id) const {
+  auto it = kinds_.find(id);
+  return it != kinds_.end() && it->second == res::Kind::SortedDropDown;
+}
+
+void QtUi::SetText(int id, const std::string& text) {
+  QWidget* w = Control(id);
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(Q(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(Q(text));
+    edit->setCursorPosition(0);  // show the start of a long text, as a fresh field does
+  } else if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) {
+    multi->setPlainText(Q(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(Q(text));
+  } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+    group->setTitle(Q(text));
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // A drop-down list shows only its entries: the text selects the entry that spells it.
+    const int index = combo->findText(Q(text), Qt::MatchFixedString);
+    if (index >= 0) combo->setCurrentIndex(index);
+  }
+}
+
+std::string QtUi::GetText(int id) {
+  QWidget* w = Control(id);
+  if (auto* label = qobject_cast<QLabel*>(w)) return S(label->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return S(edit->text());
+  if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) return S(multi->toPlainText());
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return S(button->text());
+  if (auto* group = qobject_cast<QGroupBox*>(w)) return S(group->title());
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return S(combo->currentText());
+  return {};
+}
+
+void QtUi::Enable(int id, bool enabled) {
+  if (QWidget* w = Control(id)) w->setEnabled(enabled);
+}
+
+void QtUi::ResetList(int id) {
+  if (auto* combo = As<QComboBox>(id)) combo->clear();
+}
+
+void QtUi::AddEntry(int id, const std::string& text) {
+  auto* combo = As<QComboBox>(id);
+  if (!combo) return;
+  const QString entry = Q(text);
+  int at = combo->count();
+  if (IsSorted(id)) {
+    // After every entry that sorts before it or equal to it, letters compared without case.
+    at = 0;
+    while (at < combo->count() && combo->itemText(at).compare(entry, Qt::CaseInsensitive) <= 0)
+      ++at;
+  }
+  const int selected = combo->currentIndex();
+  combo->insertItem(at, entry);
+  // QComboBox selects the first entry added to an empty list; a list here keeps no selection
+  // until one is made.
+  if (selected < 0) combo->setCurrentIndex(-1);
+}
+
+int QtUi::EntryCount(int id) {
+  auto* combo = As<QComboBox>(id);
+  return combo ? combo->count() : 0;
+}
+
+std::string QtUi::EntryText(int id, int index) {
+  auto* combo = As<QComboBox>(id);
+  if (!combo || index < 0 || index >= combo->count()) return {};
+  return S(combo->itemText(index));
+}
+
+int QtUi::SelectedIndex(int id) {
+  auto* combo = As<QComboBox>(id);
+  return combo ? combo->currentIndex() : -1;
+}
+
+void QtUi::SelectIndex(int id, int index) {
+  auto* combo = As<QComboBox>(id);
+  if (!combo) return;
+  combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void QtUi::SetLinkAddress(int id, const std::string& address) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  if (Offers(w, "SetLinkAddress(QString)")) {
+    QMetaObject::invokeMethod(w, "SetLinkAddress", Qt::DirectConnection,
+                              Q_ARG(QString, Q(address)));
+    return;
+  }
+  w->setToolTip(Q(address));
+}
+
+void QtUi::SetUnderlined(int id, bool underlined) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  if (Offers(w, "SetUnderlined(bool)")) {
+    QMetaObject::invokeMethod(w, "SetUnderlined", Qt::DirectConnection, Q_ARG(bool, underlined));
+    return;
+  }
+  QFont font = w->font();
+  font.setUnderline(underlined);
+  w->setFont(font);
+}
+
+int QtUi::StartTimer(int timerId, int periodMs) {
+  if (timerId == 0) return 0;
+  QTimer*& timer = timers_[timerId];
+  if (!timer) {
+    timer = new QTimer(window_);
+    timer->setTimerType(Qt::PreciseTimer);  // a clock that ticks each second skips none
+    QObject::connect(timer, &QTimer::timeout, window_, [this, timerId] {
+      if (tick_) tick_(timerId);
+    });
+  }
+  timer->start(periodMs < 0 ? 0 : periodMs);  // starting again replaces the period
+  return timerId;
+}
+
+void QtUi::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
+  const QString title = caption.empty() ? QCoreApplication::applicationName() : Q(caption);
+  QMessageBox box(BoxIcon(icon), title, Q(text), QMessageBox::Ok, window_);
+  box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));  // as the program's own buttons
+  box.exec();
+}
+
+}  // namespace ui

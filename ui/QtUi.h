@@ -1,0 +1,57 @@
+#pragma once
+// The user-interface operations over the widgets of one window built from its layout table.
+// Every call runs on the user-interface thread; a control number that the window lacks, or an
+// operation that its kind does not have, does nothing and reads as empty.
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+#include "app/UiOps.h"
+#include "ui/DialogBuilder.h"
+
+class QWidget;
+
+namespace ui {
+
+class QtUi : public UiOps {
+ public:
+  // window owns the controls and the message boxes; built holds the controls. The QtUi must not
+  // outlive the window.
+  QtUi(QWidget* window, const BuiltDialog& built);
+
+  // Receives the ticks of the timers started by StartTimer, with the timer's id.
+  void SetTickHandler(std::function<void(int)> tick) { tick_ = std::move(tick); }
+
+  void SetText(int id, const std::string& text) override;
+  std::string GetText(int id) override;
+  void Enable(int id, bool enabled) override;
+  void ResetList(int id) override;
+  void AddEntry(int id, const std::string& text) override;
+  int EntryCount(int id) override;
+  std::string EntryText(int id, int index) override;
+  int SelectedIndex(int id) override;
+  void SelectIndex(int id, int index) override;
+  // A widget that offers the invokable methods SetLinkAddress(QString) and SetUnderlined(bool)
+  // (the hyperlink label) gets these calls; any other keeps the address as its tool tip and
+  // switches the underline of its own font.
+  void SetLinkAddress(int id, const std::string& address) override;
+  void SetUnderlined(int id, bool underlined) override;
+  int StartTimer(int timerId, int periodMs) override;
+  // An empty caption is the application's name (QCoreApplication::applicationName).
+  void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
+
+ private:
+  QWidget* Control(int id) const;
+  template <typename T>
+  T* As(int id) const;
+  bool IsSorted(int id) const;
+
+  QWidget* window_;
+  std::map<int, QPointer<QWidget>> controls_;
+  std::map<int, res::Kind> kinds_;
+  std::map<int, QTimer*> timers_;
+  std::function<void(int)> tick_;
+};
+
+}  // namespace ui
