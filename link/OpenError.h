@@ -1,0 +1,25 @@
+#pragma once
+// Why a serial device could not be opened, in words for the user.
+#include <string>
+
+#include "link/SerialLibrary.h"
+
+namespace serialerr {
+
+// The cause behind an errno of open(), flock() or ioctl(TIOCEXCL) on a serial device.
+SerialLibrary::OpenError FromErrno(int err);
+
+// The name of the group that owns the file at path; empty when it cannot be told.
+std::string OwningGroup(const std::string& path);
+
+// One sentence in Simplified Chinese (UTF-8) that names the cause:
+//   Missing     "设备不存在：<where>"
+//   Busy        "设备正被其他程序占用：<where>"
+//   Permission  "没有权限打开<where>：用户必须属于“<group>”组，加入后需重新登录。"
+//   Other       "无法打开设备：<where>（<detail>）"
+// where is the device path (or the port name when no device stands behind it). An empty group
+// gives a sentence that asks for the device's access rights instead. None gives "".
+std::string Describe(SerialLibrary::OpenError error, const std::string& where,
+                     const std::string& group, const std::string& detail);
+
+}  // namespace serialerr

@@ -1,0 +1,204 @@
+#include "link/PosixSerial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "link/OpenError.h"
+#include "link/TermiosLine.h"
+
+namespace {
+
+constexpr int kWriteWaitMs = 1000;
+
+// glibc's tcsetattr() reads the settings back and reports EINVAL when the parity or data bits
+// differ from the request. A pseudo-terminal always keeps 8 data bits and no parity, so that
+// check would refuse every line setting but 8N1 there. The ioctl sets the same thing without it.
+bool SetTermios(int fd, const termios& t) { return ioctl(fd, TCSETS, &t) == 0; }
+
+// True when the device has hung up: a USB adapter pulled out, or the far side of a
+// pseudo-terminal closed. read() then gives 0 like "nothing yet", so it cannot tell.
+bool HungUp(int fd) {
+  pollfd p{fd, 0, 0};
+  if (poll(&p, 1, 0) < 0) return errno != EINTR;
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  termios t{};
+  return tcgetattr(fd, &t) != 0;
+}
+
+}  // namespace
+
+PosixSerialLibrary::PosixSerialLibrary(const PortEnumerator& ports) : ports_(ports) {}
+
+PosixSerialLibrary::~PosixSerialLibrary() {
+  std::map<int, std::shared_ptr<Port>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all.swap(open_);
+  }
+  for (auto& entry : all) {
+    std::lock_guard<std::mutex> lock(entry.second->mutex);
+    Release(*entry.second);
+  }
+}
+
+std::shared_ptr<PosixSerialLibrary::Port> PosixSerialLibrary::Find(int port) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = open_.find(port);
+  return it == open_.end() ? nullptr : it->second;
+}
+
+int PosixSerialLibrary::Fail(int port, OpenError error, const std::string& where,
+                             const std::string& detail) {
+  const std::string group = error == OpenError::Permission ? serialerr::OwningGroup(where) : "";
+  Failure f{error, serialerr::Describe(error, where, group, detail)};
+  std::lock_guard<std::mutex> lock(mutex_);
+  failures_[port] = f;
+  return -1;
+}
+
+int PosixSerialLibrary::FailErrno(int port, int err, const std::string& path) {
+  return Fail(port, serialerr::FromErrno(err), path, std::strerror(err));
+}
+
+void PosixSerialLibrary::Release(Port& p) {
+  if (p.fd < 0) return;
+  ioctl(p.fd, TIOCNXCL);
+  close(p.fd);  // also drops the flock
+  p.fd = -1;
+}
+
+int PosixSerialLibrary::Open(int port) {
+  PortInfo info;
+  if (!ports_.FindPort(port, info) || info.path.empty())
+    return Fail(port, OpenError::Missing, "COM" + std::to_string(port));
+  if (Find(port)) return Fail(port, OpenError::Busy, info.path);
+
+  const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FailErrno(port, errno, info.path);
+  if (!isatty(fd)) {
+    close(fd);
+    return Fail(port, OpenError::Other, info.path, "不是串口设备");
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    const int err = errno;
+    close(fd);
+    return FailErrno(port, err, info.path);
+  }
+  termios t{};
+  if (tcgetattr(fd, &t) == 0) {
+    termline::MakeRaw(t);
+    SetTermios(fd, t);
+  }
+
+  auto p = std::make_shared<Port>();
+  p->fd = fd;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_.emplace(port, p).second) {  // opened by another thread meanwhile
+    Release(*p);
+    failures_[port] = {OpenError::Busy, serialerr::Describe(OpenError::Busy, info.path, "", "")};
+    return -1;
+  }
+  failures_.erase(port);
+  return 0;
+}
+
+void PosixSerialLibrary::Close(int port) {
+  std::shared_ptr<Port> p;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = open_.find(port);
+    if (it == open_.end()) return;
+    p = it->second;
+    open_.erase(it);
+  }
+  std::lock_guard<std::mutex> lock(p->mutex);
+  Release(*p);
+}
+
+int PosixSerialLibrary::SetLine(int port, int baudCode, int mode) {
+  auto p = Find(port);
+  if (!p) return -1;
+  std::lock_guard<std::mutex> lock(p->mutex);
+  termios t{};
+  if (p->fd < 0 || tcgetattr(p->fd, &t) != 0) return -1;
+  if (!termline::Apply(baudCode, mode, t) || !SetTermios(p->fd, t)) return -1;
+  termios now{};
+  if (tcgetattr(p->fd, &now) != 0) return -1;
+  return cfgetospeed(&now) == termline::SpeedOf(baudCode) ? 0 : -1;
+}
+
+int PosixSerialLibrary::Flush(int port, int selector) {
+  auto p = Find(port);
+  if (!p) return -1;
+  std::lock_guard<std::mutex> lock(p->mutex);
+  if (p->fd < 0) return -1;
+  switch (selector) {
+    case 0:
+      return tcflush(p->fd, TCIFLUSH) == 0 ? 0 : -1;
+    case flushsel::kPresence:
+      return HungUp(p->fd) ? -1 : 0;
+    case flushsel::kBoth:
+      return tcflush(p->fd, TCIOFLUSH) == 0 ? 0 : -1;
+    default:
+      return -1;
+  }
+}
+
+int PosixSerialLibrary::Write(int port, const uint8_t* bytes, int count) {
+  auto p = Find(port);
+  if (!p || bytes == nullptr || count <= 0) return 0;
+  std::lock_guard<std::mutex> lock(p->mutex);
+  using Steady = std::chrono::steady_clock;
+  const auto deadline = Steady::now() + std::chrono::milliseconds(kWriteWaitMs);
+  int done = 0;
+  while (p->fd >= 0 && done < count) {
+    const ssize_t n = write(p->fd, bytes + done, static_cast<size_t>(count - done));
+    if (n > 0) {
+      done += static_cast<int>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) break;
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Steady::now()).count();
+    if (left <= 0) break;
+    pollfd out{p->fd, POLLOUT, 0};
+    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    if ((out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
+  }
+  return done;
+}
+
+int PosixSerialLibrary::Read(int port, uint8_t* buffer, int max) {
+  auto p = Find(port);
+  if (!p || buffer == nullptr) return -1;
+  if (max <= 0) return 0;
+  std::lock_guard<std::mutex> lock(p->mutex);
+  if (p->fd < 0) return -1;
+  for (;;) {
+    const ssize_t n = read(p->fd, buffer, static_cast<size_t>(max));
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EINTR) continue;
+    return errno == EAGAIN ? 0 : -1;
+  }
+}
+
+SerialLibrary::OpenError PosixSerialLibrary::LastOpenError(int port) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = failures_.find(port);
+  return it == failures_.end() ? OpenError::None : it->second.error;
+}
+
+std::string PosixSerialLibrary::LastOpenErrorText(int port) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = failures_.find(port);
+  return it == failures_.end() ? std::string() : it->second.text;
+}

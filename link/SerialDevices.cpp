@@ -1,0 +1,141 @@
+#include "link/SerialDevices.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace serialdev {
+
+namespace {
+
+// How far above a tty's device the USB device that carries the descriptions may lie.
+constexpr int kUsbSearchDepth = 6;
+
+// The first line of a sysfs attribute without surrounding blanks; empty when unreadable.
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  const auto notBlank = [](unsigned char c) { return !std::isspace(c); };
+  line.erase(line.begin(), std::find_if(line.begin(), line.end(), notBlank));
+  line.erase(std::find_if(line.rbegin(), line.rend(), notBlank).base(), line.end());
+  return line;
+}
+
+bool IsCharDevice(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// "maker product (vendor:product)" from the USB device above a tty's device; empty when the tty
+// is not on USB.
+std::string UsbDescription(const fs::path& device) {
+  std::error_code ec;
+  fs::path dir = fs::canonical(device, ec);
+  for (int depth = 0; !ec && depth < kUsbSearchDepth && dir.has_relative_path(); ++depth) {
+    if (fs::exists(dir / "idVendor", ec)) {
+      std::string text = ReadAttribute(dir / "manufacturer");
+      const std::string product = ReadAttribute(dir / "product");
+      if (!text.empty() && !product.empty()) text += ' ';
+      text += product;
+      if (text.empty()) text = "USB 串口";
+      const std::string ids = ReadAttribute(dir / "idVendor") + ":" + ReadAttribute(dir / "idProduct");
+      return text + " (" + ids + ")";
+    }
+    dir = dir.parent_path();
+  }
+  return {};
+}
+
+// Whether a tty class entry stands for a serial device worth offering, and what it is.
+bool Describe(const fs::path& entry, const std::string& name, std::string& description) {
+  std::error_code ec;
+  const bool bluetooth = name.rfind("rfcomm", 0) == 0;
+  const bool hasDevice = fs::exists(entry / "device", ec);
+  if (!hasDevice && !bluetooth) return false;
+  // Serial core ports report their UART type; 0 means no UART answered at that address.
+  if (fs::exists(entry / "type", ec) && ReadAttribute(entry / "type") == "0") return false;
+  if (bluetooth) {
+    description = "蓝牙串口";
+  } else {
+    description = UsbDescription(entry / "device");
+    if (description.empty()) description = "板载串口";
+  }
+  return true;
+}
+
+std::vector<std::string> SortedNames(const fs::path& dir, std::error_code& ec) {
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] != '.') names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), NaturalLess);
+  return names;
+}
+
+}  // namespace
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = std::isdigit(static_cast<unsigned char>(a[i]));
+    const bool db = std::isdigit(static_cast<unsigned char>(b[j]));
+    if (da && db) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+      // Compare the digit runs by value: leading zeros off, then length, then digits.
+      size_t si = a.find_first_not_of('0', i), sj = b.find_first_not_of('0', j);
+      si = std::min(si, ei);
+      sj = std::min(sj, ej);
+      if (ei - si != ej - sj) return ei - si < ej - sj;
+      const int c = a.compare(si, ei - si, b, sj, ej - sj);
+      if (c != 0) return c < 0;
+      i = ei;
+      j = ej;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+bool ListTtyClass(const std::string& classDir, const std::string& devDir, std::vector<Found>& out) {
+  std::error_code ec;
+  const std::vector<std::string> names = SortedNames(classDir, ec);
+  if (ec) return false;
+  for (const std::string& name : names) {
+    const fs::path entry = fs::path(classDir) / name;
+    const fs::path devFile = fs::path(devDir) / name;
+    std::string description;
+    if (!Describe(entry, name, description) || !fs::exists(devFile, ec)) continue;
+    const fs::path where = fs::canonical(entry, ec);
+    out.push_back({"tty:" + (ec ? entry.string() : where.string()), devFile.string(), description});
+  }
+  return true;
+}
+
+bool ListPortLinks(const std::string& linksDir, std::vector<Found>& out) {
+  std::error_code ec;
+  const std::vector<std::string> names = SortedNames(linksDir, ec);
+  if (ec) return false;
+  for (const std::string& name : names) {
+    const fs::path link = fs::path(linksDir) / name;
+    if (!IsCharDevice(link)) continue;
+    const fs::path target = fs::canonical(link, ec);
+    const std::string shown = ec ? name : target.string();
+    out.push_back({"link:" + name, link.string(), "模拟模块 " + name + "，" + shown});
+  }
+  return true;
+}
+
+}  // namespace serialdev

@@ -1,0 +1,207 @@
+// The Linux port list over a made-up sysfs, /dev and links folder.
+#include "link/PortListLinux.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LinkTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A machine's serial devices as folders and files.
+class FakeMachine {
+ public:
+  FakeMachine() {
+    for (const char* d : {"class", "dev", "links", "devices"}) fs::create_directories(root() / d);
+  }
+  fs::path root() const { return dir_.path(); }
+  PortSources sources() const {
+    return {(root() / "class").string(), (root() / "dev").string(), (root() / "links").string()};
+  }
+  std::string dev(const std::string& name) const { return (root() / "dev" / name).string(); }
+
+  // A USB adapter: the tty's device lies below the USB device, which carries the strings.
+  void AddUsb(const std::string& name, const std::string& maker, const std::string& product,
+              const std::string& vid = "0403", const std::string& pid = "6001") {
+    const fs::path usb = root() / "devices" / ("usb-" + name);
+    Write(usb / "idVendor", vid);
+    Write(usb / "idProduct", pid);
+    if (!maker.empty()) Write(usb / "manufacturer", maker);
+    if (!product.empty()) Write(usb / "product", product);
+    AddTty(name, usb / "1-1:1.0" / name, "");
+  }
+  // A serial core port; type "0" is one with no UART behind it.
+  void AddUart(const std::string& name, const std::string& type) {
+    AddTty(name, root() / "devices" / "serial8250" / name, type);
+  }
+  // A class entry with no device (virtual consoles, Bluetooth serial).
+  void AddBare(const std::string& name) {
+    fs::create_directories(root() / "class" / name);
+    Write(root() / "dev" / name, "");
+  }
+  void Remove(const std::string& name) {
+    fs::remove_all(root() / "class" / name);
+    fs::remove(root() / "dev" / name);
+  }
+  void Link(const std::string& name, const std::string& target) {
+    fs::create_symlink(target, root() / "links" / name);
+  }
+
+ private:
+  static void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text << "\n";
+  }
+  void AddTty(const std::string& name, const fs::path& device, const std::string& type) {
+    fs::create_directories(device);
+    const fs::path entry = root() / "class" / name;
+    fs::create_directories(entry);
+    fs::create_directory_symlink(device, entry / "device");
+    if (!type.empty()) Write(entry / "type", type);
+    Write(root() / "dev" / name, "");
+  }
+
+  TempDir dir_;
+};
+
+// Lists and returns the names, or {"failed"} when the list could not be read.
+std::vector<std::string> List(PortListLinux& list) {
+  PortNames names;
+  int count = 0;
+  if (list.EnumSerialPorts(names, count) != 1) return {"failed"};
+  return std::vector<std::string>(names.begin(), names.begin() + count);
+}
+
+TEST(PortList, OffersRealSerialDevicesAndPublishedLinks) {
+  linktest::Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  FakeMachine m;
+  m.AddUsb("ttyUSB0", "FTDI", "FT232R USB UART");
+  m.AddUsb("ttyACM0", "", "", "2341", "0043");
+  m.AddUart("ttyS0", "4");
+  m.AddUart("ttyS1", "0");   // an unused port of the serial core
+  m.AddUart("ttyS10", "4");
+  m.AddBare("tty1");         // a virtual console
+  m.AddBare("console");
+  m.AddBare("rfcomm0");
+  m.AddUart("ttyS2", "4");
+  fs::remove(m.dev("ttyS2"));  // no device file: nothing to open
+  m.Link("sim", pty.path());
+  m.Link("gone", (m.root() / "dev" / "pts-missing").string());  // its module has ended
+
+  PortListLinux list(m.sources());
+  // First sight: class entries in name order (numbers by value), then the links.
+  const struct {
+    std::string name, path, description;
+  } expected[] = {
+      {"COM1", m.dev("rfcomm0"), "蓝牙串口"},
+      {"COM2", m.dev("ttyACM0"), "USB 串口 (2341:0043)"},
+      {"COM3", m.dev("ttyS0"), "板载串口"},
+      {"COM4", m.dev("ttyS10"), "板载串口"},
+      {"COM5", m.dev("ttyUSB0"), "FTDI FT232R USB UART (0403:6001)"},
+      {"COM6", (m.root() / "links" / "sim").string(), "模拟模块 sim，" + pty.path()},
+  };
+  const std::vector<std::string> names = List(list);
+  ASSERT_EQ(names.size(), std::size(expected));
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(names[i], expected[i].name);
+    PortInfo info;
+    ASSERT_TRUE(list.FindPort(static_cast<int>(i + 1), info));
+    EXPECT_EQ(info.path, expected[i].path);
+    EXPECT_EQ(info.description, expected[i].description);
+    EXPECT_EQ(list.Describe(names[i]), expected[i].path + " — " + expected[i].description);
+  }
+  PortInfo info;
+  EXPECT_FALSE(list.FindPort(7, info));
+  EXPECT_EQ(list.Describe("COM7"), "");
+}
+
+// Numbers stay with their devices while they are attached; a new device takes the lowest
+// number that no device has had, and a returning device gets its old number back.
+TEST(PortList, NumbersStayWithTheirDevices) {
+  FakeMachine m;
+  PortListLinux list(m.sources());
+  const struct {
+    std::vector<std::string> attached;
+    std::vector<std::string> names;  // in number order
+    std::vector<std::string> devices;
+  } steps[] = {
+      {{"ttyUSB0", "ttyUSB1"}, {"COM1", "COM2"}, {"ttyUSB0", "ttyUSB1"}},
+      {{"ttyUSB1"}, {"COM2"}, {"ttyUSB1"}},
+      {{"ttyUSB1", "ttyUSB2"}, {"COM2", "COM3"}, {"ttyUSB1", "ttyUSB2"}},
+      {{"ttyUSB0", "ttyUSB1", "ttyUSB2"},
+       {"COM1", "COM2", "COM3"},
+       {"ttyUSB0", "ttyUSB1", "ttyUSB2"}},
+      {{"ttyACM0", "ttyUSB2"}, {"COM3", "COM4"}, {"ttyUSB2", "ttyACM0"}},
+      {{}, {}, {}},
+  };
+  std::vector<std::string> present;
+  for (size_t s = 0; s < std::size(steps); ++s) {
+    SCOPED_TRACE("step " + std::to_string(s));
+    for (const auto& name : present) m.Remove(name);
+    for (const auto& name : steps[s].attached) m.AddUsb(name, "maker", name);
+    present = steps[s].attached;
+    const std::vector<std::string> names = List(list);
+    EXPECT_EQ(names, steps[s].names);
+    for (size_t i = 0; i < names.size() && i < steps[s].devices.size(); ++i) {
+      PortInfo info;
+      // The port number is the text after the first three characters.
+      ASSERT_TRUE(list.FindPort(std::stoi(names[i].substr(3)), info));
+      EXPECT_EQ(info.path, m.dev(steps[s].devices[i]));
+    }
+  }
+}
+
+// At most 255 ports; once every number has been used, a new device takes a freed one.
+TEST(PortList, HoldsAtMost255Ports) {
+  linktest::Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  FakeMachine m;
+  for (int i = 0; i < 300; ++i) m.Link("m" + std::to_string(1000 + i), pty.path());
+  PortListLinux list(m.sources());
+  std::vector<std::string> names = List(list);
+  ASSERT_EQ(names.size(), 255u);
+  EXPECT_EQ(names.front(), "COM1");
+  EXPECT_EQ(names.back(), "COM255");
+
+  fs::remove(m.root() / "links" / "m1009");  // was COM10
+  for (int i = 255; i < 300; ++i) fs::remove(m.root() / "links" / ("m" + std::to_string(1000 + i)));
+  m.Link("new", pty.path());
+  names = List(list);
+  ASSERT_EQ(names.size(), 255u);
+  PortInfo info;
+  ASSERT_TRUE(list.FindPort(10, info));
+  EXPECT_EQ(info.path, (m.root() / "links" / "new").string());
+}
+
+TEST(PortList, UnreadableOnlyWhenNoSourceCanBeRead) {
+  FakeMachine m;
+  PortSources nothing = m.sources();
+  nothing.ttyClassDir = (m.root() / "no-sysfs").string();
+  nothing.linksDir = (m.root() / "no-links").string();
+  PortListLinux none(nothing);
+  PortNames names;
+  int count = 7;
+  EXPECT_EQ(none.EnumSerialPorts(names, count), 0);
+  EXPECT_EQ(count, 7);
+
+  PortSources linksOnly = m.sources();
+  linksOnly.ttyClassDir = nothing.ttyClassDir;
+  PortListLinux some(linksOnly);
+  EXPECT_EQ(some.EnumSerialPorts(names, count), 1);
+  EXPECT_EQ(count, 0);
+
+  PortSources noLinks = m.sources();
+  noLinks.linksDir = nothing.linksDir;
+  m.AddUart("ttyS0", "4");
+  PortListLinux usual(noLinks);  // no simulated module running
+  EXPECT_EQ(List(usual), std::vector<std::string>{"COM1"});
+}
+
+}  // namespace

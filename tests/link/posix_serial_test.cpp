@@ -1,0 +1,262 @@
+// The termios serial library on real pseudo-terminals.
+#include "link/PosixSerial.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "LinkTestSupport.h"
+#include "link/OpenError.h"
+#include "link/SerialParams.h"
+#include "tests/support/TempDir.h"
+
+using linktest::FixedPorts;
+using linktest::Pty;
+using linktest::WaitFor;
+using OpenError = SerialLibrary::OpenError;
+
+namespace {
+
+constexpr int kPort = 3;
+constexpr int kMax = 255;
+
+class PosixSerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pty_.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+    ports_.Add(kPort, pty_.path());
+    ASSERT_EQ(lib_.Open(kPort), 0) << lib_.LastOpenErrorText(kPort);
+    EXPECT_EQ(lib_.LastOpenError(kPort), OpenError::None);
+  }
+
+  // Collects what the library reads within deadlineMs, until want bytes came.
+  std::vector<uint8_t> ReadUpTo(size_t want, int deadlineMs = 3000) {
+    std::vector<uint8_t> got;
+    uint8_t buffer[kMax];
+    WaitFor([&] {
+      const int n = lib_.Read(kPort, buffer, kMax);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+      return got.size() >= want;
+    }, deadlineMs);
+    return got;
+  }
+
+  Pty pty_;
+  FixedPorts ports_;
+  PosixSerialLibrary lib_{ports_};
+};
+
+TEST_F(PosixSerialTest, SetLineTakesEveryRateAndModeTheProgramUses) {
+  using namespace linecode;
+  const std::pair<int, speed_t> rates[] = {{kBaud1200, B1200},   {kBaud2400, B2400},
+                                           {kBaud4800, B4800},   {kBaud9600, B9600},
+                                           {kBaud19200, B19200}, {kBaud38400, B38400}};
+  for (const auto& [code, speed] : rates)
+    for (int data : {kData5, kData6, kData7, kData8})
+      for (int stop : {kStop1, kStop2})
+        for (int parity : {kParityNone, kParityEven, kParityOdd}) {
+          const int mode = parity | data | stop;
+          SCOPED_TRACE("baud code " + std::to_string(code) + ", mode " + std::to_string(mode));
+          ASSERT_EQ(lib_.SetLine(kPort, code, mode), 0);
+          termios t{};
+          ASSERT_EQ(tcgetattr(pty_.master(), &t), 0);
+          EXPECT_EQ(cfgetospeed(&t), speed);  // what the far side sees
+        }
+}
+
+TEST_F(PosixSerialTest, SetLineRefusesCodesOutsideTheTables) {
+  using namespace linecode;
+  const std::pair<int, int> bad[] = {{0, 3}, {8, 3}, {15, 3}, {kBaud9600, 0x10}, {kBaud9600, 0x23}};
+  for (const auto& [baud, mode] : bad)
+    EXPECT_NE(lib_.SetLine(kPort, baud, mode), 0) << baud << " " << mode;
+  EXPECT_NE(lib_.SetLine(kPort + 1, kBaud9600, 3), 0);  // not open
+}
+
+TEST_F(PosixSerialTest, WriteAndReadCarryBytesBothWays) {
+  ASSERT_EQ(lib_.SetLine(kPort, linecode::kBaud9600, 3), 0);
+  const std::vector<uint8_t> request{0xAA, 0x00, 0x55, 0x01};
+  EXPECT_EQ(lib_.Write(kPort, request.data(), 4), 4);
+  EXPECT_EQ(pty_.Receive(4), request);  // no byte translated, the zero byte included
+
+  std::vector<uint8_t> reply(48);
+  for (size_t i = 0; i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(i * 7 + 10);
+  reply[5] = '\r';
+  reply[6] = '\n';
+  pty_.Send(reply);
+  EXPECT_EQ(ReadUpTo(48), reply);
+}
+
+TEST_F(PosixSerialTest, ReadWithNothingWaitingGivesZeroAtOnce) {
+  uint8_t buffer[kMax];
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(lib_.Read(kPort, buffer, kMax), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+TEST_F(PosixSerialTest, PresenceTestDiscardsNothingAndFlushBothDoes) {
+  pty_.Send({1, 2, 3});
+  EXPECT_EQ(lib_.Flush(kPort, flushsel::kPresence), 0);
+  EXPECT_EQ(ReadUpTo(3), (std::vector<uint8_t>{1, 2, 3}));
+
+  pty_.Send({4, 5, 6});
+  EXPECT_EQ(lib_.Flush(kPort, flushsel::kBoth), 0);
+  EXPECT_TRUE(ReadUpTo(1, 100).empty());
+  EXPECT_NE(lib_.Flush(kPort, 7), 0);
+}
+
+TEST_F(PosixSerialTest, HeldPortIsBusyForASecondOpener) {
+  PosixSerialLibrary other(ports_);
+  EXPECT_NE(other.Open(kPort), 0);
+  EXPECT_EQ(other.LastOpenError(kPort), OpenError::Busy);
+  EXPECT_EQ(other.LastOpenErrorText(kPort), "设备正被其他程序占用：" + pty_.path());
+
+  EXPECT_NE(lib_.Open(kPort), 0);  // a second open here is refused too, the first stays
+  EXPECT_EQ(lib_.LastOpenError(kPort), OpenError::Busy);
+  const uint8_t byte = 0x42;
+  EXPECT_EQ(lib_.Write(kPort, &byte, 1), 1);
+
+  lib_.Close(kPort);
+  EXPECT_EQ(other.Open(kPort), 0) << other.LastOpenErrorText(kPort);
+  EXPECT_EQ(other.LastOpenError(kPort), OpenError::None);
+}
+
+TEST_F(PosixSerialTest, PresenceTestFailsOnceTheFarSideHasGone) {
+  EXPECT_EQ(lib_.Flush(kPort, flushsel::kPresence), 0);
+  pty_.CloseMaster();
+  EXPECT_NE(lib_.Flush(kPort, flushsel::kPresence), 0);
+
+  uint8_t buffer[kMax];
+  const uint8_t byte = 1;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_LE(lib_.Read(kPort, buffer, kMax), 0);
+  EXPECT_EQ(lib_.Write(kPort, &byte, 1), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_NE(lib_.SetLine(kPort, linecode::kBaud9600, 3), 0);
+
+  lib_.Close(kPort);
+  EXPECT_LT(lib_.Read(kPort, buffer, kMax), 0);
+  EXPECT_NE(lib_.Flush(kPort, flushsel::kPresence), 0);
+}
+
+// The worker reads and tests presence while the user-interface thread writes; a far side echoes.
+TEST_F(PosixSerialTest, TwoThreadsShareOnePort) {
+  constexpr size_t kTotal = 2000;
+  std::vector<uint8_t> sent(kTotal);
+  for (size_t i = 0; i < kTotal; ++i) sent[i] = static_cast<uint8_t>(i * 31);
+
+  std::thread writer([&] {
+    for (size_t at = 0; at < kTotal; at += 20) lib_.Write(kPort, sent.data() + at, 20);
+  });
+  std::vector<uint8_t> echoed;
+  std::thread reader([&] {
+    uint8_t buffer[kMax];
+    WaitFor([&] {
+      EXPECT_EQ(lib_.Flush(kPort, flushsel::kPresence), 0);
+      const int n = lib_.Read(kPort, buffer, kMax);
+      if (n > 0) echoed.insert(echoed.end(), buffer, buffer + n);
+      return echoed.size() >= kTotal;
+    }, 10000);
+  });
+  size_t passed = 0;
+  WaitFor([&] {
+    const std::vector<uint8_t> chunk = pty_.Receive(1, 10);
+    pty_.Send(chunk);
+    passed += chunk.size();
+    return passed >= kTotal;
+  }, 10000);
+  writer.join();
+  reader.join();
+  EXPECT_EQ(echoed, sent);
+}
+
+// Opens that are refused, each with its cause and a sentence that names the device.
+TEST(PosixSerialOpen, RefusalsNameTheirCause) {
+  TempDir dir;
+  const std::string missing = dir.path() + "ttyUSB7";
+  const std::string plain = dir.path() + "plain";
+  std::ofstream(plain) << "x";
+  FixedPorts ports;
+  ports.Add(1, missing);
+  ports.Add(2, plain);
+  PosixSerialLibrary lib(ports);
+
+  const struct {
+    int port;
+    OpenError error;
+    std::string text;
+  } rows[] = {
+      {9, OpenError::Missing, "设备不存在：COM9"},  // not in the port list
+      {1, OpenError::Missing, "设备不存在：" + missing},
+      {2, OpenError::Other, "无法打开设备：" + plain + "（不是串口设备）"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.port);
+    EXPECT_NE(lib.Open(row.port), 0);
+    EXPECT_EQ(lib.LastOpenError(row.port), row.error);
+    EXPECT_EQ(lib.LastOpenErrorText(row.port), row.text);
+    lib.Close(row.port);  // what the caller does after a refused open: harmless
+  }
+}
+
+// A device the user may not open. Root may open anything, so the open runs in a child process
+// that has given its privileges up; the child hands the sentence back through a pipe.
+TEST(PosixSerialOpen, PermissionNamesTheOwningGroup) {
+  TempDir dir;
+  const std::string device = dir.path() + "ttyS9";
+  std::ofstream(device) << "x";
+  ASSERT_EQ(chmod(device.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // the child must reach the file to be refused
+  const std::string group = serialerr::OwningGroup(device);
+  ASSERT_FALSE(group.empty());
+  FixedPorts ports;
+  ports.Add(4, device);
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    PosixSerialLibrary lib(ports);
+    const bool refused = lib.Open(4) != 0 && lib.LastOpenError(4) == OpenError::Permission;
+    const std::string text = lib.LastOpenErrorText(4);
+    const bool sent = write(pipeFds[1], text.data(), text.size()) == ssize_t(text.size());
+    _exit(refused && sent ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot give privileges up here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_EQ(text, "没有权限打开" + device + "：用户必须属于“" + group + "”组，加入后需重新登录。");
+}
+
+TEST(OpenErrorText, EachCauseHasItsSentence) {
+  using serialerr::Describe;
+  EXPECT_EQ(Describe(OpenError::None, "/dev/ttyUSB0", "", ""), "");
+  EXPECT_EQ(Describe(OpenError::Missing, "/dev/ttyUSB0", "", ""), "设备不存在：/dev/ttyUSB0");
+  EXPECT_EQ(Describe(OpenError::Busy, "/dev/ttyACM0", "", ""), "设备正被其他程序占用：/dev/ttyACM0");
+  EXPECT_EQ(Describe(OpenError::Permission, "/dev/ttyS0", "dialout", ""),
+            "没有权限打开/dev/ttyS0：用户必须属于“dialout”组，加入后需重新登录。");
+  EXPECT_EQ(Describe(OpenError::Permission, "/dev/ttyS0", "", ""),
+            "没有权限打开/dev/ttyS0：请检查设备的访问权限。");
+  EXPECT_EQ(Describe(OpenError::Other, "/dev/ttyS0", "", "I/O error"),
+            "无法打开设备：/dev/ttyS0（I/O error）");
+  EXPECT_EQ(serialerr::FromErrno(EACCES), OpenError::Permission);
+  EXPECT_EQ(serialerr::FromErrno(EBUSY), OpenError::Busy);
+  EXPECT_EQ(serialerr::FromErrno(ENOENT), OpenError::Missing);
+}
+
+}  // namespace

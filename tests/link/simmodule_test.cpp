@@ -1,0 +1,161 @@
+// The simulated module, started as its own program and driven over its pseudo-terminal through
+// the port list and the serial library, as the main program does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LinkTestSupport.h"
+#include "config/KeyValue.h"
+#include "link/PortListLinux.h"
+#include "link/PosixSerial.h"
+#include "link/SerialParams.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+using linktest::WaitFor;
+
+namespace {
+
+constexpr int kMax = 255;
+constexpr int kMode8N1 = linecode::kData8 | linecode::kStop1 | linecode::kParityNone;
+constexpr int kMode8E1 = linecode::kData8 | linecode::kStop1 | linecode::kParityEven;
+
+class SimModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!linktest::Pty().ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+    const std::string profile = dir_.path() + "Sim.ini";
+    std::ofstream(profile) << "Search=0\r\nHead=170 85\r\nType=1\r\nRead=2\r\nWrite=3\r\n"
+                              "FreqStart=433\r\n";
+    Start({"--links-dir", links_, "--name", "bench", "--delay", "0", "--rate", "9600",
+           "--parity", "None", "--model", "SIM-TEST", "--version", "2.10", "--serial",
+           "SN42", "--address", "7", "--air-rate", "2400", "--freq-count", "1500",
+           "--channel", "3", "--power-index", "5", profile});
+    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(links_ + "/bench"); }))
+        << "the module did not publish its terminal";
+
+    // The module's terminal shows up in the port list, and the port opens.
+    PortNames names;
+    int count = 0;
+    ASSERT_EQ(list_.EnumSerialPorts(names, count), 1);
+    ASSERT_EQ(count, 1);
+    port_ = cfg::ToInt(std::string_view(names[0]).substr(3));
+    EXPECT_EQ(names[0], "COM1");
+    EXPECT_NE(list_.Describe(names[0]).find("bench"), std::string::npos);
+    ASSERT_EQ(lib_.Open(port_), 0) << lib_.LastOpenErrorText(port_);
+  }
+
+  void TearDown() override {
+    lib_.Close(port_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Start(std::vector<std::string> args) {
+    args.insert(args.begin(), SIMMODULE_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Flush, write, then collect the reply until want bytes or the deadline.
+  std::vector<uint8_t> Exchange(const std::vector<uint8_t>& request, size_t want,
+                                int deadlineMs = 3000) {
+    lib_.Flush(port_, flushsel::kBoth);
+    EXPECT_EQ(lib_.Write(port_, request.data(), static_cast<int>(request.size())),
+              static_cast<int>(request.size()));
+    std::vector<uint8_t> got;
+    uint8_t buffer[kMax];
+    WaitFor([&] {
+      const int n = lib_.Read(port_, buffer, kMax);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+      return got.size() >= want;
+    }, deadlineMs);
+    return got;
+  }
+
+  static std::vector<uint8_t> Padded(const std::string& text, size_t length) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.resize(length, 0);
+    return bytes;
+  }
+
+  TempDir dir_;
+  const std::string links_ = dir_.path() + "ports";
+  PortListLinux list_{PortSources{dir_.path() + "no-sysfs", dir_.path() + "no-dev", links_}};
+  PosixSerialLibrary lib_{list_};
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+const std::vector<uint8_t> kIdentify{0xAA, 0x55, 0x01};
+const std::vector<uint8_t> kReadSettings{0xAA, 0x55, 0x02};
+
+TEST_F(SimModuleTest, AnswersIdentifyAndSettingsByteForByte) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+
+  std::vector<uint8_t> identity{0xAA, 0x55, 0x01, 0, 0, 0, 0, 0, 0, 0, 0};  // 11 bytes
+  for (const auto& [text, length] : {std::pair<std::string, size_t>{"SIM-TEST", 15},
+                                     {"2.10", 5}, {"SN42", 15}}) {
+    const std::vector<uint8_t> field = Padded(text, length);
+    identity.insert(identity.end(), field.begin(), field.end());
+  }
+  identity.resize(48, 0);
+  EXPECT_EQ(Exchange(kIdentify, 48), identity);
+
+  // Header, tag, then rate 9600 (3), None (0), address 7, air rate 2400 (1), 1500 kHz, channel
+  // 3, power index 5.
+  const std::vector<uint8_t> settings{0xAA, 0x55, 0x02, 3, 0, 7, 1, 0x05, 0xDC, 3, 5};
+  EXPECT_EQ(Exchange(kReadSettings, settings.size()), settings);
+}
+
+TEST_F(SimModuleTest, SilentAtAnotherSerialRate) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud1200, kMode8N1), 0);
+  EXPECT_TRUE(Exchange(kIdentify, 1, 300).empty());
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  EXPECT_EQ(Exchange(kIdentify, 48).size(), 48u);
+}
+
+TEST_F(SimModuleTest, WriteChangesItsSettingsAndMovesItsRate) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  // 19200 (4), Even (1), address 200, air rate 38400 (5), 434.500 MHz, channel 9, power 7.
+  const std::vector<uint8_t> values{4, 1, 200, 5, 0x05, 0xDC, 9, 7};
+  std::vector<uint8_t> write{0xAA, 0x55, 0x03};
+  write.insert(write.end(), values.begin(), values.end());
+  std::vector<uint8_t> reply{0xAA, 0x55, 0x02};
+  reply.insert(reply.end(), values.begin(), values.end());
+  EXPECT_EQ(Exchange(write, reply.size()), reply);
+
+  EXPECT_TRUE(Exchange(kReadSettings, 1, 300).empty());  // gone from 9600
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud19200, kMode8E1), 0);
+  EXPECT_EQ(Exchange(kReadSettings, reply.size()), reply);
+}
+
+TEST_F(SimModuleTest, UnplugsOnSignal) {
+  EXPECT_EQ(lib_.Flush(port_, flushsel::kPresence), 0);
+  ASSERT_EQ(kill(pid_, SIGUSR1), 0);
+  EXPECT_TRUE(WaitFor([&] { return lib_.Flush(port_, flushsel::kPresence) != 0; }));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(links_ + "/bench")));
+
+  PortNames names;
+  int count = 1;
+  EXPECT_EQ(list_.EnumSerialPorts(names, count), 1);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace

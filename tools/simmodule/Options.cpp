@@ -1,0 +1,133 @@
+#include "Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+const char kUsage[] =
+    "usage: tesmar-simmodule [options] PROFILE.ini\n"
+    "A simulated radio module on a pseudo-terminal, published in the program's port list.\n"
+    "  --name NAME        name of the link in the ports folder (default simmodule)\n"
+    "  --links-dir DIR    ports folder (default $XDG_RUNTIME_DIR/tesmar-ports)\n"
+    "  --rate BAUD        module serial rate: 1200 2400 4800 9600 19200 38400 (default 9600)\n"
+    "  --parity P         None, Even or Odd (default None)\n"
+    "  --model TEXT       model text (default SIM-MODULE)\n"
+    "  --version TEXT     version text (default 1.00)\n"
+    "  --serial TEXT      serial number text (default SN0000000001)\n"
+    "  --address N        module address 0..255 (default 0)\n"
+    "  --air-rate BAUD    radio data rate, one of the serial rates (default 9600)\n"
+    "  --freq-count N     carrier frequency, kHz above the profile's FreqStart (default 500)\n"
+    "  --channel N        channel number 0..255 (default 0)\n"
+    "  --power-index N    transmit power index 0..7 (default 7)\n"
+    "  --delay MS         reply delay in milliseconds (default 50)\n"
+    "  --log              log every frame in hex on stderr\n"
+    "Signals: SIGUSR1 unplugs the module (the line hangs up and the link goes away); SIGINT\n"
+    "and SIGTERM do the same and end the program.\n";
+
+bool ToNumber(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
+}
+
+int RateIndex(const char* text) {
+  long baud = 0;
+  if (!ToNumber(text, 0, 1000000, baud)) return -1;
+  for (int i = 0; i < kRateCount; ++i)
+    if (kRates[i] == baud) return i;
+  return -1;
+}
+
+int ParityIndex(const char* text) {
+  const char* names[kParityCount] = {"None", "Even", "Odd"};
+  for (int i = 0; i < kParityCount; ++i)
+    if (std::strcmp(text, names[i]) == 0) return i;
+  return -1;
+}
+
+// Applies one option that takes a value; false when the value does not fit.
+bool TakeValue(const std::string& key, const char* value, Options& o) {
+  long n = 0;
+  std::string* text = key == "--name"        ? &o.name
+                      : key == "--links-dir" ? &o.linksDir
+                      : key == "--model"     ? &o.identity.model
+                      : key == "--version"   ? &o.identity.version
+                      : key == "--serial"    ? &o.identity.serialNumber
+                                             : nullptr;
+  if (text != nullptr) {
+    *text = value;
+    // The link's name must stand as a file name that the port list does not pass over.
+    return key != "--name" || (!o.name.empty() && o.name[0] != '.' &&
+                               o.name.find('/') == std::string::npos);
+  }
+  if (key == "--delay") {
+    if (!ToNumber(value, 0, 60000, n)) return false;
+    o.delayMs = static_cast<int>(n);
+    return true;
+  }
+  int index = -1;
+  if (key == "--rate" || key == "--air-rate") {
+    if ((index = RateIndex(value)) < 0) return false;
+    o.settings[key == "--rate" ? kRate : kAirRate] = static_cast<uint8_t>(index);
+    return true;
+  }
+  if (key == "--parity") {
+    if ((index = ParityIndex(value)) < 0) return false;
+    o.settings[kParity] = static_cast<uint8_t>(index);
+    return true;
+  }
+  if (key == "--freq-count") {
+    if (!ToNumber(value, 0, 65535, n)) return false;
+    o.settings[kFreqHigh] = static_cast<uint8_t>(n >> 8);
+    o.settings[kFreqLow] = static_cast<uint8_t>(n & 0xFF);
+    return true;
+  }
+  const struct { const char* key; SettingIndex at; long high; } bytes[] = {
+      {"--address", kAddress, 255}, {"--channel", kChannel, 255}, {"--power-index", kPower, 255}};
+  for (const auto& b : bytes) {
+    if (key != b.key) continue;
+    if (!ToNumber(value, 0, b.high, n)) return false;
+    o.settings[b.at] = static_cast<uint8_t>(n);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& message, bool& help) {
+  help = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      message = kUsage;
+      return false;
+    }
+    if (arg == "--log") {
+      options.log = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      if (i + 1 >= argc || !TakeValue(arg, argv[i + 1], options)) {
+        message = "bad or missing value for " + arg + "\n" + kUsage;
+        return false;
+      }
+      ++i;
+    } else if (options.profilePath.empty()) {
+      options.profilePath = arg;
+    } else {
+      message = "more than one profile given\n" + std::string(kUsage);
+      return false;
+    }
+  }
+  if (options.profilePath.empty()) {
+    message = std::string("no profile given\n") + kUsage;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sim

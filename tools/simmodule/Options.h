@@ -1,0 +1,26 @@
+#pragma once
+// The simulated module's command line.
+#include <string>
+
+#include "SimModule.h"
+
+namespace sim {
+
+// The serial rates of the rate indexes 0..5.
+constexpr int kRates[kRateCount] = {1200, 2400, 4800, 9600, 19200, 38400};
+
+struct Options {
+  std::string profilePath;
+  std::string linksDir;           // the port list's folder unless given
+  std::string name = "simmodule";
+  int delayMs = 50;               // from a complete request to the reply
+  bool log = false;               // every frame in hex on stderr
+  Identity identity{"SIM-MODULE", "1.00", "SN0000000001"};
+  Settings settings{3, 0, 0, 3, 0x01, 0xF4, 0, 7};  // 9600, None, address 0, 9600, +500 kHz, 0, 7
+};
+
+// Reads the arguments. Returns false with a message (the usage text for --help) when the
+// program should stop; help tells whether that is because --help was asked for.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& message, bool& help);
+
+}  // namespace sim

@@ -1,0 +1,129 @@
+#include "Serve.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+constexpr int kIdleWaitMs = 100;        // longest sleep between looks at the stop flag
+constexpr int kPartialTimeoutMs = 500;  // an unfinished request older than this is dropped
+constexpr size_t kReadChunk = 256;
+
+const speed_t kSpeeds[kRateCount] = {B1200, B2400, B4800, B9600, B19200, B38400};
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int BaudOf(speed_t speed) {
+  for (int i = 0; i < kRateCount; ++i)
+    if (kSpeeds[i] == speed) return kRates[i];
+  return 0;
+}
+
+void LogFrame(const char* direction, const uint8_t* bytes, size_t count, const std::string& note) {
+  std::string line = direction;
+  char hex[4];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+    line += hex;
+  }
+  if (!note.empty()) line += "  (" + note + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, kIdleWaitMs);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+struct Reply {
+  int64_t dueMs;
+  std::vector<uint8_t> bytes;
+};
+
+class Server {
+ public:
+  Server(SimPty& pty, SimModule& module, const Options& options)
+      : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]) {}
+
+  void Run(const volatile std::sig_atomic_t& stop) {
+    while (stop == 0) {
+      int waitMs = kIdleWaitMs;
+      if (!queue_.empty())
+        waitMs = static_cast<int>(std::max<int64_t>(0, queue_.front().dueMs - NowMs()));
+      pollfd in{pty_.master(), POLLIN, 0};
+      if (poll(&in, 1, std::min(waitMs, kIdleWaitMs)) > 0 && (in.revents & POLLIN) != 0) Hear();
+      SendDue();
+      if (module_.HasPartial() && NowMs() - lastHeardMs_ > kPartialTimeoutMs) module_.DropPartial();
+    }
+  }
+
+ private:
+  void Hear() {
+    uint8_t buffer[kReadChunk];
+    const ssize_t n = read(pty_.master(), buffer, sizeof buffer);
+    if (n <= 0) return;
+    const size_t count = static_cast<size_t>(n);
+    lastHeardMs_ = NowMs();
+    const speed_t line = pty_.LineSpeed();
+    if (line != kSpeeds[rate_]) {
+      if (options_.log)
+        LogFrame("<-", buffer, count, "ignored: line at " + std::to_string(BaudOf(line)) +
+                                          " baud, module at " + std::to_string(kRates[rate_]));
+      module_.DropPartial();
+      return;
+    }
+    if (options_.log) LogFrame("<-", buffer, count, "");
+    for (auto& reply : module_.Receive(buffer, count))
+      queue_.push_back({lastHeardMs_ + options_.delayMs, std::move(reply)});
+  }
+
+  void SendDue() {
+    while (!queue_.empty() && queue_.front().dueMs <= NowMs()) {
+      const std::vector<uint8_t>& bytes = queue_.front().bytes;
+      if (options_.log) LogFrame("->", bytes.data(), bytes.size(), "");
+      WriteAll(pty_.master(), bytes);
+      queue_.pop_front();
+      // A write's reply still goes out at the old rate; then the module moves.
+      rate_ = module_.settings()[kRate];
+    }
+  }
+
+  SimPty& pty_;
+  SimModule& module_;
+  const Options& options_;
+  uint8_t rate_;  // the rate index at which the module listens now
+  int64_t lastHeardMs_ = 0;
+  std::deque<Reply> queue_;
+};
+
+}  // namespace
+
+void Serve(SimPty& pty, SimModule& module, const Options& options,
+           const volatile std::sig_atomic_t& stop) {
+  Server(pty, module, options).Run(stop);
+}
+
+}  // namespace sim
