@@ -159,6 +159,17 @@ void QtUi::SetUnderlined(int id, bool underlined) {
   w->setFont(font);
 }
 
+void QtUi::SetToolTip(int id, const std::string& text) {
+  if (QWidget* w = Control(id)) w->setToolTip(Q(text));
+}
+
+void QtUi::SetEntryToolTip(int id, int index, const std::string& text) {
+  auto* combo = As<QComboBox>(id);
+  if (combo != nullptr && index >= 0 && index < combo->count()) {
+    combo->setItemData(index, Q(text), Qt::ToolTipRole);
+  }
+}
+
 int QtUi::StartTimer(int timerId, int periodMs) {
   if (timerId == 0) return 0;
   QTimer*& timer = timers_[timerId];

@@ -37,6 +37,9 @@ class QtUi : public UiOps {
   // switches the underline of its own font.
   void SetLinkAddress(int id, const std::string& address) override;
   void SetUnderlined(int id, bool underlined) override;
+  void SetToolTip(int id, const std::string& text) override;
+  // The tip shows while the pointer rests on that entry of the opened list.
+  void SetEntryToolTip(int id, int index, const std::string& text) override;
   int StartTimer(int timerId, int periodMs) override;
   // An empty caption is the application's name (QCoreApplication::applicationName).
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;

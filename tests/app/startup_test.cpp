@@ -50,7 +50,7 @@ class Startup : public ::testing::Test {
     Put("Type.ini", "Type=T1,T2\r\nSelType=T1\r\n");
     Put("T1.ini", "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\n"
                   "PowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n");
-    Put("Tesmar.ini", "");
+    Put("Tesmar.ini", "SerialPortNum=0\r\n");
     Put("Company.ini", "");
   }
   void Start() {
@@ -257,6 +257,28 @@ TEST_F(Startup, FailedSaveKeepsTheOldFilesAndSaysSo) {
   dlg->OnSave();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"无法保存Company配置文件！"});
   EXPECT_NE(Get("Tesmar.ini"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, RefreshRebuildsThePortListAndSelectsTheFirstEntry) {
+  PutStartingFiles();
+  ports.names = {"COM10", "COM3"};
+  Start();
+  EXPECT_EQ(ui.SelectedIndex(res::IDC_PORT), 0);  // "0" from the saved file selects the first port
+  ports.names = {"COM4", "COM10", "COM3"};
+  ui.SelectIndex(res::IDC_PORT, 2);
+  dlg->OnRefreshPorts();
+  EXPECT_EQ(ui.entries(res::IDC_PORT), (std::vector<std::string>{"COM4", "COM10", "COM3"}));
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM4");
+  EXPECT_EQ(ui.control(res::IDC_PORT).entryToolTips[2], "/dev/COM3");
+
+  ports.result = 0;
+  dlg->OnRefreshPorts();
+  EXPECT_EQ(ui.EntryCount(res::IDC_PORT), 0);
+  EXPECT_TRUE(ui.boxes.empty());  // a refresh says nothing
 }
 
 }  // namespace
