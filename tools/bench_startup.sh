@@ -6,6 +6,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
 runs="${2:-7}"
+if [ -z "${TESMAR_BENCH_INSIDE:-}" ]; then
 "$top/scripts/setup.sh"
 for p in xdotool time; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || {
@@ -15,6 +16,8 @@ for p in xdotool time; do
 done
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target Tesmar tesmar-baredialog -j"$(nproc)" >/dev/null
+fi
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 
 # One run: start the program, wait until a window with the title is mapped, then close it.
 # Prints "milliseconds kilobytes".
@@ -24,7 +27,8 @@ one_run() {  # program, window title
   start=$(date +%s%N)
   /usr/bin/time -f %M -o "$stats" "$1" >/dev/null 2>&1 &
   pid=$!
-  xdotool search --sync --onlyvisible --name "^$2\$" >/dev/null
+  # xdotool's own --sync polls only twice a second; poll every few milliseconds instead.
+  until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.005; done
   shown=$(date +%s%N)
   sleep 0.3  # let the first paint finish, so the memory it takes counts
   pkill -TERM -P "$pid" || true
@@ -47,12 +51,14 @@ measure() {  # label, program, title
   echo "$1 $tm $mm"
 }
 
-export -f one_run median measure
-export runs
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
-  measure program '$build/bin/Tesmar' 'ORV-Tesmar'
-  measure bare '$build/bin/tesmar-baredialog' 'Bare'
-" | awk '
+# Measure in a private virtual display: the script runs itself again inside one.
+if [ -z "${TESMAR_BENCH_INSIDE:-}" ]; then
+  TESMAR_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
+fi
+{
+  measure program "$build/bin/Tesmar" 'ORV-Tesmar'
+  measure bare "$build/bin/tesmar-baredialog" 'Bare'
+} | awk '
   { t[$1]=$2; m[$1]=$3 }
   END {
     printf "%-10s %14s %16s\n", "", "to shown (ms)", "peak RSS (KiB)"
