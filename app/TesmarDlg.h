@@ -4,9 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Desktop.h"
 #include "app/UiDispatch.h"
@@ -93,4 +97,81 @@ class CTesmarDlg {
   PortNames m_portNames;
   int m_portCount = 0;
   std::string m_exeDir;
+
+  // ---- Module link: opening the port, the worker, the read and write commands --------------
+  // (app/TesmarLink.cpp, app/TesmarWorker.cpp)
+ public:
+  // Sets button 1001 to "打开" and enables the five line drop-downs.
+  void ResetPortControls();
+  // The identify and settings exchanges: 1 when bytes came back (and were decoded), else 0.
+  int RequestIdentity();
+  int RequestSettings();
+  // Store and show an identity reply; show the settings of a settings or write reply.
+  void DecodeIdentityReply(const uint8_t* reply, int count);
+  void DecodeSettingsReply(const uint8_t* reply, int count);
+  // Sends the window's settings to the module and moves the line to its new rate and parity.
+  int WriteSettings();
+
+  // True from a successful opening until the worker has ended.
+  bool workerRunning() const { return m_workerRunning.load(); }
+  const uint8_t* idReply() const { return m_idReply; }
+
+ private:
+  // Control changes made on the worker's thread wait here, in the order made, until the
+  // user-interface thread applies them: on its own when the dispatcher runs the posted turn, or
+  // at once through Drain(), so that a new opening comes after the last worker's changes.
+  class WorkerUiQueue : public UiDispatcher {
+   public:
+    WorkerUiQueue(UiDispatcher& target, std::weak_ptr<int> alive)
+        : target_(target), alive_(std::move(alive)) {}
+    void Post(std::function<void()> work) override;
+    bool OnUiThread() const override { return target_.OnUiThread(); }
+    // Applies every change posted so far; user-interface thread only.
+    void Drain();
+
+   private:
+    UiDispatcher& target_;
+    std::weak_ptr<int> alive_;  // expires with the dialog: later turns do nothing
+    std::mutex mutex_;
+    std::deque<std::function<void()>> pending_;
+  };
+  enum class PassEnd { Next, Stop };
+
+  void OpenPort();
+  void ClosePort();
+  void FillLineCodes();
+  void EnableLineControls(bool enabled);
+  // Clears the run flag and wakes the worker's waits; true when the worker had ended with the
+  // module found, leaving the port open.
+  bool StopRunning();
+  // Joins an ended or stopping worker and applies its last control changes.
+  void JoinWorker();
+  int RunRequest(const std::vector<uint8_t>& request, int waitMs,
+                 void (CTesmarDlg::*decode)(const uint8_t*, int));
+  // The stop condition of the current thread's waits: none on the user-interface thread.
+  Clock::StopFn WaitStop();
+  int SetLineNow();
+
+  // The worker and its passes (app/TesmarWorker.cpp).
+  void WorkerProc();
+  PassEnd FixedPass();
+  PassEnd SearchPass(bool& found);
+  PassEnd WatchPass(bool& found);
+  bool TryCombination(int parityIndex, bool& found);
+  bool HandPortToButtons();
+  void ClosingExit();
+  void GiveUpPort(const char* portText);
+  bool WorkerWait(int ms);
+
+  std::thread::id m_threadId;
+  std::mutex m_portMutex;        // held for each whole exchange and line setting on the port;
+                                 // also guards m_serial and m_idReply while a worker runs
+  std::mutex m_handoffMutex;     // guards m_portHeld against a close at the same moment
+  bool m_portHeld = false;       // the fixed-mode worker ended and left the port open
+  std::atomic<bool> m_shuttingDown{false};
+  std::atomic<bool> m_workerRunning{false};
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  WorkerUiQueue m_uiQueue{*svc_.dispatcher, m_alive};
+  ThreadSafeUi m_linkUi{*svc_.ui, m_uiQueue};  // the module link's view of the controls
+  // ---- end of the module link's section ------------------------------------------------------
 };

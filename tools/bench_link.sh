@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Module link benchmark: the real main window on the offscreen platform against the simulated
+# module. Prints the time from pressing "打开" to "找到模块" in fixed mode and for a search that
+# finds the module at 38400 (the last rate tried), next to the sum of the probe's waits, and the
+# longest stall of the user-interface thread's event loop. The search alone takes about 30 s.
+# Usage: tools/bench_link.sh [build-folder] [runs of the fixed mode]
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$top/build}"
+runs="${2:-3}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target tesmar-benchlink tesmar-simmodule -j2 >/dev/null
+runtime="$(mktemp -d)"
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
+  "$build/bin/tesmar-benchlink" --runs "$runs" 2> >(grep -v -i 'propagateSizeHints' >&2)
