@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,17 @@ int32_t ToInt(std::string_view text) {
 }
 
 double ToDouble(std::string_view text) {
-  const std::string s(text);
-  return std::strtod(s.c_str(), nullptr);
+  // Not strtod: that follows the locale's decimal point, and the files and the window always
+  // use ".".
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;  // one sign only
+  double value = 0.0;
+  const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  if (result.ec == std::errc::invalid_argument) return 0.0;
+  return negative ? -value : value;
 }
 
 bool ReadKeyValues(const std::string& path, const std::vector<std::string>& keys,

@@ -46,8 +46,12 @@ TEST(Numbers, ReadLikeTheStandardConversion) {
       {"2147483647", INT32_MAX},         {"-2147483648", INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(cfg::ToInt(c.text), c.value) << c.text;
-  EXPECT_DOUBLE_EQ(cfg::ToDouble("434.567MHz"), 434.567);
-  EXPECT_DOUBLE_EQ(cfg::ToDouble("x"), 0.0);
+  struct Fraction {
+    const char* text;
+    double value;
+  } fractions[] = {{"434.567MHz", 434.567}, {" +433.001", 433.001}, {"-1.5", -1.5}, {"1e3", 1000},
+                   {".5", 0.5}, {"x", 0}, {"", 0}, {"+-1", 0}, {"434,5", 434}};
+  for (const Fraction& f : fractions) EXPECT_DOUBLE_EQ(cfg::ToDouble(f.text), f.value) << f.text;
 }
 
 class Files : public ::testing::Test {
