@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/Gbk.h"
+
 namespace sim {
 
 namespace {
@@ -14,7 +16,7 @@ const char kUsage[] =
     "  --links-dir DIR    ports folder (default $XDG_RUNTIME_DIR/tesmar-ports)\n"
     "  --rate BAUD        module serial rate: 1200 2400 4800 9600 19200 38400 (default 9600)\n"
     "  --parity P         None, Even or Odd (default None)\n"
-    "  --model TEXT       model text (default SIM-MODULE)\n"
+    "  --model TEXT       model text, sent in code page 936 (default SIM-MODULE)\n"
     "  --version TEXT     version text (default 1.00)\n"
     "  --serial TEXT      serial number text (default SN0000000001)\n"
     "  --address N        module address 0..255 (default 0)\n"
@@ -59,7 +61,9 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
                       : key == "--serial"    ? &o.identity.serialNumber
                                              : nullptr;
   if (text != nullptr) {
-    *text = value;
+    // The module speaks code page 936; the command line is UTF-8.
+    const bool identity = key == "--model" || key == "--version" || key == "--serial";
+    *text = identity ? Utf8ToGbk(value) : std::string(value);
     // The link's name must stand as a file name that the port list does not pass over.
     return key != "--name" || (!o.name.empty() && o.name[0] != '.' &&
                                o.name.find('/') == std::string::npos);
