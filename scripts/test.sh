@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the plain build, then the address and undefined
-# behaviour sanitizers, then the thread sanitizer. Everything it needs is installed first.
+# behaviour sanitizers, then the thread sanitizer over the parts without widgets. Everything it needs is installed first.
 #   scripts/test.sh          all three builds
 #   scripts/test.sh --quick  the plain build only
 set -euo pipefail
@@ -13,18 +13,20 @@ chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 jobs="$(nproc)"
 
-run_build() {  # name, sanitizers
+run_build() {  # name, sanitizers, further CMake options
   local dir="$top/build-$1"
   echo "== $1 build"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE="$2" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE="$2" ${3:-} >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
 }
 
 run_build tests ""
 if [ "${1:-}" != "--quick" ]; then
-  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_build asan "address,undefined"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  run_build tsan "thread"
+  # Qt itself is not built for the thread sanitizer: this run covers the threads of the
+  # toolkit-free parts (the worker, the serial library, the simulated module).
+  run_build tsan "thread" "-DTESMAR_GUI=OFF"
 fi

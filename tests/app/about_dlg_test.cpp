@@ -20,6 +20,8 @@ struct Case {
   std::string file;
   std::string shown;
 };
+// Test output names a case by its name, not by its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class AboutText : public ::testing::TestWithParam<Case> {};
 
