@@ -15,6 +15,7 @@
 #include "res/Resource.h"
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"
+#include "tests/ui/QtTestHelpers.h"
 
 namespace {
 
@@ -112,10 +113,7 @@ void AboutBoxTest::aboutCommandOpensTheBoxOnTheNextTurn() {
   ui::MainWindow w;
   w.show();
   QVERIFY(QTest::qWaitForWindowActive(&w));
-  QAction* about = nullptr;
-  for (QAction* menu : w.menuBar()->actions())
-    for (QAction* item : menu->menu()->actions())
-      if (item->data().toInt() == res::ID_ABOUT) about = item;
+  QAction* about = FindMenuCommand(w.menuBar(), res::ID_ABOUT);
   QVERIFY(about);
 
   // Enter in the box closes it, although the main window discards Enter for itself.

@@ -14,6 +14,7 @@
 #include "ui/DialogBuilder.h"
 #include "ui/HyperLink.h"
 #include "ui/QtUi.h"
+#include "tests/ui/QtTestHelpers.h"
 
 using hyperlink::Color;
 
@@ -283,20 +284,13 @@ void HyperLinkTest::failureMessageBox() {
   CHyperLink link(&parent_, &desktop);
   link.setText(QStringLiteral("www.example.com"));
   link.AttachToLabel();
-  QString text, title;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    text = box->text();
-    title = box->windowTitle();
-    icon = box->icon();
-    box->accept();
-  });
+  SeenBox box;
+  CloseNextMessageBox(box);
   Click(&link);
-  QCOMPARE(text, QStringLiteral("Unable to open hyperlink:\n\nA sharing violation occurred. "));
-  QCOMPARE(icon, QMessageBox::Warning);
-  QCOMPARE(title, QStringLiteral("hyperlink_test"));  // the executable's name
+  QVERIFY(box.seen);
+  QCOMPARE(box.text, QStringLiteral("Unable to open hyperlink:\n\nA sharing violation occurred. "));
+  QCOMPARE(box.icon, QMessageBox::Warning);
+  QCOMPARE(box.title, QStringLiteral("hyperlink_test"));  // the executable's name
 }
 
 void HyperLinkTest::setters() {

@@ -17,6 +17,7 @@
 #include "res/Resource.h"
 #include "ui/HyperLink.h"
 #include "ui/MainWindow.h"
+#include "tests/ui/QtTestHelpers.h"
 
 using res::Kind;
 
@@ -322,24 +323,12 @@ void MainWindowTest::dropDownListsKeepWindowsSemantics() {
 void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
   ui::MainWindow w;
   QCoreApplication::setApplicationName(QStringLiteral("Tesmar"));
-  struct Seen {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-  } seen[2];
-  int boxes = 0;
-  auto closeNextBox = [&] {
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      QVERIFY(box);
-      seen[boxes++] = {box->windowTitle(), box->text(), box->icon()};
-      box->accept();
-    });
-  };
-  closeNextBox();
+  SeenBox seen[2];
+  CloseNextMessageBox(seen[0]);
   w.ui().MessageBox("无法创建配置文件！", "", UiOps::Icon::None);
-  closeNextBox();
+  CloseNextMessageBox(seen[1]);
   w.ui().MessageBox("未找到串口设备！", "错误", UiOps::Icon::Error);
-  QCOMPARE(boxes, 2);
+  QVERIFY(seen[0].seen && seen[1].seen);
   QCOMPARE(seen[0].title, QStringLiteral("Tesmar"));
   QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
   QCOMPARE(seen[1].title, QStringLiteral("错误"));

@@ -16,6 +16,7 @@
 #include "res/Resource.h"
 #include "ui/MainWindow.h"
 #include "ui/Tesmar_SETTING.h"
+#include "tests/ui/QtTestHelpers.h"
 
 namespace {
 
@@ -141,21 +142,15 @@ void ModuleTypeDialogTest::closingWithoutOkLeavesTheFileByteForByte() {
 void ModuleTypeDialogTest::missingFileShowsItsMessageWithoutIcon() {
   QTemporaryDir dir;
   QCoreApplication::setApplicationName(QStringLiteral("Tesmar"));
-  QString text, title;
-  QMessageBox::Icon icon = QMessageBox::Warning;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    text = box->text();
-    title = box->windowTitle();
-    icon = box->icon();
-    box->accept();
-  });
+  SeenBox box;
+  box.icon = QMessageBox::Warning;
+  CloseNextMessageBox(box);
   ui::ModuleTypeDialog dialog(nullptr, Folder(dir));
   dialog.InitDialog();
-  QCOMPARE(text, QStringLiteral("无法打开配置文件！"));
-  QCOMPARE(title, QStringLiteral("Tesmar"));
-  QCOMPARE(icon, QMessageBox::NoIcon);
+  QVERIFY(box.seen);
+  QCOMPARE(box.text, QStringLiteral("无法打开配置文件！"));
+  QCOMPARE(box.title, QStringLiteral("Tesmar"));
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
   QCOMPARE(qobject_cast<QComboBox*>(dialog.control(res::IDC_TYPE_LIST))->count(), 0);
   QCOMPARE(ReadFile(dir), QByteArray("<missing>"));
 }
@@ -164,10 +159,7 @@ void ModuleTypeDialogTest::moduleTypeCommandOpensTheDialogOnTheNextTurn() {
   ui::MainWindow w;
   w.show();
   QVERIFY(QTest::qWaitForWindowActive(&w));
-  QAction* command = nullptr;
-  for (QAction* menu : w.menuBar()->actions())
-    for (QAction* item : menu->menu()->actions())
-      if (item->data().toInt() == res::ID_MODULE_TYPE) command = item;
+  QAction* command = FindMenuCommand(w.menuBar(), res::ID_MODULE_TYPE);
   QVERIFY(command);
 
   // Escape in the dialog closes it (the main window discards Escape only for itself). A
