@@ -60,7 +60,7 @@ std::vector<std::string> KeysOf(const Table& table) {
 }  // namespace
 
 CTesmarDlg::CTesmarDlg(const DlgServices& services)
-    : svc_(services), ui_(*services.ui, *services.dispatcher) {}
+    : svc_(services) {}
 
 CTesmarDlg::~CTesmarDlg() { Shutdown(); }
 

@@ -79,7 +79,6 @@ class CTesmarDlg {
   void ErrorBox(const char* text);
 
   DlgServices svc_;
-  ThreadSafeUi ui_;  // every control change goes through here, from either thread
 
   std::time_t m_now = 0;
   int m_timerId = 0;
@@ -172,6 +171,8 @@ class CTesmarDlg {
   std::atomic<bool> m_workerRunning{false};
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
   WorkerUiQueue m_uiQueue{*svc_.dispatcher, m_alive};
-  ThreadSafeUi m_linkUi{*svc_.ui, m_uiQueue};  // the module link's view of the controls
+  // The dialog's view of its controls: direct on the user-interface thread, queued from the
+  // worker's.
+  ThreadSafeUi ui_{*svc_.ui, m_uiQueue};
   // ---- end of the module link's section ------------------------------------------------------
 };

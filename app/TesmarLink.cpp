@@ -63,7 +63,7 @@ void CTesmarDlg::WorkerUiQueue::Drain() {
 // ---- Opening and closing ----------------------------------------------------------------------
 
 void CTesmarDlg::OnOpenClose() {
-  if (m_linkUi.GetText(res::IDC_OPEN) == linktext::kOpen) {
+  if (ui_.GetText(res::IDC_OPEN) == linktext::kOpen) {
     OpenPort();
   } else {
     ClosePort();
@@ -71,12 +71,12 @@ void CTesmarDlg::OnOpenClose() {
 }
 
 void CTesmarDlg::ResetPortControls() {
-  m_linkUi.SetText(res::IDC_OPEN, linktext::kOpen);
+  ui_.SetText(res::IDC_OPEN, linktext::kOpen);
   EnableLineControls(true);
 }
 
 void CTesmarDlg::EnableLineControls(bool enabled) {
-  for (int id : kLineControls) m_linkUi.Enable(id, enabled);
+  for (int id : kLineControls) ui_.Enable(id, enabled);
 }
 
 bool CTesmarDlg::StopRunning() {
@@ -102,37 +102,37 @@ void CTesmarDlg::OpenPort() {
   if (StopRunning()) svc_.serial->Close(m_serial.port);
   JoinWorker();
 
-  m_linkUi.SetText(res::IDC_OPEN, linktext::kClose);
+  ui_.SetText(res::IDC_OPEN, linktext::kClose);
   if (ReadSelectedType() != 1) {
     ErrorBox("配置文件Type读取错误！");
-    m_linkUi.SetText(res::IDC_OPEN, linktext::kOpen);
+    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
     return;
   }
   if (ReadModuleProfile() != 1) {
     ErrorBox("配置文件File读取错误！");
-    m_linkUi.SetText(res::IDC_OPEN, linktext::kOpen);
+    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
     return;
   }
-  if (m_linkUi.SelectedIndex(res::IDC_PORT) < 0) {
-    m_linkUi.SetText(res::IDC_OPEN, linktext::kOpen);
+  if (ui_.SelectedIndex(res::IDC_PORT) < 0) {
+    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
     return;
   }
-  const std::string portText = m_linkUi.SelectedText(res::IDC_PORT);
+  const std::string portText = ui_.SelectedText(res::IDC_PORT);
   m_serial.port = cfg::ToInt(
       portText.size() > kPortPrefixLength ? portText.substr(kPortPrefixLength) : std::string());
   FillLineCodes();
 
   if (svc_.serial->Open(m_serial.port) != 0) {
-    m_linkUi.SetText(res::IDC_PORT_STATUS, linktext::kPortOpenFailed);
-    m_linkUi.SetToolTip(res::IDC_PORT_STATUS, svc_.serial->LastOpenErrorText(m_serial.port));
-    m_linkUi.SetText(res::IDC_OPEN, linktext::kOpen);
+    ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpenFailed);
+    ui_.SetToolTip(res::IDC_PORT_STATUS, svc_.serial->LastOpenErrorText(m_serial.port));
+    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
     m_portOpen.store(0);
     svc_.serial->Close(m_serial.port);
     EnableLineControls(true);
     return;
   }
-  m_linkUi.SetText(res::IDC_PORT_STATUS, linktext::kPortOpened);
-  m_linkUi.SetToolTip(res::IDC_PORT_STATUS, "");
+  ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpened);
+  ui_.SetToolTip(res::IDC_PORT_STATUS, "");
   if (m_profile.search == 1) EnableLineControls(false);
   m_shuttingDown.store(false);
   m_portOpen.store(1);
@@ -146,27 +146,27 @@ void CTesmarDlg::OpenPort() {
 
 // The line codes from the drop-downs; a text outside a table leaves its code as it was.
 void CTesmarDlg::FillLineCodes() {
-  const int rate = proto::RateIndex(cfg::ToInt(m_linkUi.SelectedText(res::IDC_BAUD)));
+  const int rate = proto::RateIndex(cfg::ToInt(ui_.SelectedText(res::IDC_BAUD)));
   if (rate >= 0) m_serial.baudCode = proto::BaudCodeOfIndex(rate);
   const int dataBits =
-      IndexOf(m_dataBitsTable, cfg::ToInt(m_linkUi.SelectedText(res::IDC_DATABITS)));
+      IndexOf(m_dataBitsTable, cfg::ToInt(ui_.SelectedText(res::IDC_DATABITS)));
   if (dataBits >= 0) m_serial.dataBitsCode = kDataBitsCodes[dataBits];
-  const int parity = proto::ParityIndex(m_linkUi.SelectedText(res::IDC_PARITY));
+  const int parity = proto::ParityIndex(ui_.SelectedText(res::IDC_PARITY));
   if (parity >= 0) m_serial.parityCode = proto::ParityCodeOfIndex(parity);
   const int stopBits =
-      IndexOf(m_stopBitsTable, cfg::ToInt(m_linkUi.SelectedText(res::IDC_STOPBITS)));
+      IndexOf(m_stopBitsTable, cfg::ToInt(ui_.SelectedText(res::IDC_STOPBITS)));
   if (stopBits >= 0) m_serial.stopBitsCode = kStopBitsCodes[stopBits];
 }
 
 void CTesmarDlg::ClosePort() {
-  m_linkUi.SetText(res::IDC_OPEN, linktext::kOpen);
+  ui_.SetText(res::IDC_OPEN, linktext::kOpen);
   EnableLineControls(true);
   if (!StopRunning()) return;  // a running worker takes its closing exit
   // The worker ended with the module found and left the port to the buttons.
   JoinWorker();
   svc_.serial->Close(m_serial.port);
-  m_linkUi.SetText(res::IDC_PORT_STATUS, linktext::kPortClosed);
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kNoModule);
+  ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortClosed);
+  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kNoModule);
 }
 
 void CTesmarDlg::Shutdown() {
@@ -213,24 +213,24 @@ int CTesmarDlg::RequestSettings() {
 void CTesmarDlg::DecodeIdentityReply(const uint8_t* reply, int count) {
   const proto::Identity id = proto::DecodeIdentity(reply, count);
   std::copy(id.stored.begin(), id.stored.end(), m_idReply);
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kFound);
-  m_linkUi.SetText(res::IDC_MODEL, GbkToUtf8(id.model));
-  m_linkUi.SetText(res::IDC_VERSION, GbkToUtf8(id.version));
-  m_linkUi.SetText(res::IDC_SERIALNO, GbkToUtf8(id.serialNo));
+  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kFound);
+  ui_.SetText(res::IDC_MODEL, GbkToUtf8(id.model));
+  ui_.SetText(res::IDC_VERSION, GbkToUtf8(id.version));
+  ui_.SetText(res::IDC_SERIALNO, GbkToUtf8(id.serialNo));
 }
 
 void CTesmarDlg::DecodeSettingsReply(const uint8_t* reply, int count) {
   const bool search = m_profile.search == 1;
   for (const proto::ModuleSettings& s : proto::DecodeSettings(m_profile, reply, count)) {
-    m_linkUi.SelectEntryByText(res::IDC_MODULE_BAUD, s.serialRate);
-    if (search) m_linkUi.SelectEntryByText(res::IDC_BAUD, s.serialRate);
-    m_linkUi.SelectEntryByText(res::IDC_MODULE_PARITY, s.parity);
-    if (search) m_linkUi.SelectEntryByText(res::IDC_PARITY, s.parity);
-    m_linkUi.SetText(res::IDC_ADDRESS, std::to_string(s.address));
-    m_linkUi.SelectEntryByText(res::IDC_AIR_RATE, s.airRate);
-    m_linkUi.SetText(res::IDC_FREQ, s.frequency);
-    m_linkUi.SetText(res::IDC_CHANNEL, std::to_string(s.channel));
-    m_linkUi.SelectEntryByText(res::IDC_POWER, s.power);
+    ui_.SelectEntryByText(res::IDC_MODULE_BAUD, s.serialRate);
+    if (search) ui_.SelectEntryByText(res::IDC_BAUD, s.serialRate);
+    ui_.SelectEntryByText(res::IDC_MODULE_PARITY, s.parity);
+    if (search) ui_.SelectEntryByText(res::IDC_PARITY, s.parity);
+    ui_.SetText(res::IDC_ADDRESS, std::to_string(s.address));
+    ui_.SelectEntryByText(res::IDC_AIR_RATE, s.airRate);
+    ui_.SetText(res::IDC_FREQ, s.frequency);
+    ui_.SetText(res::IDC_CHANNEL, std::to_string(s.channel));
+    ui_.SelectEntryByText(res::IDC_POWER, s.power);
   }
 }
 
@@ -238,28 +238,28 @@ void CTesmarDlg::DecodeSettingsReply(const uint8_t* reply, int count) {
 
 void CTesmarDlg::OnReadInfo() {
   const int ok = RequestIdentity();
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, ok == 1 ? linktext::kReadOk : linktext::kReadFailed);
+  ui_.SetText(res::IDC_MODULE_STATUS, ok == 1 ? linktext::kReadOk : linktext::kReadFailed);
 }
 
 void CTesmarDlg::OnReadSettings() {
   const int ok = RequestSettings();
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, ok == 1 ? linktext::kReadOk : linktext::kReadFailed);
+  ui_.SetText(res::IDC_MODULE_STATUS, ok == 1 ? linktext::kReadOk : linktext::kReadFailed);
 }
 
 void CTesmarDlg::OnWriteSettings() { WriteSettings(); }
 
 int CTesmarDlg::WriteSettings() {
   proto::SettingsTexts texts;
-  texts.serialRate = m_linkUi.SelectedText(res::IDC_MODULE_BAUD);
-  texts.parity = m_linkUi.SelectedText(res::IDC_MODULE_PARITY);
-  texts.address = m_linkUi.GetText(res::IDC_ADDRESS);
-  texts.airRate = m_linkUi.SelectedText(res::IDC_AIR_RATE);
-  texts.frequency = m_linkUi.GetText(res::IDC_FREQ);
-  texts.channel = m_linkUi.GetText(res::IDC_CHANNEL);
-  texts.power = m_linkUi.SelectedText(res::IDC_POWER);
+  texts.serialRate = ui_.SelectedText(res::IDC_MODULE_BAUD);
+  texts.parity = ui_.SelectedText(res::IDC_MODULE_PARITY);
+  texts.address = ui_.GetText(res::IDC_ADDRESS);
+  texts.airRate = ui_.SelectedText(res::IDC_AIR_RATE);
+  texts.frequency = ui_.GetText(res::IDC_FREQ);
+  texts.channel = ui_.GetText(res::IDC_CHANNEL);
+  texts.power = ui_.SelectedText(res::IDC_POWER);
   proto::WriteRequest request;
   if (!proto::BuildWriteRequest(m_profile, texts, request)) {
-    m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kWriteFailed);
+    ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteFailed);
     return 0;
   }
 
@@ -267,30 +267,30 @@ int CTesmarDlg::WriteSettings() {
   m_serial.baudCode = request.baudCode;
   m_serial.parityCode = request.parityCode;
   if (m_profile.search == 1) {
-    m_linkUi.SelectEntryByText(res::IDC_BAUD, texts.serialRate);
-    m_linkUi.SelectEntryByText(res::IDC_PARITY, texts.parity);
+    ui_.SelectEntryByText(res::IDC_BAUD, texts.serialRate);
+    ui_.SelectEntryByText(res::IDC_PARITY, texts.parity);
   }
   SerialLibrary& serial = *svc_.serial;
   const int port = m_serial.port;
   if (serial.Flush(port, flushsel::kBoth) != 0) serial.Flush(port, flushsel::kBoth);
   const int length = static_cast<int>(request.bytes.size());
   if (serial.Write(port, request.bytes.data(), length) != length) {
-    m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kWriteFailed);
+    ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteFailed);
     return 0;
   }
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kWriting);
+  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriting);
   svc_.clock->SleepMs(kWriteReplyWaitMs);
   exch::Reply reply;
   if (exch::ReadReply(serial, port, reply) > 0) {
     DecodeSettingsReply(reply.bytes, reply.count);
-    m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kWriteOk);
+    ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteOk);
   }
   svc_.clock->SleepMs(kWriteLineWaitMs);
   if (serial.SetLine(port, m_serial.baudCode, m_serial.Mode()) != 0) {
-    m_linkUi.SetText(res::IDC_PORT_STATUS, linktext::kLineFailed);
+    ui_.SetText(res::IDC_PORT_STATUS, linktext::kLineFailed);
     return 0;
   }
-  m_linkUi.SetText(res::IDC_PORT_STATUS, linktext::kLineSet);
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kWriteOk);
+  ui_.SetText(res::IDC_PORT_STATUS, linktext::kLineSet);
+  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteOk);
   return 1;
 }

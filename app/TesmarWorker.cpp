@@ -58,10 +58,10 @@ CTesmarDlg::PassEnd CTesmarDlg::FixedPass() {
 }
 
 CTesmarDlg::PassEnd CTesmarDlg::SearchPass(bool& found) {
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kSearching);
+  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kSearching);
   for (int32_t rate : m_baudTable) {
     if (found && m_portOpen.load() == 1) {
-      m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kFound);
+      ui_.SetText(res::IDC_MODULE_STATUS, linktext::kFound);
       break;
     }
     WorkerWait(kPassWaitMs);
@@ -74,7 +74,7 @@ CTesmarDlg::PassEnd CTesmarDlg::SearchPass(bool& found) {
       std::lock_guard<std::mutex> lock(m_portMutex);
       m_serial.baudCode = proto::BaudCodeOfIndex(rateIndex);
     }
-    m_linkUi.SelectEntryByText(res::IDC_BAUD, std::to_string(rate));
+    ui_.SelectEntryByText(res::IDC_BAUD, std::to_string(rate));
     for (int parity = 0; parity < proto::kParityCount && !found; ++parity) {
       if (!TryCombination(parity, found)) return PassEnd::Stop;
     }
@@ -88,7 +88,7 @@ bool CTesmarDlg::TryCombination(int parityIndex, bool& found) {
     std::lock_guard<std::mutex> lock(m_portMutex);
     m_serial.parityCode = proto::ParityCodeOfIndex(parityIndex);
   }
-  m_linkUi.SelectEntryByText(res::IDC_PARITY, proto::ParityText(parityIndex));
+  ui_.SelectEntryByText(res::IDC_PARITY, proto::ParityText(parityIndex));
   if (m_portOpen.load() != 1) {
     ClosingExit();
     return false;
@@ -98,8 +98,8 @@ bool CTesmarDlg::TryCombination(int parityIndex, bool& found) {
     m_serial.dataBitsCode = linecode::kData8;
     m_serial.stopBitsCode = linecode::kStop1;
   }
-  m_linkUi.SelectEntryByText(res::IDC_DATABITS, std::to_string(kSearchDataBits));
-  m_linkUi.SelectEntryByText(res::IDC_STOPBITS, std::to_string(kSearchStopBits));
+  ui_.SelectEntryByText(res::IDC_DATABITS, std::to_string(kSearchDataBits));
+  ui_.SelectEntryByText(res::IDC_STOPBITS, std::to_string(kSearchStopBits));
   if (SetLineNow() != 1) {
     GiveUpPort(linktext::kLineFailed);
     return false;
@@ -140,8 +140,8 @@ void CTesmarDlg::GiveUpPort(const char* portText) {
     std::lock_guard<std::mutex> lock(m_portMutex);
     svc_.serial->Close(m_serial.port);
   }
-  m_linkUi.SetText(res::IDC_PORT_STATUS, portText);
-  m_linkUi.SetText(res::IDC_MODULE_STATUS, linktext::kNoModule);
+  ui_.SetText(res::IDC_PORT_STATUS, portText);
+  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kNoModule);
   m_portOpen.store(0);
   ResetPortControls();
 }
