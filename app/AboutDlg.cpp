@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/ExeDir.h"
+#include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "res/Resource.h"
@@ -10,9 +11,9 @@
 CAboutDlg::CAboutDlg(UiOps& ui, std::string exeDir) : ui_(ui), exeDirGiven_(std::move(exeDir)) {}
 
 void CAboutDlg::InitDialog() {
-  m_exeDir = exeDirGiven_.empty() ? GetExeDir() : exeDirGiven_;
+  m_exeDir = ExeDirOr(exeDirGiven_);
   // A file that cannot be read leaves the field empty, without a message.
-  cfg::ReadKeyValues(m_exeDir + "Company.ini", {"CopyRight"},
+  cfg::ReadKeyValues(m_exeDir + cfg::kSupportFile, {cfg::kCopyRightKey},
                      [this](size_t, const std::string& value) {
                        ui_.SetText(res::IDC_COPYRIGHT, GbkToUtf8(value));
                      });

@@ -20,6 +20,11 @@ std::string GetExeDir() {
   return path.substr(0, slash + 1);  // "/" for an executable in the root folder
 }
 
+std::string ExeDirOr(const std::string& given) {
+  if (given.empty()) return GetExeDir();
+  return given.back() == '/' ? given : given + '/';
+}
+
 std::string GetAppName() {
   const std::string path = ExePath();
   std::string name = path.substr(path.rfind('/') + 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ExeDir.h"
+#include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/TypeList.h"
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr char kErrorCaption[] = "错误";
-constexpr char kTypeFile[] = "Type.ini";
-constexpr char kSavedFile[] = "Tesmar.ini";
-constexpr char kSupportFile[] = "Company.ini";
-constexpr char kCopyRightKey[] = "CopyRight";
 
 // The saved settings, in the order in which they are written.
 struct SavedKey {
@@ -77,8 +74,7 @@ void CTesmarDlg::InitDialog() {
   std::copy(std::begin(stopBits), std::end(stopBits), m_stopBitsTable);
   std::copy(std::begin(parities), std::end(parities), m_parityNames);
 
-  m_exeDir = svc_.exeDir.empty() ? GetExeDir() : svc_.exeDir;
-  if (m_exeDir.empty() || m_exeDir.back() != '/') m_exeDir += '/';
+  m_exeDir = ExeDirOr(svc_.exeDir);
 
   if (InitSerialLists() != 1) {
     ErrorBox("未找到串口设备！");
@@ -143,7 +139,7 @@ void CTesmarDlg::OnRefreshPorts() {
 
 int CTesmarDlg::ReadSelectedType() {
   cfg::TypeListFile file;
-  if (!cfg::ReadTypeList(m_exeDir + kTypeFile, file)) return 0;
+  if (!cfg::ReadTypeList(m_exeDir + cfg::kTypeListFile, file)) return 0;
   if (file.hasSelType) m_selType = file.selType;
   return 1;
 }
@@ -153,7 +149,7 @@ int CTesmarDlg::ReadModuleProfile() {
   // profile. File names on this system are UTF-8.
   const std::string name = GbkToUtf8(m_selType);
   if (!cfg::IsPlainFileName(name)) return 0;
-  if (!cfg::ReadModuleProfile(m_exeDir + name + ".ini", m_profile)) return 0;
+  if (!cfg::ReadModuleProfile(m_exeDir + name + cfg::kProfileExtension, m_profile)) return 0;
   ui_.ResetList(res::IDC_POWER);
   for (int32_t v : cfg::PowerValues(m_profile)) ui_.AddEntry(res::IDC_POWER, std::to_string(v));
   ui_.SelectIndex(res::IDC_POWER, 0);
@@ -162,7 +158,7 @@ int CTesmarDlg::ReadModuleProfile() {
 
 int CTesmarDlg::ReadSavedSettings() {
   const bool opened = cfg::ReadKeyValues(
-      m_exeDir + kSavedFile, KeysOf(kSavedKeys), [this](size_t k, const std::string& value) {
+      m_exeDir + cfg::kSavedSettingsFile, KeysOf(kSavedKeys), [this](size_t k, const std::string& value) {
         const SavedKey& row = kSavedKeys[k];
         if (row.isEdit) {
           ui_.SetText(row.control, GbkToUtf8(value));
@@ -175,7 +171,7 @@ int CTesmarDlg::ReadSavedSettings() {
 
 int CTesmarDlg::ReadSupportInfo() {
   const bool opened = cfg::ReadKeyValues(
-      m_exeDir + kSupportFile, KeysOf(kSupportKeys), [this](size_t k, const std::string& value) {
+      m_exeDir + cfg::kSupportFile, KeysOf(kSupportKeys), [this](size_t k, const std::string& value) {
         const int control = kSupportKeys[k].control;
         const std::string text = GbkToUtf8(value);
         ui_.SetText(control, text);
@@ -198,7 +194,7 @@ void CTesmarDlg::OnSave() {
     }
     settings.emplace_back(row.key, Utf8ToGbk(value));
   }
-  if (!cfg::WriteFileAtomic(m_exeDir + kSavedFile, cfg::FormatKeyValueLines(settings))) {
+  if (!cfg::WriteFileAtomic(m_exeDir + cfg::kSavedSettingsFile, cfg::FormatKeyValueLines(settings))) {
     ui_.MessageBox("无法保存Tesmar配置文件！", "", UiOps::Icon::None);
     return;
   }
@@ -210,11 +206,11 @@ void CTesmarDlg::OnSave() {
   std::string bytes = cfg::FormatKeyValueLines(support);
   // The copyright text is the about box's and is not shown in the main window: carry its lines
   // over as they stand, so that a save does not erase it.
-  cfg::ReadLines(m_exeDir + kSupportFile, [&bytes](std::string_view line) {
+  cfg::ReadLines(m_exeDir + cfg::kSupportFile, [&bytes](std::string_view line) {
     const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators);
-    if (!tokens.empty() && tokens[0] == kCopyRightKey) bytes.append(line).append("\r\n");
+    if (!tokens.empty() && tokens[0] == cfg::kCopyRightKey) bytes.append(line).append("\r\n");
   });
-  if (!cfg::WriteFileAtomic(m_exeDir + kSupportFile, bytes)) {
+  if (!cfg::WriteFileAtomic(m_exeDir + cfg::kSupportFile, bytes)) {
     ui_.MessageBox("无法保存Company配置文件！", "", UiOps::Icon::None);
   }
 }

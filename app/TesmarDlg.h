@@ -65,8 +65,6 @@ class CTesmarDlg {
   const std::string& selType() const { return m_selType; }
   const ModuleProfile& profile() const { return m_profile; }
   const SerialParams& serial() const { return m_serial; }
-  int portCount() const { return m_portCount; }
-  const PortNames& portNames() const { return m_portNames; }
   bool portOpen() const { return m_portOpen.load() == 1; }
 
  private:

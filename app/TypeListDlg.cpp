@@ -3,22 +3,19 @@
 #include <utility>
 
 #include "app/ExeDir.h"
+#include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/TypeList.h"
 #include "res/Resource.h"
 
-namespace {
-constexpr const char* kFileName = "Type.ini";
-}  // namespace
-
 CTesmar_SETTING::CTesmar_SETTING(UiOps& ui, std::string exeDir)
     : ui_(ui), exeDirGiven_(std::move(exeDir)) {}
 
 void CTesmar_SETTING::LoadTypeList() {
-  m_exeDir = exeDirGiven_.empty() ? GetExeDir() : exeDirGiven_;
+  m_exeDir = ExeDirOr(exeDirGiven_);
   cfg::TypeListFile file;
-  if (!cfg::ReadTypeList(m_exeDir + kFileName, file)) {
+  if (!cfg::ReadTypeList(m_exeDir + cfg::kTypeListFile, file)) {
     ui_.MessageBox("无法打开配置文件！", std::string(), UiOps::Icon::None);
     return;
   }
@@ -44,7 +41,7 @@ int CTesmar_SETTING::StoreTypeList() {
   for (int i = 0; i < count; ++i) names.push_back(NameBytes(i));
   const int selected = ui_.SelectedIndex(res::IDC_TYPE_LIST);
   const std::string selType = (selected >= 0 && selected < count) ? names[selected] : std::string();
-  if (!cfg::WriteFileAtomic(m_exeDir + kFileName, cfg::FormatTypeList(names, selType))) {
+  if (!cfg::WriteFileAtomic(m_exeDir + cfg::kTypeListFile, cfg::FormatTypeList(names, selType))) {
     ui_.MessageBox("无法创建配置文件！", std::string(), UiOps::Icon::None);
     return 0;
   }

@@ -13,8 +13,6 @@ class Clock {
   virtual ~Clock() = default;
   // Waits for the given number of milliseconds.
   virtual void SleepMs(int ms) = 0;
-  // Milliseconds on a monotonic scale.
-  virtual int64_t NowMs() = 0;
 
   // Waits for the given number of milliseconds, or less when stop() becomes true. Returns true
   // when the whole time passed, false when the wait was cut short. An empty stop never stops.
@@ -29,11 +27,10 @@ class Clock {
   virtual void Wake() {}
 };
 
-// The real clock: steady time and real sleeps; WaitMs can be woken.
+// The real clock: real sleeps; WaitMs can be woken.
 class SystemClock : public Clock {
  public:
   void SleepMs(int ms) override;
-  int64_t NowMs() override;
   bool WaitMs(int ms, const StopFn& stop) override;
   void Wake() override;
 

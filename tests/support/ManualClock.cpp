@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-int64_t ManualClock::NowMs() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return now_;
-}
-
 ManualClock::Held* ManualClock::Find(uint64_t ticket) {
   for (Held& h : held_) {
     if (h.ticket == ticket) return &h;
@@ -27,7 +22,6 @@ bool ManualClock::WaitMs(int ms, const StopFn& stop) {
   waits_.push_back({ms, false});
   if (stop && stop()) return false;
   if (free_ || std::this_thread::get_id() == owner_) {
-    now_ += ms;
     waits_[index].full = true;
     return true;
   }
@@ -38,7 +32,6 @@ bool ManualClock::WaitMs(int ms, const StopFn& stop) {
   const bool full = Find(ticket)->released || free_;
   held_.erase(std::find_if(held_.begin(), held_.end(),
                            [ticket](const Held& h) { return h.ticket == ticket; }));
-  if (full) now_ += ms;
   waits_[index].full = full;
   changed_.notify_all();
   return full;

@@ -1,6 +1,6 @@
 #pragma once
 // A clock that a test drives. Waits on the thread that built the clock (the test's own, which
-// stands for the user-interface thread) pass at once and move the time on. A wait on any other
+// stands for the user-interface thread) pass at once. A wait on any other
 // thread (the worker) holds that thread until the test releases it, so the test can look at
 // everything between two waits and act at a chosen moment. Every wait is recorded.
 #include <chrono>
@@ -21,7 +21,6 @@ class ManualClock : public Clock {
   };
 
   void SleepMs(int ms) override { WaitMs(ms, {}); }
-  int64_t NowMs() override;
   bool WaitMs(int ms, const StopFn& stop) override;
   void Wake() override;
 
@@ -43,7 +42,6 @@ class ManualClock : public Clock {
   std::mutex mutex_;
   std::condition_variable changed_;
   const std::thread::id owner_ = std::this_thread::get_id();
-  int64_t now_ = 0;
   bool free_ = false;
   struct Held {
     uint64_t ticket;
