@@ -9,6 +9,10 @@ using PortNames = std::array<std::string, kMaxPorts>;
 struct PortInfo {
   std::string path;         // device file that opening the port uses, e.g. /dev/ttyUSB0
   std::string description;  // what the device is, in the user's language
+  std::string byId;         // stable name that udev gives it (/dev/serial/by-id/...), if any
+  std::string byPath;       // its name by the socket it sits in (/dev/serial/by-path/...), if any
+  std::string maker;        // USB manufacturer and product strings, if any
+  std::string product;
 };
 
 // The system's list of serial ports. Each name is "COM" followed by the port number that the

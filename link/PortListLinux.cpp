@@ -67,7 +67,10 @@ int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   const std::vector<int> numbers = AssignNumbers(identities);
   listed_.clear();
   for (size_t i = 0; i < found.size(); ++i)
-    if (numbers[i] != 0) listed_[numbers[i]] = {found[i].path, found[i].description};
+    if (numbers[i] != 0) {
+      const serialdev::Found& f = found[i];
+      listed_[numbers[i]] = {f.path, f.description, f.byId, f.byPath, f.maker, f.product};
+    }
 
   count = 0;
   for (const auto& entry : listed_) names[count++] = "COM" + std::to_string(entry.first);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -32,17 +33,18 @@ bool IsCharDevice(const fs::path& path) {
   return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// "maker product (vendor:product)" from the USB device above a tty's device; empty when the tty
-// is not on USB.
-std::string UsbDescription(const fs::path& device) {
+// Fills maker and product from the USB device above a tty's device and returns
+// "maker product (vendor:product)"; empty when the tty is not on USB.
+std::string UsbDescription(const fs::path& device, Found& found) {
   std::error_code ec;
   fs::path dir = fs::canonical(device, ec);
   for (int depth = 0; !ec && depth < kUsbSearchDepth && dir.has_relative_path(); ++depth) {
     if (fs::exists(dir / "idVendor", ec)) {
-      std::string text = ReadAttribute(dir / "manufacturer");
-      const std::string product = ReadAttribute(dir / "product");
-      if (!text.empty() && !product.empty()) text += ' ';
-      text += product;
+      found.maker = ReadAttribute(dir / "manufacturer");
+      found.product = ReadAttribute(dir / "product");
+      std::string text = found.maker;
+      if (!text.empty() && !found.product.empty()) text += ' ';
+      text += found.product;
       if (text.empty()) text = "USB 串口";
       const std::string ids = ReadAttribute(dir / "idVendor") + ":" + ReadAttribute(dir / "idProduct");
       return text + " (" + ids + ")";
@@ -53,7 +55,7 @@ std::string UsbDescription(const fs::path& device) {
 }
 
 // Whether a tty class entry stands for a serial device worth offering, and what it is.
-bool Describe(const fs::path& entry, const std::string& name, std::string& description) {
+bool Describe(const fs::path& entry, const std::string& name, Found& found) {
   std::error_code ec;
   const bool bluetooth = name.rfind("rfcomm", 0) == 0;
   const bool hasDevice = fs::exists(entry / "device", ec);
@@ -61,10 +63,10 @@ bool Describe(const fs::path& entry, const std::string& name, std::string& descr
   // Serial core ports report their UART type; 0 means no UART answered at that address.
   if (fs::exists(entry / "type", ec) && ReadAttribute(entry / "type") == "0") return false;
   if (bluetooth) {
-    description = "蓝牙串口";
+    found.description = "蓝牙串口";
   } else {
-    description = UsbDescription(entry / "device");
-    if (description.empty()) description = "板载串口";
+    found.description = UsbDescription(entry / "device", found);
+    if (found.description.empty()) found.description = "板载串口";
   }
   return true;
 }
@@ -78,6 +80,28 @@ std::vector<std::string> SortedNames(const fs::path& dir, std::error_code& ec) {
   std::sort(names.begin(), names.end(), NaturalLess);
   return names;
 }
+
+// The links of a udev folder of stable names (serial/by-id, serial/by-path) by the device file
+// they lead to.
+std::map<std::string, std::string> StableLinks(const fs::path& dir) {
+  std::map<std::string, std::string> byTarget;
+  std::error_code ec;
+  for (const std::string& name : SortedNames(dir, ec)) {
+    const fs::path link = dir / name;
+    const fs::path target = fs::canonical(link, ec);
+    if (!ec) byTarget.emplace(target.string(), link.string());
+  }
+  return byTarget;
+}
+
+std::string LinkTo(const std::map<std::string, std::string>& links, const fs::path& device) {
+  std::error_code ec;
+  const fs::path target = fs::canonical(device, ec);
+  if (ec) return {};
+  auto it = links.find(target.string());
+  return it == links.end() ? std::string() : it->second;
+}
+
 
 }  // namespace
 
@@ -113,13 +137,19 @@ bool ListTtyClass(const std::string& classDir, const std::string& devDir, std::v
   std::error_code ec;
   const std::vector<std::string> names = SortedNames(classDir, ec);
   if (ec) return false;
+  const auto byId = StableLinks(fs::path(devDir) / "serial" / "by-id");
+  const auto byPath = StableLinks(fs::path(devDir) / "serial" / "by-path");
   for (const std::string& name : names) {
     const fs::path entry = fs::path(classDir) / name;
     const fs::path devFile = fs::path(devDir) / name;
-    std::string description;
-    if (!Describe(entry, name, description) || !fs::exists(devFile, ec)) continue;
+    Found found;
+    if (!Describe(entry, name, found) || !fs::exists(devFile, ec)) continue;
     const fs::path where = fs::canonical(entry, ec);
-    out.push_back({"tty:" + (ec ? entry.string() : where.string()), devFile.string(), description});
+    found.identity = "tty:" + (ec ? entry.string() : where.string());
+    found.path = devFile.string();
+    found.byId = LinkTo(byId, devFile);
+    found.byPath = LinkTo(byPath, devFile);
+    out.push_back(std::move(found));
   }
   return true;
 }
@@ -133,7 +163,11 @@ bool ListPortLinks(const std::string& linksDir, std::vector<Found>& out) {
     if (!IsCharDevice(link)) continue;
     const fs::path target = fs::canonical(link, ec);
     const std::string shown = ec ? name : target.string();
-    out.push_back({"link:" + name, link.string(), "模拟模块 " + name + "，" + shown});
+    Found found;
+    found.identity = "link:" + name;
+    found.path = link.string();
+    found.description = "模拟模块 " + name + "，" + shown;
+    out.push_back(std::move(found));
   }
   return true;
 }

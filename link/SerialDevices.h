@@ -10,6 +10,10 @@ struct Found {
   std::string identity;     // stays the same while the device stays attached
   std::string path;         // the file to open
   std::string description;  // what it is, for the user (UTF-8)
+  std::string byId;         // its link in <dev>/serial/by-id, empty when it has none
+  std::string byPath;       // its link in <dev>/serial/by-path, empty when it has none
+  std::string maker;        // USB manufacturer string, empty when not on USB or not given
+  std::string product;      // USB product string, likewise
 };
 
 // Lists the terminals of the tty class folder (normally /sys/class/tty) whose device files lie in
@@ -18,6 +22,8 @@ struct Found {
 // are virtual consoles, the pty multiplexer and the like (no device), and the serial core's
 // ports that have no UART behind them (a "type" of 0, such as the dozens of unused ttyS
 // entries). Entries come in name order, numbers compared by value (ttyS2 before ttyS10).
+// The stable names that udev gives a device (devDir/serial/by-id, devDir/serial/by-path) are
+// filled in where they exist.
 // Returns false when the class folder cannot be opened.
 bool ListTtyClass(const std::string& classDir, const std::string& devDir, std::vector<Found>& out);
 

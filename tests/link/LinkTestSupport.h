@@ -82,7 +82,12 @@ class Pty {
 // A port list that holds what the test puts in it.
 class FixedPorts : public PortEnumerator {
  public:
-  void Add(int port, const std::string& path) { ports_[port] = {path, "test"}; }
+  void Add(int port, const std::string& path) {
+    PortInfo info;
+    info.path = path;
+    info.description = "test";
+    ports_[port] = info;
+  }
   int EnumSerialPorts(PortNames&, int&) override { return 0; }
   bool FindPort(int port, PortInfo& info) const override {
     auto it = ports_.find(port);

@@ -51,6 +51,14 @@ class FakeMachine {
   void Link(const std::string& name, const std::string& target) {
     fs::create_symlink(target, root() / "links" / name);
   }
+  // A stable name that udev gives a device: folder is "by-id" or "by-path".
+  std::string StableLink(const std::string& folder, const std::string& name,
+                         const std::string& device) {
+    const fs::path dir = root() / "dev" / "serial" / folder;
+    fs::create_directories(dir);
+    fs::create_symlink("../../" + device, dir / name);
+    return (dir / name).string();
+  }
 
  private:
   static void Write(const fs::path& file, const std::string& text) {
@@ -93,6 +101,9 @@ TEST(PortList, OffersRealSerialDevicesAndPublishedLinks) {
   fs::remove(m.dev("ttyS2"));  // no device file: nothing to open
   m.Link("sim", pty.path());
   m.Link("gone", (m.root() / "dev" / "pts-missing").string());  // its module has ended
+  const std::string byId = m.StableLink("by-id", "usb-FTDI_FT232R_A1-if00-port0", "ttyUSB0");
+  const std::string byPath = m.StableLink("by-path", "pci-0000:00:14.0-usb-0:1:1.0", "ttyUSB0");
+  m.StableLink("by-id", "usb-gone-if00", "ttyUSB9");  // a stale link leads nowhere
 
   PortListLinux list(m.sources());
   // First sight: class entries in name order (numbers by value), then the links.
@@ -118,6 +129,13 @@ TEST(PortList, OffersRealSerialDevicesAndPublishedLinks) {
     EXPECT_EQ(list.Describe(names[i]), expected[i].path + " — " + expected[i].description);
   }
   PortInfo info;
+  ASSERT_TRUE(list.FindPort(5, info));
+  EXPECT_EQ(info.byId, byId);
+  EXPECT_EQ(info.byPath, byPath);
+  EXPECT_EQ(info.maker, "FTDI");
+  EXPECT_EQ(info.product, "FT232R USB UART");
+  ASSERT_TRUE(list.FindPort(3, info));
+  EXPECT_EQ(info.byId + info.byPath + info.maker + info.product, "");
   EXPECT_FALSE(list.FindPort(7, info));
   EXPECT_EQ(list.Describe("COM7"), "");
 }
