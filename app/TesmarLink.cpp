@@ -193,7 +193,10 @@ int CTesmarDlg::RunRequest(const std::vector<uint8_t>& request, int waitMs,
   const Clock::StopFn stop = WaitStop();
   std::lock_guard<std::mutex> lock(m_portMutex);
   exch::Reply reply;
-  if (exch::Run(*svc_.serial, *svc_.clock, m_serial.port, request, waitMs, reply, stop) <= 0) {
+  exch::Options options;
+  options.stop = stop;
+  if (exch::Run(*svc_.serial, *svc_.clock, m_serial.port, request, waitMs, reply, options) !=
+      exch::Outcome::Reply) {
     return 0;
   }
   (this->*decode)(reply.bytes, reply.count);

@@ -1,7 +1,9 @@
 #pragma once
-// The exchange with a module: a request goes out, and whatever has arrived a fixed time later is
-// the reply. No content check: success means only that bytes came.
+// The exchange with a module: a request goes out, and what has arrived a set time later is the
+// reply. What counts as a reply is the caller's to say: any byte for an identity request, a
+// whole settings record for a settings or write request.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "link/Clock.h"
@@ -13,6 +15,8 @@ constexpr int kIdentifyWaitMs = 1000;
 constexpr int kSettingsWaitMs = 700;
 constexpr int kRetryWaitMs = 700;
 constexpr int kReadMax = 255;
+// Fast collection looks for more bytes this often.
+constexpr int kPollMs = 2;
 
 // What one read brought: at most kReadMax bytes, in a buffer of 256.
 struct Reply {
@@ -20,17 +24,44 @@ struct Reply {
   int count = 0;
 };
 
+enum class Outcome {
+  Reply,    // a reply that the caller accepts came
+  NoReply,  // nothing acceptable came (reply keeps what did come on the last try)
+  Lost,     // the device is gone
+  Stopped,  // the caller's stop condition ended a wait
+};
+
+enum class Direction { Sent, Received };
+using Trace = std::function<void(Direction, const uint8_t* bytes, int count)>;
+using ReplyTest = std::function<bool(const Reply&)>;
+
+struct Options {
+  Clock::StopFn stop;  // ends the waits early; the exchange then reads nothing more
+  ReplyTest accept;    // what counts as the reply; empty: any byte
+  // Fast collection: the reply is whole, waiting further would bring nothing. Empty: wait the
+  // whole time and read once.
+  ReplyTest complete;
+  Trace trace;  // every request written and every byte read
+};
+
+// True when the presence test says that the device has gone away.
+bool Gone(SerialLibrary& serial, int port);
+
 // Reads once what has arrived, at most kReadMax bytes. A negative result of the library counts
 // as nothing. Returns reply.count.
 int ReadReply(SerialLibrary& serial, int port, Reply& reply);
 
-// Flushes both directions (the result is not used), writes the request (the count written is
-// not used), waits firstWaitMs and reads once. When nothing came, does the same once more with a
-// wait of kRetryWaitMs. Returns the number of bytes of the reply, 0 when none came.
-//
-// The waits end early once stop() is true; the exchange then reads nothing more and returns 0,
-// since whoever stopped it no longer wants the reply.
-int Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
-        int firstWaitMs, Reply& reply, const Clock::StopFn& stop = {});
+// Collects a reply for waitMs: waits the whole time and reads once, or, with options.complete,
+// reads as bytes come and ends as soon as the reply is whole. A failed read that the presence
+// test confirms gives Lost.
+Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
+                const Options& options);
+
+// Flushes both directions, writes the request, collects for firstWaitMs. When nothing
+// acceptable came, does the same once more with kRetryWaitMs. A flush, write or read that
+// fails while the presence test fails too gives Lost, and so does an exchange that ends without
+// a reply while the presence test fails.
+Outcome Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
+            int firstWaitMs, Reply& reply, const Options& options = {});
 
 }  // namespace exch

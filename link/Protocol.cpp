@@ -1,5 +1,6 @@
 #include "link/Protocol.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -20,22 +21,19 @@ constexpr int kPowerCount = 8;
 constexpr const char* kPowerTexts[kPowerCount] = {"-1", "2", "5", "8", "11", "14", "17", "20"};
 
 // Fields of the identity reply: offset and length.
-struct Field {
+struct TextField {
   int offset, length;
 };
-constexpr Field kModelField{11, 15};
-constexpr Field kVersionField{26, 5};
-constexpr Field kSerialNoField{31, 15};
-
-// Offsets of the settings after the tag or write code.
-enum Setting { kRate, kParity, kAddress, kAirRate, kFreqHigh, kFreqLow, kChannel, kPower };
+constexpr TextField kModelField{11, 15};
+constexpr TextField kVersionField{26, 5};
+constexpr TextField kSerialNoField{31, 15};
 
 // Added before truncating or rounding a frequency, so that a value such as 433.001 that double
 // precision keeps just below its decimal still gives its count.
 constexpr double kFrequencyNudge = 0.000001;
 constexpr unsigned kMaxFrequencyCount = 65535;
 
-std::string FieldText(const std::array<uint8_t, kIdReplySize>& stored, Field f) {
+std::string FieldText(const std::array<uint8_t, kIdReplySize>& stored, TextField f) {
   const char* start = reinterpret_cast<const char*>(stored.data()) + f.offset;
   const void* zero = std::memchr(start, 0, f.length);
   const size_t n = zero ? static_cast<const char*>(zero) - start : static_cast<size_t>(f.length);
@@ -48,10 +46,23 @@ Bytes Request(const ModuleProfile& profile, uint8_t code) {
   return bytes;
 }
 
-// A byte value 0..255 from the text of an edit field; anything else is sent as 0.
-uint8_t ByteOrZero(const std::string& text) {
-  const int32_t v = cfg::ToInt(text);
-  return (v >= 0 && v <= 255) ? static_cast<uint8_t>(v) : 0;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The count of a frequency in MHz: (value - freqStart) * 1000 + 0.000001, truncated toward
+// zero. False outside 0..65535 (NaN included).
+bool CountOf(int32_t freqStart, double mhz, unsigned& count) {
+  const double c = (mhz - freqStart) * 1000 + kFrequencyNudge;
+  if (!(c >= 0.0 && c < kMaxFrequencyCount + 1.0)) return false;
+  count = static_cast<unsigned>(c);
+  return true;
 }
 
 }  // namespace
@@ -108,59 +119,138 @@ std::string FrequencyText(int32_t freqStart, unsigned kHzCount) {
   return std::string(text, r.ptr);
 }
 
+ModuleSettings DescribeRecord(const ModuleProfile& profile, const Record& b) {
+  ModuleSettings s;
+  s.raw = b;
+  s.serialRate = RateText(b[kRatePos]);
+  s.parity = ParityText(b[kParityPos]);
+  s.address = b[kAddressPos];
+  s.airRate = RateText(b[kAirRatePos]);
+  s.frequency = FrequencyText(profile.freqStart, FrequencyCountOf(b));
+  s.channel = b[kChannelPos];
+  s.power = PowerText(b[kPowerPos]);
+  return s;
+}
+
 std::vector<ModuleSettings> DecodeSettings(const ModuleProfile& profile, const uint8_t* reply,
                                            int count) {
   std::vector<ModuleSettings> found;
   for (int i = 0; reply != nullptr && i < count - kSettingCount; ++i) {
     if (reply[i] != profile.readCode) continue;
-    const uint8_t* b = reply + i + 1;
-    ModuleSettings s;
-    s.serialRate = RateText(b[kRate]);
-    s.parity = ParityText(b[kParity]);
-    s.address = b[kAddress];
-    s.airRate = RateText(b[kAirRate]);
-    s.frequency = FrequencyText(profile.freqStart, b[kFreqHigh] * 256u + b[kFreqLow]);
-    s.channel = b[kChannel];
-    s.power = PowerText(b[kPower]);
-    found.push_back(s);
+    Record r;
+    std::copy_n(reply + i + 1, kSettingCount, r.begin());
+    found.push_back(DescribeRecord(profile, r));
   }
   return found;
 }
 
-unsigned FrequencyCount(int32_t freqStart, const std::string& mhz) {
-  const double count = (cfg::ToDouble(mhz) - freqStart) * 1000 + kFrequencyNudge;
-  // Truncation toward zero; the test is written so that NaN fails it too.
-  if (!(count > -1.0 && count < kMaxFrequencyCount + 1.0)) return 0;
-  return static_cast<unsigned>(count > 0 ? count : 0);
+bool FindSettings(const ModuleProfile& profile, const uint8_t* reply, int count, Record& out) {
+  for (int i = count - kSettingCount - 1; reply != nullptr && i >= 0; --i) {
+    if (reply[i] != profile.readCode) continue;
+    std::copy_n(reply + i + 1, kSettingCount, out.begin());
+    return true;
+  }
+  return false;
+}
+
+bool SettingsComplete(const ModuleProfile& profile, const uint8_t* reply, int count) {
+  for (int i = profile.headCount; reply != nullptr && i < count - kSettingCount; ++i) {
+    if (reply[i] == profile.readCode) return true;
+  }
+  return false;
+}
+
+bool ParseByte(std::string_view text, uint8_t& out) {
+  text = Trimmed(text);
+  if (text.empty() || text.size() > 3) return false;
+  unsigned v = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > 255) return false;
+  out = static_cast<uint8_t>(v);
+  return true;
+}
+
+bool ParseFrequency(int32_t freqStart, std::string_view text, unsigned& count) {
+  text = Trimmed(text);
+  int digits = 0, points = 0;
+  for (char c : text) {
+    if (IsDigit(c)) {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || points > 1) return false;
+  return CountOf(freqStart, cfg::ToDouble(text), count);
+}
+
+std::string FrequencyTop(int32_t freqStart) { return FrequencyText(freqStart, kMaxFrequencyCount); }
+
+int PowerCode(const ModuleProfile& profile, int32_t dBm) {
+  const std::vector<int32_t> values = cfg::PowerValues(profile);
+  for (size_t i = 0; i < values.size() && i <= 255; ++i) {
+    if (values[i] != dBm) continue;
+    // The module takes the code that the profile's start and step give, which is the index in
+    // the list for every list that PowerValues builds.
+    const int64_t code = profile.powerStep == 0
+                             ? 0
+                             : (int64_t{dBm} - profile.powerStart) / profile.powerStep;
+    return code >= 0 && code <= 255 ? static_cast<int>(code) : -1;
+  }
+  return -1;
+}
+
+Bytes BuildWriteRequest(const ModuleProfile& profile, const Record& values) {
+  if (profile.headCount + 1 + kSettingCount > kWriteBufferSize) return {};
+  Bytes bytes = Request(profile, profile.writeCode);
+  bytes.insert(bytes.end(), values.begin(), values.end());
+  return bytes;
 }
 
 bool BuildWriteRequest(const ModuleProfile& profile, const SettingsTexts& texts,
-                       WriteRequest& out) {
+                       WriteRequest& out, std::vector<Field>* refused) {
+  std::vector<Field> bad;
+  Record r{};
   const int rate = RateIndex(cfg::ToInt(texts.serialRate));
   const int parity = ParityIndex(texts.parity);
   const int airRate = RateIndex(cfg::ToInt(texts.airRate));
-  if (rate < 0 || parity < 0 || airRate < 0 || texts.power.empty()) return false;
-  if (profile.headCount + 1 + kSettingCount > kWriteBufferSize) return false;
-  if (profile.powerStep == 0) return false;
+  const int power = texts.power.empty() ? -1 : PowerCode(profile, cfg::ToInt(texts.power));
+  unsigned frequency = 0;
+  if (texts.serialRate.empty() || rate < 0) bad.push_back(Field::SerialRate);
+  if (parity < 0) bad.push_back(Field::Parity);
+  if (!ParseByte(texts.address, r[kAddressPos])) bad.push_back(Field::Address);
+  if (texts.airRate.empty() || airRate < 0) bad.push_back(Field::AirRate);
+  if (!ParseFrequency(profile.freqStart, texts.frequency, frequency)) bad.push_back(Field::Frequency);
+  if (!ParseByte(texts.channel, r[kChannelPos])) bad.push_back(Field::Channel);
+  if (profile.powerStep != 0 && power < 0) bad.push_back(Field::Power);
+  if (refused != nullptr) *refused = bad;
+  if (!bad.empty() || profile.powerStep == 0) return false;
 
-  // 64 bits: the power and the profile's start may lie anywhere in the 32-bit range.
-  const int64_t powerIndex =
-      (int64_t{cfg::ToInt(texts.power)} - profile.powerStart) / profile.powerStep;
-  const unsigned frequency = FrequencyCount(profile.freqStart, texts.frequency);
-
-  Bytes bytes = Request(profile, profile.writeCode);
-  bytes.push_back(static_cast<uint8_t>(rate));
-  bytes.push_back(static_cast<uint8_t>(parity));
-  bytes.push_back(ByteOrZero(texts.address));
-  bytes.push_back(static_cast<uint8_t>(airRate));
-  bytes.push_back(static_cast<uint8_t>(frequency >> 8));
-  bytes.push_back(static_cast<uint8_t>(frequency & 0xFF));
-  bytes.push_back(ByteOrZero(texts.channel));
-  bytes.push_back(static_cast<uint8_t>(powerIndex & 0xFF));
+  r[kRatePos] = static_cast<uint8_t>(rate);
+  r[kParityPos] = static_cast<uint8_t>(parity);
+  r[kAirRatePos] = static_cast<uint8_t>(airRate);
+  r[kFreqHighPos] = static_cast<uint8_t>(frequency >> 8);
+  r[kFreqLowPos] = static_cast<uint8_t>(frequency & 0xFF);
+  r[kPowerPos] = static_cast<uint8_t>(power);
+  Bytes bytes = BuildWriteRequest(profile, r);
+  if (bytes.empty()) return false;
 
   out.bytes = std::move(bytes);
+  out.values = r;
   out.baudCode = BaudCodeOfIndex(rate);
   out.parityCode = ParityCodeOfIndex(parity);
+  return true;
+}
+
+bool LineOfRecord(const Record& record, int32_t& baudCode, int32_t& parityCode) {
+  if (record[kRatePos] >= kRateCount || record[kParityPos] >= kParityCount) return false;
+  baudCode = BaudCodeOfIndex(record[kRatePos]);
+  parityCode = ParityCodeOfIndex(record[kParityPos]);
   return true;
 }
 

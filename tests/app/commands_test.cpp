@@ -84,7 +84,7 @@ TEST_F(Commands, WriteMovesTheLineToTheModulesNewRate) {
   h.ui.SetText(res::IDC_FREQ, "434.567");
   h.ui.SelectIndex(res::IDC_MODULE_BAUD, 4);    // 19200
   h.ui.SelectIndex(res::IDC_MODULE_PARITY, 2);  // Odd
-  h.ui.SetText(res::IDC_ADDRESS, "256");
+  h.ui.SetText(res::IDC_ADDRESS, " 0 ");  // blanks around a number are allowed
   const Bytes request{0xaa, 0x55, 0x02, 4, 2, 0, 3, 0x06, 0x1f, 9, 7};
   h.serial.AddRule({request, SettingsReply({4, 2, 0, 3, 0x06, 0x1f, 9, 7})});
   const size_t before = h.clock.Waits().size();

@@ -20,7 +20,11 @@ struct Exchange : ::testing::Test {
     serial.ClearLog();
   }
   int Run(int waitMs, const Clock::StopFn& stop = {}) {
-    return exch::Run(serial, clock, 3, kRequest, waitMs, reply, stop);
+    exch::Options options;
+    options.stop = stop;
+    return exch::Run(serial, clock, 3, kRequest, waitMs, reply, options) == exch::Outcome::Reply
+               ? reply.count
+               : 0;
   }
 };
 

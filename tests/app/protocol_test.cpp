@@ -151,73 +151,101 @@ TEST(Settings, BothDirections) {
   }
 }
 
-TEST(Settings, WriteRangeRules) {
+// Every value is checked before anything is built: a refused one names its field.
+TEST(Settings, ValuesAreCheckedBeforeSending) {
   struct Case {
-    const char* field;
+    proto::Field field;
     std::string text;
-    int position;  // index of the byte after the header and the write code
-    Bytes sent;    // the byte or bytes at that position
+    Bytes sent;  // the byte or bytes at the field's place; empty: refused
   } cases[] = {
-      {"address", "256", 2, {0}},
-      {"address", "-1", 2, {0}},
-      {"address", "12abc", 2, {12}},
-      {"address", " +7", 2, {7}},
-      {"address", "x", 2, {0}},
-      {"channel", "256", 6, {0}},
-      {"channel", "-1", 6, {0}},
-      {"channel", "200", 6, {200}},
-      {"frequency", "498.536", 4, {0, 0}},
-      {"frequency", "400", 4, {0, 0}},
-      {"frequency", "433.001", 4, {0, 1}},
-      {"frequency", "434.5MHz", 4, {0x05, 0xdc}},
-      {"frequency", "abc", 4, {0, 0}},
-      {"frequency", "1e300", 4, {0, 0}},
-      {"frequency", "nan", 4, {0, 0}},
-      {"frequency", "432.9995", 4, {0, 0}},
-      {"power", "20", 7, {7}},
-      {"power", "-1", 7, {0}},
-      {"power", "0", 7, {0}},  // (0 - -1) / 3 truncates to 0
+      {proto::Field::Address, "0", {0}},
+      {proto::Field::Address, " 255\t", {255}},
+      {proto::Field::Address, "007", {7}},
+      {proto::Field::Address, "256", {}},
+      {proto::Field::Address, "-1", {}},
+      {proto::Field::Address, "+7", {}},
+      {proto::Field::Address, "12abc", {}},
+      {proto::Field::Address, "1 2", {}},
+      {proto::Field::Address, "", {}},
+      {proto::Field::Address, "abc", {}},
+      {proto::Field::Channel, "200", {200}},
+      {proto::Field::Channel, "300", {}},
+      {proto::Field::Channel, "0x10", {}},
+      {proto::Field::Frequency, "433", {0, 0}},
+      {proto::Field::Frequency, "433.001", {0, 1}},
+      {proto::Field::Frequency, " 434.567 ", {0x06, 0x1f}},
+      {proto::Field::Frequency, "498.535", {0xff, 0xff}},
+      {proto::Field::Frequency, "498.536", {}},
+      {proto::Field::Frequency, "432.9995", {}},
+      {proto::Field::Frequency, "400", {}},
+      {proto::Field::Frequency, "434.5MHz", {}},
+      {proto::Field::Frequency, "4.3.3", {}},
+      {proto::Field::Frequency, ".", {}},
+      {proto::Field::Frequency, "1e300", {}},
+      {proto::Field::Frequency, "nan", {}},
+      {proto::Field::Frequency, "-433", {}},
+      {proto::Field::Power, "20", {7}},
+      {proto::Field::Power, "-1", {0}},
+      {proto::Field::Power, "0", {}},  // not a value of the profile's list
+      {proto::Field::Power, "23", {}},
+      {proto::Field::SerialRate, "", {}},
+      {proto::Field::SerialRate, "115200", {}},
+      {proto::Field::Parity, "none", {}},
+      {proto::Field::AirRate, "", {}},
   };
   const ModuleProfile p = Profile({});
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.field) + "=" + c.text);
+    SCOPED_TRACE("field " + std::to_string(static_cast<int>(c.field)) + " = '" + c.text + "'");
     proto::SettingsTexts t = kBothWays[0].texts;
-    std::string* field = std::string(c.field) == "address"     ? &t.address
-                         : std::string(c.field) == "channel"   ? &t.channel
-                         : std::string(c.field) == "frequency" ? &t.frequency
-                                                               : &t.power;
-    *field = c.text;
+    int position = 0;
+    switch (c.field) {
+      case proto::Field::SerialRate: t.serialRate = c.text; position = proto::kRatePos; break;
+      case proto::Field::Parity: t.parity = c.text; position = proto::kParityPos; break;
+      case proto::Field::Address: t.address = c.text; position = proto::kAddressPos; break;
+      case proto::Field::AirRate: t.airRate = c.text; position = proto::kAirRatePos; break;
+      case proto::Field::Frequency: t.frequency = c.text; position = proto::kFreqHighPos; break;
+      case proto::Field::Channel: t.channel = c.text; position = proto::kChannelPos; break;
+      case proto::Field::Power: t.power = c.text; position = proto::kPowerPos; break;
+    }
     proto::WriteRequest w;
-    ASSERT_TRUE(proto::BuildWriteRequest(p, t, w));
+    std::vector<proto::Field> refused;
+    const bool built = proto::BuildWriteRequest(p, t, w, &refused);
+    if (c.sent.empty()) {
+      EXPECT_FALSE(built);
+      EXPECT_EQ(refused, std::vector<proto::Field>{c.field});
+      EXPECT_TRUE(w.bytes.empty());
+      continue;
+    }
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(refused.empty());
     ASSERT_EQ(w.bytes.size(), 9u);  // no header: the write code and eight settings
-    EXPECT_EQ(Bytes(w.bytes.begin() + 1 + c.position,
-                    w.bytes.begin() + 1 + c.position + static_cast<int>(c.sent.size())),
+    EXPECT_EQ(Bytes(w.bytes.begin() + 1 + position,
+                    w.bytes.begin() + 1 + position + static_cast<int>(c.sent.size())),
               c.sent);
+    EXPECT_EQ(Bytes(w.bytes.begin() + 1, w.bytes.end()), Bytes(w.values.begin(), w.values.end()));
   }
 }
 
-TEST(Settings, PowerIndexFollowsTheProfile) {
+TEST(Settings, PowerCodeFollowsTheProfilesList) {
   struct Case {
-    int32_t start, step;
-    const char* power;
-    uint8_t sent;
+    int32_t start, step, end;
+    int32_t power;
+    int code;  // -1: not in the list
   } cases[] = {
-      {0, 3, "9", 3},
-      {20, -3, "-1", 7},
-      {0, 1, "300", 44},                        // low 8 bits
-      {10, 5, "9", 0},                          // -1 / 5 truncates toward zero
-      {-2147483647 - 1, 1, "2147483647", 255},  // no overflow on the way
+      {0, 3, 30, 9, 3},
+      {20, -3, -1, -1, 7},
+      {10, 5, 30, 9, -1},  // between two entries
+      {0, 1, 300, 255, 255},
+      {0, 1, 300, 256, -1},  // the list stops at 256 entries
+      {-2147483647 - 1, 1, -2147483647 + 10, -2147483647 + 2, 3},  // no overflow on the way
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.power);
     ModuleProfile p = Profile({});
     p.powerStart = c.start;
     p.powerStep = c.step;
-    proto::SettingsTexts t = kBothWays[0].texts;
-    t.power = c.power;
-    proto::WriteRequest w;
-    ASSERT_TRUE(proto::BuildWriteRequest(p, t, w));
-    EXPECT_EQ(w.bytes.back(), c.sent);
+    p.powerEnd = c.end;
+    EXPECT_EQ(proto::PowerCode(p, c.power), c.code);
   }
 }
 

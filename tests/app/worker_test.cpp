@@ -91,9 +91,9 @@ TEST_F(Worker, FixedModeProbesEveryPassWithTheLineSetAgain) {
 
   EXPECT_EQ(h.clock.WaitLengths(), (std::vector<int>{1000, 700, 500, 1000, 700}));
   const std::string line = "line 3 14 " + std::to_string(0x18 | 2 | 4);
-  Strings expected{"open 3",           line,       "flush 3 2",
-                   "write 3 aa 55 01", "read 3 0", "flush 3 2",
-                   "write 3 aa 55 01", "read 3 0", line};
+  // A silent exchange ends with the presence test: a device that hung up reads like a silent one.
+  Strings expected{"open 3",    line,        "flush 3 2", "write 3 aa 55 01", "read 3 0",
+                   "flush 3 2", "write 3 aa 55 01", "read 3 0", "flush 3 1", line};
   expected.insert(expected.end(), kOneExchangePair.begin(), kOneExchangePair.end());
   EXPECT_EQ(h.serial.Log(), expected);
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"找到模块"});

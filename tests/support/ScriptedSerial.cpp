@@ -132,7 +132,7 @@ int ScriptedSerial::SetLine(int port, int baudCode, int mode) {
   Enter(
       lock, "line",
       "line " + std::to_string(port) + " " + std::to_string(baudCode) + " " + std::to_string(mode));
-  if (lineResult_ != 0 || !open_) return lineResult_ != 0 ? lineResult_ : -1;
+  if (lineResult_ != 0 || !open_ || unplugged_) return lineResult_ != 0 ? lineResult_ : -1;
   baudCode_ = baudCode;
   mode_ = mode;
   return 0;
@@ -143,7 +143,7 @@ int ScriptedSerial::Flush(int port, int selector) {
   Enter(lock, "flush", "flush " + std::to_string(port) + " " + std::to_string(selector));
   if (!open_) return -1;
   if (selector == flushsel::kPresence) return unplugged_ ? -1 : 0;
-  if (flushResult_ != 0) return flushResult_;
+  if (flushResult_ != 0 || unplugged_) return flushResult_ != 0 ? flushResult_ : -1;
   incoming_.clear();
   return 0;
 }

@@ -36,7 +36,8 @@ class ScriptedSerial : public SerialLibrary {
   void SetFlushResult(int result);  // selector 2
   // Bytes that Write accepts: -1 all of them.
   void SetWriteAccepts(int count);
-  // The device goes away: the presence test fails from now on and nothing more arrives.
+  // The device goes away, as a hung-up terminal does: the presence test, flushes, line settings
+  // and writes fail from now on, and reads deliver nothing.
   void Unplug();
 
   // Every call, in order: "open 3", "close 3", "line 3 12 3", "flush 3 2", "write 3 aa 55 01",

@@ -1,0 +1,241 @@
+#include "link/ModuleLink.h"
+
+namespace modlink {
+namespace {
+
+constexpr int kWriteReplyWaitMs = 1000;  // for the reply to a write
+constexpr int kWriteLineWaitMs = 1000;   // before the line follows the module
+constexpr char kParityLetters[] = "NEO";
+
+// Serial library codes of 5..8 data bits and of 1 and 2 stop bits.
+constexpr int32_t kDataBitsCodes[] = {linecode::kData5, linecode::kData6, linecode::kData7,
+                                      linecode::kData8};
+
+}  // namespace
+
+const char* ErrorName(Error error) {
+  switch (error) {
+    case Error::None: return "ok";
+    case Error::OpenFailed: return "port not opened";
+    case Error::LineNotSet: return "line not set";
+    case Error::NoReply: return "no reply";
+    case Error::ShortReply: return "short reply";
+    case Error::NotVerified: return "write not verified";
+    case Error::SendFailed: return "request not sent";
+    case Error::PortLost: return "port lost";
+    case Error::Stopped: return "stopped";
+    case Error::NotOpen: return "port not open";
+    case Error::BadRequest: return "request not possible with this profile";
+  }
+  return "unknown";
+}
+
+bool LineCodes(const Line& line, SerialParams& codes) {
+  const int rate = proto::RateIndex(line.baud);
+  if (rate < 0 || line.dataBits < 5 || line.dataBits > 8 || line.parity < 0 ||
+      line.parity >= proto::kParityCount || (line.stopBits != 1 && line.stopBits != 2)) {
+    return false;
+  }
+  codes.baudCode = proto::BaudCodeOfIndex(rate);
+  codes.dataBitsCode = kDataBitsCodes[line.dataBits - 5];
+  codes.parityCode = proto::ParityCodeOfIndex(line.parity);
+  codes.stopBitsCode = line.stopBits == 2 ? linecode::kStop2 : linecode::kStop1;
+  return true;
+}
+
+std::string LineText(const Line& line) {
+  const char parity = line.parity >= 0 && line.parity < 3 ? kParityLetters[line.parity] : '?';
+  return std::to_string(line.baud) + " " + std::to_string(line.dataBits) + parity +
+         std::to_string(line.stopBits);
+}
+
+ModuleLink::ModuleLink(SerialLibrary& serial, Clock& clock, const ModuleProfile& profile,
+                       Options options)
+    : serial_(serial), clock_(clock), profile_(profile), options_(std::move(options)) {}
+
+ModuleLink::~ModuleLink() { Close(); }
+
+Error ModuleLink::Open(int port, const Line& line) {
+  Close();
+  if (serial_.Open(port) != 0) {
+    openError_ = serial_.LastOpenError(port);
+    openErrorText_ = serial_.LastOpenErrorText(port);
+    serial_.Close(port);
+    return Error::OpenFailed;
+  }
+  openError_ = SerialLibrary::OpenError::None;
+  openErrorText_.clear();
+  port_ = port;
+  owned_ = true;
+  const Error error = SetLine(line);
+  if (error != Error::None) Close();
+  return error;
+}
+
+void ModuleLink::Attach(int port, const Line& line) {
+  Close();
+  port_ = port;
+  owned_ = false;
+  line_ = line;
+}
+
+void ModuleLink::Close() {
+  if (port_ >= 0 && owned_) serial_.Close(port_);
+  port_ = -1;
+  owned_ = false;
+}
+
+Error ModuleLink::Gone(Error otherwise) {
+  return exch::Gone(serial_, port_) ? Error::PortLost : otherwise;
+}
+
+Error ModuleLink::SetLine(const Line& line) {
+  if (port_ < 0) return Error::NotOpen;
+  SerialParams codes;
+  if (!LineCodes(line, codes)) return Error::LineNotSet;
+  if (serial_.SetLine(port_, codes.baudCode, codes.Mode()) != 0) return Gone(Error::LineNotSet);
+  line_ = line;
+  if (options_.trace) options_.trace({TraceEvent::Kind::LineSet, nullptr, 0, line_});
+  return Error::None;
+}
+
+exch::Options ModuleLink::ExchangeOptions() const {
+  exch::Options o;
+  o.stop = options_.stop;
+  if (options_.trace) {
+    o.trace = [this](exch::Direction d, const uint8_t* bytes, int count) {
+      const auto kind =
+          d == exch::Direction::Sent ? TraceEvent::Kind::Sent : TraceEvent::Kind::Received;
+      options_.trace({kind, bytes, count, line_});
+    };
+  }
+  return o;
+}
+
+Error ModuleLink::Exchange(const proto::Bytes& request, int waitMs, exch::Reply& reply,
+                           const exch::ReplyTest& accept, const exch::ReplyTest& complete) {
+  if (port_ < 0) return Error::NotOpen;
+  exch::Options o = ExchangeOptions();
+  o.accept = accept;
+  if (options_.fast) o.complete = complete;
+  switch (exch::Run(serial_, clock_, port_, request, waitMs, reply, o)) {
+    case exch::Outcome::Reply: return Error::None;
+    case exch::Outcome::Lost: return Error::PortLost;
+    case exch::Outcome::Stopped: return Error::Stopped;
+    case exch::Outcome::NoReply: break;
+  }
+  return reply.count > 0 ? Error::ShortReply : Error::NoReply;
+}
+
+Error ModuleLink::Identify(proto::Identity& out, exch::Reply* rawReply) {
+  exch::Reply reply;
+  const Error error =
+      Exchange(proto::BuildIdentifyRequest(profile_), exch::kIdentifyWaitMs, reply, {},
+               [](const exch::Reply& r) { return proto::IdentityComplete(r.count); });
+  if (rawReply != nullptr) *rawReply = reply;
+  if (error == Error::None) out = proto::DecodeIdentity(reply.bytes, reply.count);
+  // Any byte is an identity reply: a short one is no failure of its own.
+  return error == Error::ShortReply ? Error::None : error;
+}
+
+Error ModuleLink::ReadSettings(proto::Record& out) {
+  exch::Reply reply;
+  const ModuleProfile& p = profile_;
+  const Error error = Exchange(
+      proto::BuildSettingsRequest(p), exch::kSettingsWaitMs, reply,
+      [&p](const exch::Reply& r) {
+        proto::Record ignored;
+        return proto::FindSettings(p, r.bytes, r.count, ignored);
+      },
+      [&p](const exch::Reply& r) { return proto::SettingsComplete(p, r.bytes, r.count); });
+  if (error == Error::None) proto::FindSettings(p, reply.bytes, reply.count, out);
+  return error;
+}
+
+WriteResult ModuleLink::Write(const proto::Record& values, const std::function<void()>& onSent) {
+  WriteResult result;
+  if (port_ < 0) {
+    result.error = Error::NotOpen;
+    return result;
+  }
+  const proto::Bytes request = proto::BuildWriteRequest(profile_, values);
+  if (request.empty()) {
+    result.error = Error::BadRequest;
+    return result;
+  }
+  if (serial_.Flush(port_, flushsel::kBoth) != 0) serial_.Flush(port_, flushsel::kBoth);
+  const int length = static_cast<int>(request.size());
+  const bool written = serial_.Write(port_, request.data(), length) == length;
+  exch::Options o = ExchangeOptions();
+  if (o.trace) o.trace(exch::Direction::Sent, request.data(), length);
+  if (!written) {
+    result.error = Gone(Error::SendFailed);
+    return result;
+  }
+  if (onSent) onSent();
+
+  const ModuleProfile& p = profile_;
+  o.accept = [&p](const exch::Reply& r) {
+    proto::Record ignored;
+    return proto::FindSettings(p, r.bytes, r.count, ignored);
+  };
+  if (options_.fast) {
+    o.complete = [&p](const exch::Reply& r) { return proto::SettingsComplete(p, r.bytes, r.count); };
+  }
+  exch::Reply reply;
+  const exch::Outcome outcome = exch::Collect(serial_, clock_, port_, kWriteReplyWaitMs, reply, o);
+  if (outcome == exch::Outcome::Stopped || outcome == exch::Outcome::Lost) {
+    result.error = outcome == exch::Outcome::Stopped ? Error::Stopped : Error::PortLost;
+    return result;
+  }
+  result.replied = outcome == exch::Outcome::Reply &&
+                   proto::FindSettings(p, reply.bytes, reply.count, result.reported);
+
+  if (!clock_.WaitMs(kWriteLineWaitMs, options_.stop)) {
+    result.error = Error::Stopped;
+    return result;
+  }
+  // The line follows the module: to what it reports, or to what was asked when it was silent.
+  const proto::Record& follow = result.replied ? result.reported : values;
+  Line next = line_;
+  if (follow[proto::kRatePos] < proto::kRateCount) next.baud = proto::kRates[follow[proto::kRatePos]];
+  if (follow[proto::kParityPos] < proto::kParityCount) next.parity = follow[proto::kParityPos];
+  const Error lineError = SetLine(next);
+  result.lineSet = lineError == Error::None;
+
+  if (lineError == Error::PortLost) {
+    result.error = Error::PortLost;
+  } else if (!result.replied) {
+    result.error = reply.count > 0 ? Error::ShortReply : Error::NoReply;
+  } else if (result.reported != values) {
+    result.error = Error::NotVerified;
+  } else {
+    result.error = lineError;
+  }
+  return result;
+}
+
+Error ModuleLink::Search(proto::Identity& identity, proto::Record& settings,
+                         const SearchHook& hook) {
+  if (port_ < 0) return Error::NotOpen;
+  int index = 0;
+  for (int rate = 0; rate < proto::kRateCount; ++rate) {
+    if (!clock_.WaitMs(kSearchRateWaitMs, options_.stop)) return Error::Stopped;
+    for (int parity = 0; parity < proto::kParityCount; ++parity) {
+      const SearchStep step{++index, Line{proto::kRates[rate], 8, parity, 1}};
+      if (hook && !hook(step)) return Error::Stopped;
+      const Error lineError = SetLine(step.line);
+      if (lineError != Error::None) return lineError;
+      const Error idError = Identify(identity);
+      if (idError == Error::PortLost || idError == Error::Stopped) return idError;
+      if (idError != Error::None) continue;
+      const Error error = ReadSettings(settings);
+      if (error == Error::None || error == Error::PortLost || error == Error::Stopped) return error;
+    }
+  }
+  return Error::NoReply;
+}
+
+bool ModuleLink::Present() { return port_ >= 0 && !exch::Gone(serial_, port_); }
+
+}  // namespace modlink

@@ -1,0 +1,145 @@
+#pragma once
+// One module on one serial port: open the port with its line settings, identify the module, read
+// and write its settings, search its serial rate and parity, and test that it is still there.
+// Each operation returns a typed result that says what failed. No widgets, no printing: the
+// window and the command-line tool are both built on it.
+//
+// A ModuleLink is used from one thread at a time; whoever shares a port between threads
+// serialises whole operations. The waits are those of the protocol (1000 ms for an identity
+// reply, 700 ms for settings, one retry after 700 ms, 1000 ms for a write's reply and 1000 ms
+// more before the line follows the module). With Options::fast an exchange ends as soon as its
+// reply is whole, the waits being the upper bound; the wait before the line follows a write
+// stays.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "config/ModuleProfile.h"
+#include "link/Clock.h"
+#include "link/Exchange.h"
+#include "link/Protocol.h"
+#include "link/SerialLibrary.h"
+#include "link/SerialParams.h"
+
+namespace modlink {
+
+enum class Error {
+  None,
+  OpenFailed,   // the port could not be opened (openError() says why)
+  LineNotSet,   // the device refused the line settings
+  NoReply,      // nothing came back
+  ShortReply,   // bytes came back, but no settings record among them
+  NotVerified,  // a write was answered with other settings than those sent
+  SendFailed,   // the request could not be written whole
+  PortLost,     // the device went away (unplugged, hung up)
+  Stopped,      // the caller's stop condition ended a wait
+  NotOpen,      // no port is open
+  BadRequest,   // the profile cannot carry the request (a header too long for a write)
+};
+// A short English name for scripts and logs: "no reply", "port lost", ...
+const char* ErrorName(Error error);
+
+// Line settings in plain numbers.
+struct Line {
+  int32_t baud = 9600;   // 1200, 2400, 4800, 9600, 19200 or 38400
+  int dataBits = 8;      // 5..8
+  int parity = 0;        // 0 None, 1 Even, 2 Odd
+  int stopBits = 1;      // 1 or 2
+  bool operator==(const Line& o) const {
+    return baud == o.baud && dataBits == o.dataBits && parity == o.parity && stopBits == o.stopBits;
+  }
+};
+// The serial library's codes for a line; false when a value lies outside its table.
+bool LineCodes(const Line& line, SerialParams& codes);
+// "9600 8N1" style text: rate, data bits, parity letter, stop bits.
+std::string LineText(const Line& line);
+
+// What a trace sees: a request written, bytes read, or the line set.
+struct TraceEvent {
+  enum class Kind { Sent, Received, LineSet } kind;
+  const uint8_t* bytes = nullptr;
+  int count = 0;
+  Line line;  // the line in use (for LineSet: the line just set)
+};
+using Trace = std::function<void(const TraceEvent&)>;
+
+struct Options {
+  bool fast = false;
+  Clock::StopFn stop;  // ends every wait early (the operation then gives Stopped)
+  Trace trace;
+};
+
+struct WriteResult {
+  Error error = Error::None;  // None only when the module reported exactly what was sent
+  bool replied = false;       // a settings record came back
+  proto::Record reported{};   // what it reported, when it replied
+  bool lineSet = false;       // the line follows the module's new rate and parity
+};
+
+// One combination of a search: its place (1..18) and its line.
+struct SearchStep {
+  int index = 0;
+  Line line;
+};
+// Called before each combination is tried; returning false ends the search with Stopped.
+using SearchHook = std::function<bool(const SearchStep&)>;
+constexpr int kSearchCombinations = proto::kRateCount * proto::kParityCount;
+constexpr int kSearchRateWaitMs = 500;  // before each rate of the search
+
+class ModuleLink {
+ public:
+  ModuleLink(SerialLibrary& serial, Clock& clock, const ModuleProfile& profile,
+             Options options = {});
+  // Closes the port if it was opened here.
+  ~ModuleLink();
+  ModuleLink(const ModuleLink&) = delete;
+  ModuleLink& operator=(const ModuleLink&) = delete;
+
+  // Opens the port and sets the line. OpenFailed (the open error and its text are kept),
+  // LineNotSet or PortLost; on any failure the port is closed again.
+  Error Open(int port, const Line& line);
+  // Uses a port that the caller opened and keeps: Close() will not close it.
+  void Attach(int port, const Line& line);
+  void Close();
+  bool isOpen() const { return port_ >= 0; }
+  int port() const { return port_; }
+  const Line& line() const { return line_; }
+  SerialLibrary::OpenError openError() const { return openError_; }
+  const std::string& openErrorText() const { return openErrorText_; }
+
+  // Sets the line: LineNotSet, or PortLost when the device has gone.
+  Error SetLine(const Line& line);
+  // The identity request: any reply counts (its first bytes are not defined, and a short one is
+  // legitimate). rawReply, when given, receives the reply's bytes.
+  Error Identify(proto::Identity& out, exch::Reply* rawReply = nullptr);
+  // The settings request: only a settings record counts.
+  Error ReadSettings(proto::Record& out);
+  // Writes the settings and checks the module's reply against them; then, after the wait,
+  // moves the line to the serial rate and parity that the module reported, or to the requested
+  // ones when it did not answer. onSent runs once the request is on the line.
+  WriteResult Write(const proto::Record& values, const std::function<void()>& onSent = {});
+  // Tries the six rates with the three parities (8 data bits, 1 stop bit), waiting
+  // kSearchRateWaitMs before each rate, until the module answers both requests. NoReply when
+  // no combination answered; the line then stays at the last one tried.
+  Error Search(proto::Identity& identity, proto::Record& settings, const SearchHook& hook = {});
+  // The presence test: true while the device is there. Sends nothing.
+  bool Present();
+
+ private:
+  Error Exchange(const proto::Bytes& request, int waitMs, exch::Reply& reply,
+                 const exch::ReplyTest& accept, const exch::ReplyTest& complete);
+  Error Gone(Error otherwise);
+  exch::Options ExchangeOptions() const;
+
+  SerialLibrary& serial_;
+  Clock& clock_;
+  const ModuleProfile profile_;
+  const Options options_;
+  int port_ = -1;
+  bool owned_ = false;
+  Line line_;
+  SerialLibrary::OpenError openError_ = SerialLibrary::OpenError::None;
+  std::string openErrorText_;
+};
+
+}  // namespace modlink
