@@ -3,9 +3,11 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/ExeDir.h"
+#include "app/RunPlaces.h"
 #include "app/TesmarDlg.h"
 #include "link/Clock.h"
 #include "link/PortListLinux.h"
@@ -69,9 +71,20 @@ void RouteCommands(ui::MainWindow& window, CTesmarDlg& dlg) {
   window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
 }
 
+bool AskedForVersion(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The one option of the program; every other argument is ignored.
+  if (AskedForVersion(argc, argv)) {
+    std::printf("%s %s\n", GetAppName().c_str(), TESMAR_VERSION);
+    return 0;
+  }
   if (!HasDisplay()) {
     std::fputs(kNoDisplay, stderr);
     return 1;
@@ -82,11 +95,15 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QString::fromStdString(GetAppName()));
   QApplication::setWindowIcon(ui::AppIcon());
 
-  PortListLinux ports;
+  const RunPlaces places = SetUpRunPlaces();
+  PortSources sources;
+  sources.numbersFile = DefaultPortNumbersFile();
+  PortListLinux ports(sources);
   PosixSerialLibrary serial(ports);
   SystemClock clock;
   ui::QtDesktop desktop;
   ui::MainWindow window;
+  window.SetFilesDir(places.filesDir);
 
   DlgServices services;
   services.ui = &window.ui();
@@ -95,6 +112,8 @@ int main(int argc, char* argv[]) {
   services.ports = &ports;
   services.clock = &clock;
   services.desktop = &desktop;
+  services.exeDir = places.filesDir;
+  services.manualDir = places.manualDir;
   auto dlg = std::make_unique<CTesmarDlg>(services);
   RouteCommands(window, *dlg);
 
