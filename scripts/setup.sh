@@ -9,6 +9,8 @@ packages=(
   libgtest-dev googletest
   fonts-wqy-microhei xdg-utils
   xvfb xauth
+  # packages and the install check (scripts/package.sh, scripts/check_install.sh)
+  file librsvg2-bin desktop-file-utils appstream lintian xdotool x11-utils
 )
 
 missing=()
