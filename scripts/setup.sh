@@ -11,6 +11,8 @@ packages=(
   xvfb xauth
   # packages and the install check (scripts/package.sh, scripts/check_install.sh)
   file librsvg2-bin desktop-file-utils appstream lintian xdotool x11-utils
+  # the start-up benchmark's X client (tools/startwatch)
+  libxcb1-dev libxcb-damage0-dev
 )
 
 missing=()
