@@ -1,10 +1,13 @@
 // The application object: start-up, the modal run of the main window, and the end.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "app/ExeDir.h"
 #include "app/RunPlaces.h"
@@ -13,6 +16,7 @@
 #include "link/PortListLinux.h"
 #include "link/PosixSerial.h"
 #include "res/Resource.h"
+#include "ui/DialogBuilder.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 
@@ -89,11 +93,22 @@ int main(int argc, char* argv[]) {
     std::fputs(kNoDisplay, stderr);
     return 1;
   }
+  // The menu bar stays in the window, where the layout puts it: a desktop's global menu would
+  // take it out of the fixed-size window, and only asking the session bus whether there is one
+  // costs more than drawing the whole window.
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  // Reading the font configuration is the longest single step of a start; it runs on a second
+  // core while the application object connects to the display.
+  std::thread fontConfig([] { FcInit(); });
   previousHandler = qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
+  fontConfig.join();
   QApplication::setApplicationName(QString::fromStdString(GetAppName()));
   QApplication::setWindowIcon(ui::AppIcon());
+  // One font for everything, the menu bar and the message boxes included, as the dialogs have
+  // it: one font to look up instead of two.
+  QApplication::setFont(ui::DialogFont());
 
   const RunPlaces places = SetUpRunPlaces();
   PortSources sources;

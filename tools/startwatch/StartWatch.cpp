@@ -117,7 +117,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--settle MS] [--timeout MS] -- program [arguments...]\n", argv[0]);
     return 2;
   }
+  // A display that has only just started may refuse the first connection: try for a while.
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  for (int tries = 0; xcb_connection_has_error(c) && tries < 100; ++tries) {
+    xcb_disconnect(c);
+    usleep(20000);
+    c = xcb_connect(nullptr, nullptr);
+  }
   Watch watch(c);
   if (xcb_connection_has_error(c) || !watch.Init()) {
     std::fprintf(stderr, "startwatch: no X display with the DAMAGE extension\n");
