@@ -29,7 +29,9 @@ trap cleanup EXIT
 chmod 755 "$scratch"
 fail() {
   echo "check_install: FAILED: $*" >&2
-  if [ -s "$scratch/program.log" ]; then echo "-- the program said:" >&2; cat "$scratch/program.log" >&2; fi
+  for log in program xvfb; do
+    if [ -s "$scratch/$log.log" ]; then echo "-- $log said:" >&2; cat "$scratch/$log.log" >&2; fi
+  done
   exit 1
 }
 
@@ -78,11 +80,12 @@ user_dir() {
 chmod -R a-w "$root"
 
 exec 5>"$scratch/display"
-Xvfb -displayfd 5 -nolisten tcp -ac -screen 0 1280x1024x24 >/dev/null 2>&1 &
+Xvfb -displayfd 5 -nolisten tcp -ac -screen 0 1280x1024x24 >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
 exec 5>&-
 wait_for 30 "the virtual display starts" test -s "$scratch/display"
 export DISPLAY=":$(head -n 1 "$scratch/display")"
+wait_for 30 "the virtual display $DISPLAY answers" xprop -root -len 0 _NET_SUPPORTED
 
 window=""
 find_window() { window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
