@@ -30,5 +30,5 @@ void CTesmarDlg::OnClockTick(int timerId) {
 
 void CTesmarDlg::OnHelpDocument() {
   // Nothing is reported when the manual is missing or no program opens it.
-  if (svc_.desktop != nullptr) svc_.desktop->OpenDocument(m_exeDir + "help.pdf");
+  if (svc_.desktop != nullptr) svc_.desktop->OpenDocument(m_manualDir + "help.pdf");
 }

@@ -75,6 +75,7 @@ void CTesmarDlg::InitDialog() {
   std::copy(std::begin(parities), std::end(parities), m_parityNames);
 
   m_exeDir = ExeDirOr(svc_.exeDir);
+  m_manualDir = svc_.manualDir.empty() ? m_exeDir : ExeDirOr(svc_.manualDir);
 
   if (InitSerialLists() != 1) {
     ErrorBox("未找到串口设备！");

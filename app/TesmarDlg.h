@@ -29,7 +29,8 @@ struct DlgServices {
   PortEnumerator* ports = nullptr;
   Clock* clock = nullptr;
   Desktop* desktop = nullptr;       // opens the manual; none leaves the help command without effect
-  std::string exeDir;               // the executable's folder; empty means GetExeDir()
+  std::string exeDir;               // the text files' folder (RunPlaces); empty means GetExeDir()
+  std::string manualDir;            // the manual's folder; empty means the text files' folder
 };
 
 class CTesmarDlg {
@@ -93,7 +94,10 @@ class CTesmarDlg {
   std::mutex m_portsMutex;  // the port store is refilled from both threads
   PortNames m_portNames;
   int m_portCount = 0;
+  // The folder of the text files: beside the executable when the program runs portable, the
+  // user's settings folder when it is installed (app/RunPlaces.h).
   std::string m_exeDir;
+  std::string m_manualDir;  // the folder of help.pdf
 
   // ---- Module link: opening the port, the worker, the read and write commands --------------
   // (app/TesmarLink.cpp, app/TesmarWorker.cpp)

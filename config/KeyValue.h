@@ -47,6 +47,11 @@ std::string FormatKeyValueLines(const std::vector<std::pair<std::string, std::st
 // renames it over the old one. On any failure the old file is left as it was and false returned.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 
+// Creates the file with these bytes unless a file of that name is there already, which is never
+// replaced. The bytes go to a temporary file first, so that the name never stands for a partly
+// written file. Returns true when this call created the file.
+bool CreateFileOnce(const std::string& path, const std::string& bytes);
+
 // True when name can stand as a file name in the program's folder: not empty, no path separator,
 // not "." or "..", no NUL byte.
 bool IsPlainFileName(std::string_view name);

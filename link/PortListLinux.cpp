@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 
 #include "config/KeyValue.h"
 #include "link/SerialDevices.h"
@@ -27,33 +26,15 @@ std::string DefaultPortLinksDir() {
   return ec ? folder : (tmp / folder).string();
 }
 
-PortListLinux::PortListLinux(PortSources sources) : sources_(std::move(sources)) {}
-
-std::vector<int> PortListLinux::AssignNumbers(const std::vector<std::string>& identities) {
-  std::vector<int> numbers(identities.size(), 0);
-  std::set<int> taken;
-  for (size_t i = 0; i < identities.size(); ++i) {  // devices seen before keep their numbers
-    auto it = numberOf_.find(identities[i]);
-    if (it != numberOf_.end() && taken.insert(it->second).second) numbers[i] = it->second;
-  }
-  std::set<int> remembered;
-  for (const auto& entry : numberOf_) remembered.insert(entry.second);
-  for (size_t i = 0; i < identities.size(); ++i) {
-    if (numbers[i] != 0) continue;
-    int pick = 0;
-    for (int n = 1; n <= kMaxPorts && pick == 0; ++n)
-      if (taken.count(n) == 0 && remembered.count(n) == 0) pick = n;
-    for (int n = 1; n <= kMaxPorts && pick == 0; ++n)
-      if (taken.count(n) == 0) pick = n;
-    if (pick == 0) continue;  // every number is in use: the device is left out
-    for (auto it = numberOf_.begin(); it != numberOf_.end();)  // the number changes hands
-      it = it->second == pick ? numberOf_.erase(it) : std::next(it);
-    numberOf_[identities[i]] = pick;
-    taken.insert(pick);
-    numbers[i] = pick;
-  }
-  return numbers;
+std::string StableIdentity(const serialdev::Found& found) {
+  if (!found.serialNumber.empty() && !found.byId.empty()) return found.byId;
+  if (!found.byPath.empty()) return found.byPath;
+  if (!found.byId.empty()) return found.byId;
+  return found.identity;
 }
+
+PortListLinux::PortListLinux(PortSources sources)
+    : sources_(std::move(sources)), numbers_(sources_.numbersFile) {}
 
 int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   std::vector<serialdev::Found> found;
@@ -62,9 +43,9 @@ int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   if (!ttys && !links) return 0;
 
   std::vector<std::string> identities;
-  for (const auto& f : found) identities.push_back(f.identity);
+  for (const auto& f : found) identities.push_back(StableIdentity(f));
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::vector<int> numbers = AssignNumbers(identities);
+  const std::vector<int> numbers = numbers_.Assign(identities);
   listed_.clear();
   for (size_t i = 0; i < found.size(); ++i)
     if (numbers[i] != 0) {

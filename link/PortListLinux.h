@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "link/PortList.h"
+#include "link/PortNumbers.h"
+#include "link/SerialDevices.h"
 
 // The folder into which other programs publish terminals for the port list: a link in it to a
 // terminal device becomes a port. The simulated module puts its pseudo-terminal there. It is
@@ -18,23 +20,32 @@ struct PortSources {
   std::string ttyClassDir = "/sys/class/tty";
   std::string devDir = "/dev";
   std::string linksDir = DefaultPortLinksDir();
+  // Where the numbers are kept between runs (DefaultPortNumbersFile() for the program); empty
+  // keeps them for the life of the list only.
+  std::string numbersFile;
 };
 
 // Lists the machine's serial devices as "COM<n>" (see serialdev::ListTtyClass for which ones),
 // followed by the links of the published ports folder.
 //
-// Numbers: each device gets the number 1..255 that it had before, as long as it is attached;
-// a device seen for the first time gets the lowest number that no attached device has and that
-// no device seen earlier had, or, when every number was used once, the lowest number that no
-// attached device has. A device is known by its place in sysfs (a USB adapter plugged back into
-// the same socket gets its old number), a published link by its name. Devices beyond the 255th
-// are left out. The names come in ascending number order.
+// Numbers (PortNumbers): each device gets the number 1..255 that it had before, in this run or,
+// with a numbers file, in an earlier one; a device seen for the first time gets the lowest
+// number that no remembered device holds. A device is known by a stable identity (StableIdentity).
+// Devices beyond the 255th are left out. The names come in ascending number order.
 //
 // The list counts as unreadable (EnumSerialPorts gives 0 and keeps the count) when neither the
 // tty class folder nor the links folder can be opened: no sysfs and nothing published. A
 // missing links folder alone is normal (no simulated module runs) and gives no failure.
 //
 // All operations may be called from any thread.
+//
+// The stable identity of a device, as Windows ties its COM numbers: a USB adapter that reports
+// a serial number by its udev name in serial/by-id, so that its number follows it from socket to
+// socket; any other device by its socket, serial/by-path (two identical adapters without serial
+// numbers share one by-id name, so only the socket tells them apart); then by-id; then its place
+// in sysfs. A published link is known by its name, "link:<name>".
+std::string StableIdentity(const serialdev::Found& found);
+
 class PortListLinux : public PortEnumerator {
  public:
   explicit PortListLinux(PortSources sources = {});
@@ -45,10 +56,8 @@ class PortListLinux : public PortEnumerator {
   bool FindPort(int port, PortInfo& info) const override;
 
  private:
-  std::vector<int> AssignNumbers(const std::vector<std::string>& identities);
-
   const PortSources sources_;
   mutable std::mutex mutex_;
-  std::map<std::string, int> numberOf_;  // every device seen: identity -> its number
+  PortNumbers numbers_;
   std::map<int, PortInfo> listed_;       // the devices of the last listing by number
 };

@@ -42,6 +42,7 @@ std::string UsbDescription(const fs::path& device, Found& found) {
     if (fs::exists(dir / "idVendor", ec)) {
       found.maker = ReadAttribute(dir / "manufacturer");
       found.product = ReadAttribute(dir / "product");
+      found.serialNumber = ReadAttribute(dir / "serial");
       std::string text = found.maker;
       if (!text.empty() && !found.product.empty()) text += ' ';
       text += found.product;

@@ -14,6 +14,7 @@ struct Found {
   std::string byPath;       // its link in <dev>/serial/by-path, empty when it has none
   std::string maker;        // USB manufacturer string, empty when not on USB or not given
   std::string product;      // USB product string, likewise
+  std::string serialNumber; // USB serial number string, likewise
 };
 
 // Lists the terminals of the tty class folder (normally /sys/class/tty) whose device files lie in

@@ -5,10 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev googletest
   fonts-wqy-microhei xdg-utils
   xvfb xauth
+  # packages and the install check (scripts/package.sh, scripts/check_install.sh)
+  file librsvg2-bin desktop-file-utils appstream lintian xdotool x11-utils
+  # the start-up benchmark's X client (tools/startwatch)
+  libxcb1-dev libxcb-damage0-dev
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the plain build, then the address and undefined
 # behaviour sanitizers, then the thread sanitizer over the parts without widgets. Everything it needs is installed first.
-#   scripts/test.sh          all three builds
+# After the plain build, the install check (scripts/check_install.sh) packages that build and
+# tries the packages as a user would.
+#   scripts/test.sh          all three builds and the install check
 #   scripts/test.sh --quick  the plain build only
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +25,7 @@ run_build() {  # name, sanitizers, further CMake options
 
 run_build tests ""
 if [ "${1:-}" != "--quick" ]; then
+  "$top/scripts/check_install.sh" "$top/build-tests"
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_build asan "address,undefined"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

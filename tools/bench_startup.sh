@@ -1,68 +1,54 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the time from process start to the main window shown, and the peak memory,
-# for the program and for a bare Qt dialog with one Chinese label, as medians over several runs.
-# Runs in a private virtual X display. Usage: tools/bench_startup.sh [build-folder] [runs]
+# Start-up benchmark: for the program and for a bare Qt dialog with one Chinese label, the time
+# from process start to the window mapped and to its first paint, the peak memory and the CPU
+# time, as medians over several runs. The two programs take turns run by run, so that a busy
+# moment of the machine falls on both alike. The X client tools/startwatch watches the X server
+# for the map and the first damage of each window. Runs in a private virtual X display, with a
+# private home folder so that nothing of the user's is read or written.
+# Usage: tools/bench_startup.sh [build-folder] [runs]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
-runs="${2:-7}"
+runs="${2:-15}"
 if [ -z "${TESMAR_BENCH_INSIDE:-}" ]; then
-"$top/scripts/setup.sh"
-for p in xdotool time; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || {
-    sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo apt-get install -y -qq "$p" >/dev/null
-  }
-done
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target Tesmar tesmar-baredialog -j"$(nproc)" >/dev/null
-fi
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-
-# One run: start the program, wait until a window with the title is mapped, then close it.
-# Prints "milliseconds kilobytes".
-one_run() {  # program, window title
-  local stats start pid shown
-  stats="$(mktemp)"
-  start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$stats" "$1" >/dev/null 2>&1 &
-  pid=$!
-  # xdotool's own --sync polls only twice a second; poll every few milliseconds instead.
-  until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.005; done
-  shown=$(date +%s%N)
-  sleep 0.3  # let the first paint finish, so the memory it takes counts
-  pkill -TERM -P "$pid" || true
-  wait "$pid" 2>/dev/null || true
-  echo "$(( (shown - start) / 1000000 )) $(tail -n 1 "$stats")"
-  rm -f "$stats"
-}
-
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-
-measure() {  # label, program, title
-  local times=() mems=() t m
-  for _ in $(seq "$runs"); do
-    read -r t m < <(one_run "$2" "$3")
-    times+=("$t"); mems+=("$m")
-  done
-  local tm mm
-  tm=$(printf '%s\n' "${times[@]}" | median)
-  mm=$(printf '%s\n' "${mems[@]}" | median)
-  echo "$1 $tm $mm"
-}
-
-# Measure in a private virtual display: the script runs itself again inside one.
-if [ -z "${TESMAR_BENCH_INSIDE:-}" ]; then
+  "$top/scripts/setup.sh"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target Tesmar tesmar-baredialog tesmar-startwatch -j"$(nproc)" >/dev/null
+  # Measure in a private virtual display: the script runs itself again inside one.
   TESMAR_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
 fi
-{
-  measure program "$build/bin/Tesmar" 'ORV-Tesmar'
-  measure bare "$build/bin/tesmar-baredialog" 'Bare'
-} | awk '
-  { t[$1]=$2; m[$1]=$3 }
-  END {
-    printf "%-10s %14s %16s\n", "", "to shown (ms)", "peak RSS (KiB)"
-    printf "%-10s %14d %16d\n", "program", t["program"], m["program"]
-    printf "%-10s %14d %16d\n", "bare", t["bare"], m["bare"]
-    printf "%-10s %14.2f %16.2f   (target: at most 1.30 on both)\n", "ratio", t["program"]/t["bare"], m["program"]/m["bare"]
-  }'
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/run"
+export HOME="$scratch" XDG_RUNTIME_DIR="$scratch/run"
+unset XDG_CONFIG_HOME XDG_STATE_HOME QT_QPA_PLATFORM
+
+watch="$build/bin/tesmar-startwatch"
+for _ in 1 2; do  # warm the caches of both
+  "$watch" -- "$build/bin/Tesmar" >/dev/null
+  "$watch" -- "$build/bin/tesmar-baredialog" >/dev/null
+done
+for _ in $(seq "$runs"); do
+  echo "program $("$watch" -- "$build/bin/Tesmar")"
+  echo "bare $("$watch" -- "$build/bin/tesmar-baredialog")"
+done >"$scratch/runs"
+
+# Median of column c (2: map, 3: first paint, 4: peak RSS, 5: CPU) for one program.
+median() {
+  awk -v who="$1" -v c="$2" '$1 == who { print $c }' "$scratch/runs" | sort -n |
+    awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'
+}
+declare -A m
+for who in program bare; do
+  for c in 2 3 4 5; do m[$who$c]="$(median "$who" "$c")"; done
+done
+printf '%-8s %10s %16s %15s %8s   (medians of %d runs)\n' "" "map (ms)" "first paint (ms)" "peak RSS (KiB)" "CPU (ms)" "$runs"
+for who in program bare; do
+  printf '%-8s %10.1f %16.1f %15d %8.1f\n' "$who" "${m[${who}2]}" "${m[${who}3]}" "${m[${who}4]}" "${m[${who}5]}"
+done
+awk -v a="${m[program2]}" -v b="${m[bare2]}" -v c="${m[program3]}" -v d="${m[bare3]}" \
+    -v e="${m[program4]}" -v f="${m[bare4]}" -v g="${m[program5]}" -v h="${m[bare5]}" 'BEGIN {
+  printf "%-8s %10.2f %16.2f %15.2f %8.2f\n", "ratio", a/b, c/d, e/f, g/h
+  printf "targets: first paint at most 1.15 times the bare dialog, peak RSS at most 1.20 times\n"
+}'

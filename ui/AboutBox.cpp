@@ -24,8 +24,8 @@ QWidget* AboutBox::control(int id) const {
   return it == built_.controls.end() ? nullptr : it->second;
 }
 
-void RunAboutBox(QWidget* owner) {
-  AboutBox box(owner);
+void RunAboutBox(QWidget* owner, const std::string& filesDir) {
+  AboutBox box(owner, filesDir);
   box.InitDialog();
   box.exec();
 }

@@ -29,6 +29,6 @@ class AboutBox : public QDialog {
 };
 
 // Shows the about box modally over owner and destroys it when it closes.
-void RunAboutBox(QWidget* owner);
+void RunAboutBox(QWidget* owner, const std::string& filesDir = std::string());
 
 }  // namespace ui

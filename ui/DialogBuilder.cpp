@@ -140,6 +140,9 @@ QFont DialogFont() {
   (void)substituted;
   QFont font(Text(kDialogFamily));
   font.setPointSize(kDialogPointSize);
+  // Hinting runs FreeType's auto-hinter over every glyph before it can be measured or drawn,
+  // which for the window's hundred-odd Chinese glyphs is the largest part of its first paint.
+  font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
 

@@ -29,8 +29,8 @@ struct DialogUnits {
 // the font's height.
 DialogUnits DialogUnitsOf(const QFont& font);
 
-// The dialogs' font: "宋体" at 9 points. Where that family is missing, a font with Chinese
-// glyphs takes its place (SimSun, Noto CJK, AR PL UMing, WenQuanYi).
+// The dialogs' font: "宋体" at 9 points, unhinted. Where that family is missing, a font with
+// Chinese glyphs takes its place (SimSun, Noto CJK, AR PL UMing, WenQuanYi).
 QFont DialogFont();
 
 // The application icon, resource 128, in its two sizes.

@@ -51,8 +51,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), dispatcher_(this) {
     move(screen->availableGeometry().center() - rect().center());
   // The about box and the module type dialog share nothing with the main dialog but the files
   // that they read or write.
-  SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(this); });
-  SetHandler(res::ID_ABOUT, [this] { RunAboutBox(this); });
+  SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(this, filesDir_); });
+  SetHandler(res::ID_ABOUT, [this] { RunAboutBox(this, filesDir_); });
 
   // Key presses reach the focused control first; watching the application sees them before
   // any control or the dialog handles them.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "ui/DialogBuilder.h"
 #include "ui/QtDispatcher.h"
@@ -41,6 +42,10 @@ class MainWindow : public QDialog {
   // run ends.
   void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
 
+  // The folder of the text files that the about box and the module type dialog read and write;
+  // empty means the executable's folder.
+  void SetFilesDir(const std::string& dir) { filesDir_ = dir; }
+
   void done(int result) override;
 
  protected:
@@ -58,6 +63,7 @@ class MainWindow : public QDialog {
   QtDispatcher dispatcher_;
   std::map<int, std::function<void()>> handlers_;
   std::function<void()> closeHandler_;
+  std::string filesDir_;
 };
 
 }  // namespace ui

@@ -30,8 +30,8 @@ void ModuleTypeDialog::accept() {
   if (dlg_->OnOK()) QDialog::accept();
 }
 
-void RunModuleTypeDialog(QWidget* owner) {
-  ModuleTypeDialog dialog(owner);
+void RunModuleTypeDialog(QWidget* owner, const std::string& filesDir) {
+  ModuleTypeDialog dialog(owner, filesDir);
   dialog.InitDialog();
   dialog.exec();
 }

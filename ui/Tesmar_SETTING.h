@@ -34,6 +34,6 @@ class ModuleTypeDialog : public QDialog {
 
 // Shows the module type dialog modally over owner and destroys it when it closes. Its result is
 // not looked at: a new type counts from the next time the type list is read.
-void RunModuleTypeDialog(QWidget* owner);
+void RunModuleTypeDialog(QWidget* owner, const std::string& filesDir = std::string());
 
 }  // namespace ui

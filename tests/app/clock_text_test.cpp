@@ -147,6 +147,15 @@ TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {
   CTesmarDlg withoutDesktop(Services(nullptr));
   withoutDesktop.InitDialog();
   withoutDesktop.OnHelpDocument();  // nothing to open with: nothing happens
+
+  // Installed, the manual lies in the documentation folder, apart from the text files.
+  DlgServices installed = Services(&desktop);
+  installed.manualDir = "/usr/share/doc/tesmar";
+  CTesmarDlg fromPackage(installed);
+  fromPackage.InitDialog();
+  fromPackage.OnHelpDocument();
+  ASSERT_EQ(desktop.documents.size(), 2u);
+  EXPECT_EQ(desktop.documents[1], "/usr/share/doc/tesmar/help.pdf");
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ class FakeMachine {
   }
   fs::path root() const { return dir_.path(); }
   PortSources sources() const {
-    return {(root() / "class").string(), (root() / "dev").string(), (root() / "links").string()};
+    return {(root() / "class").string(), (root() / "dev").string(), (root() / "links").string(),
+            (root() / "state" / "port-numbers").string()};
   }
   std::string dev(const std::string& name) const { return (root() / "dev" / name).string(); }
 

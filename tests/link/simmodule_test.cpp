@@ -93,7 +93,7 @@ class SimModuleTest : public ::testing::Test {
 
   TempDir dir_;
   const std::string links_ = dir_.path() + "ports";
-  PortListLinux list_{PortSources{dir_.path() + "no-sysfs", dir_.path() + "no-dev", links_}};
+  PortListLinux list_{PortSources{dir_.path() + "no-sysfs", dir_.path() + "no-dev", links_, ""}};
   PosixSerialLibrary lib_{list_};
   pid_t pid_ = -1;
   int port_ = 0;

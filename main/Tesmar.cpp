@@ -1,16 +1,22 @@
 // The application object: start-up, the modal run of the main window, and the end.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "app/ExeDir.h"
+#include "app/RunPlaces.h"
 #include "app/TesmarDlg.h"
 #include "link/Clock.h"
 #include "link/PortListLinux.h"
 #include "link/PosixSerial.h"
 #include "res/Resource.h"
+#include "ui/DialogBuilder.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 
@@ -69,24 +75,50 @@ void RouteCommands(ui::MainWindow& window, CTesmarDlg& dlg) {
   window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
 }
 
+bool AskedForVersion(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The one option of the program; every other argument is ignored.
+  if (AskedForVersion(argc, argv)) {
+    std::printf("%s %s\n", GetAppName().c_str(), TESMAR_VERSION);
+    return 0;
+  }
   if (!HasDisplay()) {
     std::fputs(kNoDisplay, stderr);
     return 1;
   }
+  // The menu bar stays in the window, where the layout puts it: a desktop's global menu would
+  // take it out of the fixed-size window, and only asking the session bus whether there is one
+  // costs more than drawing the whole window.
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  // Reading the font configuration is the longest single step of a start; it runs on a second
+  // core while the application object connects to the display.
+  std::thread fontConfig([] { FcInit(); });
   previousHandler = qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
+  fontConfig.join();
   QApplication::setApplicationName(QString::fromStdString(GetAppName()));
   QApplication::setWindowIcon(ui::AppIcon());
+  // One font for everything, the menu bar and the message boxes included, as the dialogs have
+  // it: one font to look up instead of two.
+  QApplication::setFont(ui::DialogFont());
 
-  PortListLinux ports;
+  const RunPlaces places = SetUpRunPlaces();
+  PortSources sources;
+  sources.numbersFile = DefaultPortNumbersFile();
+  PortListLinux ports(sources);
   PosixSerialLibrary serial(ports);
   SystemClock clock;
   ui::QtDesktop desktop;
   ui::MainWindow window;
+  window.SetFilesDir(places.filesDir);
 
   DlgServices services;
   services.ui = &window.ui();
@@ -95,6 +127,8 @@ int main(int argc, char* argv[]) {
   services.ports = &ports;
   services.clock = &clock;
   services.desktop = &desktop;
+  services.exeDir = places.filesDir;
+  services.manualDir = places.manualDir;
   auto dlg = std::make_unique<CTesmarDlg>(services);
   RouteCommands(window, *dlg);
 

@@ -1,0 +1,100 @@
+#include "app/RunPlaces.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/ExeDir.h"
+#include "config/FileNames.h"
+#include "config/KeyValue.h"
+#include "config/UserDirs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the install puts the starting files and the manual, seen from the executable's folder;
+// the build sets both from its install folders, so that an installed tree may be moved whole.
+#ifndef TESMAR_DATA_FROM_BIN
+#define TESMAR_DATA_FROM_BIN "../share/tesmar"
+#endif
+#ifndef TESMAR_DOC_FROM_BIN
+#define TESMAR_DOC_FROM_BIN "../share/doc/tesmar"
+#endif
+
+// A starting file is a few hundred bytes; anything far larger is not one.
+constexpr std::uintmax_t kMaxStartingFile = 1 << 20;
+
+std::string Beside(const std::string& exeDir, const char* relative) {
+  std::string dir = (fs::path(exeDir) / relative).lexically_normal().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadSmallFile(const fs::path& path, std::string& bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxStartingFile) return false;
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && bytes.size() == size;
+}
+
+}  // namespace
+
+bool FolderWritable(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+RunEnvironment CurrentRunEnvironment() {
+  RunEnvironment env;
+  env.exeDir = GetExeDir();
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  env.configHome = configHome != nullptr ? configHome : "";
+  env.home = cfg::HomeDir();
+  env.writable = FolderWritable;
+  return env;
+}
+
+RunPlaces ChooseRunPlaces(const RunEnvironment& env) {
+  RunPlaces places;
+  const auto writable = env.writable ? env.writable : FolderWritable;
+  if (IsRegularFile(env.exeDir + cfg::kTypeListFile) && writable(env.exeDir)) {
+    places.filesDir = places.manualDir = env.exeDir;
+    return places;
+  }
+  places.portable = false;
+  places.filesDir = cfg::UserDir(env.configHome.c_str(), env.home, ".config");
+  // With no home folder at all there is no user's folder: the files are looked for beside the
+  // executable, and start-up reports those it cannot read.
+  if (places.filesDir.empty()) places.filesDir = env.exeDir;
+  places.defaultsDir = Beside(env.exeDir, TESMAR_DATA_FROM_BIN);
+  places.manualDir = Beside(env.exeDir, TESMAR_DOC_FROM_BIN);
+  return places;
+}
+
+int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDir) {
+  std::error_code ec;
+  fs::create_directories(filesDir, ec);
+  int copied = 0;
+  for (fs::directory_iterator it(defaultsDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& from = it->path();
+    std::string bytes;
+    if (!it->is_regular_file() || !ReadSmallFile(from, bytes)) continue;
+    if (cfg::CreateFileOnce((fs::path(filesDir) / from.filename()).string(), bytes)) ++copied;
+  }
+  return copied;
+}
+
+RunPlaces SetUpRunPlaces() {
+  RunPlaces places = ChooseRunPlaces(CurrentRunEnvironment());
+  if (!places.portable) CopyStartingFiles(places.defaultsDir, places.filesDir);
+  return places;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Where the program keeps its text files and finds its manual. It runs in one of two ways:
+//   portable:  the executable's folder holds "Type.ini" and may be written (the build folder, an
+//              unpacked archive): the text files and the manual lie beside the executable;
+//   installed: otherwise (a package in /usr/bin, a folder the user cannot write): the text files
+//              live in the user's folder $XDG_CONFIG_HOME/tesmar/ (~/.config/tesmar/), which the
+//              installed starting files fill where a file is missing, and the manual lies in the
+//              installed documentation folder.
+#include <functional>
+#include <string>
+
+struct RunPlaces {
+  bool portable = true;
+  std::string filesDir;     // the text files, ending in "/"
+  std::string manualDir;    // the folder of help.pdf, ending in "/"
+  std::string defaultsDir;  // installed mode: the starting files, ending in "/"; else empty
+};
+
+// What the choice looks at; the tests give their own.
+struct RunEnvironment {
+  std::string exeDir;         // the executable's folder, ending in "/"
+  std::string configHome;     // $XDG_CONFIG_HOME as set, empty when unset
+  std::string home;           // the user's home folder
+  // Whether the program may create and replace files in a folder.
+  std::function<bool(const std::string& dir)> writable;
+};
+
+// The environment of this process.
+RunEnvironment CurrentRunEnvironment();
+
+// True when this process may create and replace files in the folder.
+bool FolderWritable(const std::string& dir);
+
+RunPlaces ChooseRunPlaces(const RunEnvironment& env);
+
+// Creates filesDir when it is missing and copies into it every starting file of defaultsDir that
+// it lacks. A file already there is never replaced: it holds the user's settings. Returns the
+// number of files copied.
+int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDir);
+
+// Chooses for this process and, when installed, copies the missing starting files.
+RunPlaces SetUpRunPlaces();

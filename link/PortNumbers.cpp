@@ -1,0 +1,133 @@
+#include "link/PortNumbers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "config/KeyValue.h"
+#include "config/UserDirs.h"
+#include "link/PortList.h"
+
+namespace {
+
+constexpr char kHeader[] = "# Tesmar: the COM number of each serial device, one \"number identity\" a line";
+// 255 lines of a few hundred bytes at most; anything far larger is not this file.
+constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
+
+// A whole number 1..kMaxPorts written in decimal digits only.
+int ParseNumber(const std::string& text) {
+  if (text.empty() || text.size() > 3 || text[0] == '0') return 0;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMaxPorts ? n : 0;
+}
+
+bool Storable(const std::string& identity) {
+  return !identity.empty() && identity.find_first_of("\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+std::string DefaultPortNumbersFile() {
+  const std::string dir = cfg::UserStateDir();
+  return dir.empty() ? std::string() : dir + "port-numbers";
+}
+
+PortNumbers::PortNumbers(std::string file) : file_(std::move(file)) {}
+
+std::string PortNumbers::Format(const std::map<std::string, int>& numberOf) {
+  std::map<int, std::string> byNumber;
+  for (const auto& [identity, number] : numberOf)
+    if (Storable(identity)) byNumber[number] = identity;
+  std::string text = std::string(kHeader) + "\n";
+  for (const auto& [number, identity] : byNumber) text += std::to_string(number) + " " + identity + "\n";
+  return text;
+}
+
+bool PortNumbers::Parse(const std::string& text, std::map<std::string, int>& numberOf) {
+  std::map<std::string, int> table;
+  std::set<int> numbers;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) return false;
+    const int number = ParseNumber(line.substr(0, space));
+    const std::string identity = line.substr(space + 1);
+    if (number == 0 || identity.empty() || !numbers.insert(number).second ||
+        !table.emplace(identity, number).second)
+      return false;
+  }
+  numberOf = std::move(table);
+  return true;
+}
+
+bool PortNumbers::ReadAll(std::string& text) const {
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  text = bytes.str();
+  return !in.bad();
+}
+
+void PortNumbers::Load() {
+  loaded_ = true;
+  if (file_.empty()) return;
+  std::error_code ec;
+  const auto status = std::filesystem::status(file_, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;  // nothing remembered yet
+  std::string text;
+  const bool read = status.type() == std::filesystem::file_type::regular &&
+                    std::filesystem::file_size(file_, ec) <= kMaxFileBytes && !ec && ReadAll(text);
+  if (!read || !Parse(text, numberOf_)) {
+    numberOf_.clear();  // numbers are handed out afresh, and the file is replaced
+    rewrite_ = true;
+  }
+}
+
+void PortNumbers::Save() {
+  if (file_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
+  // A file that cannot be written costs only the numbers of the next run.
+  if (cfg::WriteFileAtomic(file_, Format(numberOf_))) rewrite_ = false;
+}
+
+std::vector<int> PortNumbers::Assign(const std::vector<std::string>& identities) {
+  if (!loaded_) Load();
+  bool changed = rewrite_;
+  std::vector<int> numbers(identities.size(), 0);
+  std::set<int> taken;
+  for (size_t i = 0; i < identities.size(); ++i) {  // devices seen before keep their numbers
+    auto it = numberOf_.find(identities[i]);
+    if (it != numberOf_.end() && taken.insert(it->second).second) numbers[i] = it->second;
+  }
+  std::set<int> remembered;
+  for (const auto& entry : numberOf_) remembered.insert(entry.second);
+  for (size_t i = 0; i < identities.size(); ++i) {
+    if (numbers[i] != 0) continue;
+    int pick = 0;
+    for (int n = 1; n <= kMaxPorts && pick == 0; ++n)
+      if (taken.count(n) == 0 && remembered.count(n) == 0) pick = n;
+    for (int n = 1; n <= kMaxPorts && pick == 0; ++n)
+      if (taken.count(n) == 0) pick = n;
+    if (pick == 0) continue;  // every number is in use: the device is left out
+    for (auto it = numberOf_.begin(); it != numberOf_.end();)  // the number changes hands
+      it = it->second == pick ? numberOf_.erase(it) : std::next(it);
+    numberOf_[identities[i]] = pick;
+    taken.insert(pick);
+    remembered.insert(pick);
+    numbers[i] = pick;
+    changed = true;
+  }
+  if (changed) Save();
+  return numbers;
+}

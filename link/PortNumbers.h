@@ -1,0 +1,41 @@
+#pragma once
+// The "COM" numbers that serial devices hold, kept from run to run in a small file, so that a
+// device keeps its number across starts of the program and reboots of the machine.
+#include <map>
+#include <string>
+#include <vector>
+
+// Where the numbers are kept for this user: "port-numbers" in $XDG_STATE_HOME/tesmar/
+// (~/.local/state/tesmar/); empty when the user has no home folder.
+std::string DefaultPortNumbersFile();
+
+// Not thread-safe: the port list calls it under its own lock.
+class PortNumbers {
+ public:
+  // file: where the numbers are kept; empty keeps them for the life of this object only.
+  explicit PortNumbers(std::string file = std::string());
+
+  // The numbers 1..kMaxPorts of the attached devices, given by their stable identities, in the
+  // same order. A device keeps the number it was given before. A device without one gets the
+  // lowest number that no remembered device holds; when every number is held, the lowest that
+  // no attached device holds, which the device that held it loses. A device that finds no
+  // number at all (kMaxPorts devices attached) gets 0. New numbers are written to the file.
+  std::vector<int> Assign(const std::vector<std::string>& identities);
+
+  // The file's text for a table of numbers, and the table a text stands for. Parse returns
+  // false for a text that is not such a table (a line of another form, a number outside
+  // 1..kMaxPorts, a number or an identity given twice).
+  static std::string Format(const std::map<std::string, int>& numberOf);
+  static bool Parse(const std::string& text, std::map<std::string, int>& numberOf);
+
+ private:
+  // Reads the file once. An unreadable or corrupt file is ignored, and rewritten by Save.
+  void Load();
+  void Save();
+  bool ReadAll(std::string& text) const;
+
+  std::string file_;
+  bool loaded_ = false;
+  bool rewrite_ = false;                  // the file must be written even without news
+  std::map<std::string, int> numberOf_;   // every remembered device: identity -> its number
+};
