@@ -1,0 +1,171 @@
+#include "cli/Cli.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/ExeDir.h"
+#include "cli/Command.h"
+#include "cli/Report.h"
+#include "cli/Runner.h"
+#include "config/FileNames.h"
+#include "config/Gbk.h"
+#include "config/KeyValue.h"
+#include "config/TypeList.h"
+
+#ifndef TESMAR_VERSION
+#define TESMAR_VERSION "unknown"
+#endif
+
+namespace cli {
+namespace {
+
+constexpr char kProgram[] = "tesmar-cli";
+constexpr char kClearLine[] = "\r\033[K";
+
+int Refuse(const System& s, const std::string& message, int status) {
+  *s.err << kProgram << ": " << message << "\n";
+  if (status == kBadInput) *s.err << "Try '" << kProgram << " --help'.\n";
+  return status;
+}
+
+// The profile of --profile, of --type, or of the type that the type list selects.
+bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
+  std::string path = c.profile;
+  if (path.empty()) {
+    const std::string dir = ExeDirOr(c.configDir);
+    std::string name = c.type;
+    if (name.empty()) {
+      cfg::TypeListFile list;
+      if (!cfg::ReadTypeList(dir + cfg::kTypeListFile, list)) {
+        error = "cannot read " + dir + cfg::kTypeListFile + "; give --type or --profile";
+        return false;
+      }
+      name = GbkToUtf8(list.selType);
+      if (name.empty()) {
+        error = dir + cfg::kTypeListFile + " selects no module type; give --type or --profile";
+        return false;
+      }
+    }
+    if (!cfg::IsPlainFileName(name)) {
+      error = "module type " + name + ": not a file name";
+      return false;
+    }
+    path = dir + name + cfg::kProfileExtension;
+  }
+  if (!cfg::ReadModuleProfile(path, profile)) {
+    error = "cannot read the module profile " + path;
+    return false;
+  }
+  return true;
+}
+
+// The changes of --from and then --set (so that --set wins), checked against the profile.
+bool LoadChanges(const Command& c, const ModuleProfile& profile, Changes& changes,
+                 std::string& error) {
+  if (!c.from.empty() && !AddSavedFile(profile, c.from, changes, error)) return false;
+  for (const auto& set : c.sets)
+    if (!AddSetting(profile, set.first, set.second, changes, error)) return false;
+  if (changes.empty()) {
+    error = c.from + ": holds none of the module settings";
+    return false;
+  }
+  if (proto::BuildWriteRequest(profile, proto::Record{}).empty()) {
+    error = "the module profile's header is too long for a write request";
+    return false;
+  }
+  return true;
+}
+
+int ListPorts(const Command& c, const System& s) {
+  PortNames names;
+  int count = 0;
+  if (s.ports->EnumSerialPorts(names, count) != 1)
+    return Refuse(s, "cannot read the list of serial ports", kPortFailed);
+  std::vector<std::pair<std::string, PortInfo>> ports;
+  for (int i = 0; i < count; ++i) {
+    PortInfo info;
+    s.ports->FindPort(cfg::ToInt(std::string_view(names[i]).substr(3)), info);
+    ports.emplace_back(names[i], info);
+  }
+  if (c.json) {
+    for (const auto& p : ports) *s.out << PortJson(p.first, p.second) << "\n";
+  } else {
+    for (const std::string& line : PortLines(ports)) *s.out << line << "\n";
+  }
+  return kOk;
+}
+
+std::string ProgressText(const Progress& p) {
+  std::string text;
+  if (p.total > 1) text = std::to_string(p.done) + "/" + std::to_string(p.total) + " ports done";
+  if (!p.step.empty()) text += (text.empty() ? "" : "  ") + std::string("searching ") + p.step;
+  return text;
+}
+
+int RunModules(const Command& c, const System& s) {
+  std::string error;
+  Job job;
+  job.verb = c.verb;
+  if (!LoadProfile(c, job.profile, error)) return Refuse(s, error, kBadInput);
+  if (c.verb == Verb::Write && !LoadChanges(c, job.profile, job.changes, error))
+    return Refuse(s, error, kBadInput);
+  job.line = c.line;
+  job.searchFirst = c.verb != Verb::Search && job.profile.search == 1 && !c.lineGiven;
+
+  std::vector<Target> targets;
+  int status = kOk;
+  if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);
+
+  std::ofstream traceFile;
+  std::unique_ptr<TraceLog> trace;
+  if (c.trace == "-") {
+    trace = std::make_unique<TraceLog>(*s.err);
+  } else if (!c.trace.empty()) {
+    traceFile.open(c.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) return Refuse(s, "cannot write the trace file " + c.trace, kBadInput);
+    trace = std::make_unique<TraceLog>(traceFile);
+  }
+
+  RunOptions options;
+  options.fast = c.fast;
+  options.trace = trace.get();
+  options.interrupted = s.interrupted;
+  const bool searching = c.verb == Verb::Search || job.searchFirst;
+  const bool progress = s.errIsTerminal && c.trace != "-" && (searching || targets.size() > 1);
+  if (progress) {
+    options.onTick = [&s](const Progress& p) { *s.err << kClearLine << ProgressText(p) << std::flush; };
+  }
+  TargetPorts runPorts(targets);
+  const std::unique_ptr<SerialLibrary> serial = s.makeSerial(runPorts);
+  const std::vector<PortResult> results = RunAll(job, targets, *serial, *s.clock, options);
+  if (progress) *s.err << kClearLine << std::flush;
+
+  if (c.json) {
+    for (const PortResult& r : results) *s.out << ResultJson(c.verb, job.profile, r) << "\n";
+  } else {
+    for (const std::string& line : ResultLines(c.verb, job.profile, results)) *s.out << line << "\n";
+  }
+  s.out->flush();
+  for (const PortResult& r : results) status = std::max(status, r.status());
+  return status;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, const System& s) {
+  Command c;
+  std::string error;
+  if (!ParseCommand(args, c, error)) return Refuse(s, error, kBadInput);
+  if (c.help) {
+    *s.out << Usage();
+    return kOk;
+  }
+  if (c.version) {
+    *s.out << kProgram << " " << TESMAR_VERSION << "\n";
+    return kOk;
+  }
+  if (c.verb == Verb::Ports) return ListPorts(c, s);
+  return RunModules(c, s);
+}
+
+}  // namespace cli
