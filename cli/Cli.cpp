@@ -132,13 +132,19 @@ int RunModules(const Command& c, const System& s) {
   options.interrupted = s.interrupted;
   const bool searching = c.verb == Verb::Search || job.searchFirst;
   const bool progress = s.errIsTerminal && c.trace != "-" && (searching || targets.size() > 1);
+  std::string shown;  // the progress line on the terminal now
   if (progress) {
-    options.onTick = [&s](const Progress& p) { *s.err << kClearLine << ProgressText(p) << std::flush; };
+    options.onTick = [&s, &shown](const Progress& p) {
+      const std::string text = ProgressText(p);
+      if (text == shown) return;
+      *s.err << kClearLine << text << std::flush;
+      shown = text;
+    };
   }
   TargetPorts runPorts(targets);
   const std::unique_ptr<SerialLibrary> serial = s.makeSerial(runPorts);
   const std::vector<PortResult> results = RunAll(job, targets, *serial, *s.clock, options);
-  if (progress) *s.err << kClearLine << std::flush;
+  if (!shown.empty()) *s.err << kClearLine << std::flush;
 
   if (c.json) {
     for (const PortResult& r : results) *s.out << ResultJson(c.verb, job.profile, r) << "\n";
