@@ -30,18 +30,6 @@ constexpr KeyRow kKeys[] = {
 // The power list in a message stops after this many values.
 constexpr size_t kPowersShown = 12;
 
-bool WholeInt(const std::string& text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, out);
-  return r.ec == std::errc() && r.ptr == end;
-}
-
-std::string RateList() {
-  std::string list;
-  for (int i = 0; i < proto::kRateCount; ++i) list += (i ? ", " : "") + proto::RateText(i);
-  return list;
-}
-
 std::string PowerList(const ModuleProfile& profile) {
   const std::vector<int32_t> values = cfg::PowerValues(profile);
   std::string list;
@@ -59,20 +47,19 @@ bool Take(const ModuleProfile& profile, Key key, const std::string& value, Chang
   switch (key) {
     case Key::Baud:
     case Key::AirRate: {
-      const int index = WholeInt(value, n) ? proto::RateIndex(n) : -1;
+      const int index = ParseWholeInt(value, n) ? proto::RateIndex(n) : -1;
       accepted = "one of " + RateList();
       if (index < 0) return false;
       c.bytes[key == Key::Baud ? proto::kRatePos : proto::kAirRatePos] = static_cast<uint8_t>(index);
       return true;
     }
-    case Key::Parity:
+    case Key::Parity: {
+      const int parity = ParseParity(value);
       accepted = "one of None, Even, Odd";
-      for (int i = 0; i < proto::kParityCount; ++i) {
-        if (strcasecmp(value.c_str(), proto::ParityText(i).c_str()) != 0) continue;
-        c.bytes[proto::kParityPos] = static_cast<uint8_t>(i);
-        return true;
-      }
-      return false;
+      if (parity < 0) return false;
+      c.bytes[proto::kParityPos] = static_cast<uint8_t>(parity);
+      return true;
+    }
     case Key::Address:
     case Key::Channel:
       accepted = "a whole number from 0 to 255";
@@ -89,7 +76,7 @@ bool Take(const ModuleProfile& profile, Key key, const std::string& value, Chang
       return true;
     }
     case Key::Power: {
-      const int code = WholeInt(value, n) ? proto::PowerCode(profile, n) : -1;
+      const int code = ParseWholeInt(value, n) ? proto::PowerCode(profile, n) : -1;
       accepted = "dBm, one of " + PowerList(profile) + " for this module type";
       if (code < 0) return false;
       c.bytes[proto::kPowerPos] = static_cast<uint8_t>(code);
@@ -100,6 +87,24 @@ bool Take(const ModuleProfile& profile, Key key, const std::string& value, Chang
 }
 
 }  // namespace
+
+bool ParseWholeInt(const std::string& text, int32_t& out) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+int ParseParity(const std::string& text) {
+  for (int i = 0; i < proto::kParityCount; ++i)
+    if (strcasecmp(text.c_str(), proto::ParityText(i).c_str()) == 0) return i;
+  return -1;
+}
+
+std::string RateList() {
+  std::string list;
+  for (int i = 0; i < proto::kRateCount; ++i) list += (i ? ", " : "") + proto::RateText(i);
+  return list;
+}
 
 bool Changes::empty() const {
   for (const auto& b : bytes)

@@ -20,6 +20,14 @@ struct Changes {
   proto::Record ApplyTo(const proto::Record& current) const;
 };
 
+// Readers of values that the command line shares with --set.
+// A whole decimal integer, nothing before or after it.
+bool ParseWholeInt(const std::string& text, int32_t& out);
+// The index of None, Even or Odd, compared without regard to case; -1 for any other text.
+int ParseParity(const std::string& text);
+// The serial rates: "1200, 2400, 4800, 9600, 19200, 38400".
+std::string RateList();
+
 // Checks one KEY=VALUE and records it; a later value of a key replaces an earlier one. Refused,
 // with a message that names the key, the value and what is accepted: an unknown key, a value
 // that is not a number, out of range, or not in its list. Keys and the parity are compared

@@ -102,38 +102,33 @@ std::string ProgressText(const Progress& p) {
   return text;
 }
 
-int RunModules(const Command& c, const System& s) {
-  std::string error;
-  Job job;
-  job.verb = c.verb;
-  if (!LoadProfile(c, job.profile, error)) return Refuse(s, error, kBadInput);
-  if (c.verb == Verb::Write && !LoadChanges(c, job.profile, job.changes, error))
-    return Refuse(s, error, kBadInput);
-  job.line = c.line;
-  job.searchFirst = c.verb != Verb::Search && job.profile.search == 1 && !c.lineGiven;
+// The trace that --trace asks for: none, standard error, or a file of its own.
+struct TraceOutput {
+  std::ofstream file;
+  std::unique_ptr<TraceLog> log;
 
-  std::vector<Target> targets;
-  int status = kOk;
-  if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);
-
-  std::ofstream traceFile;
-  std::unique_ptr<TraceLog> trace;
-  if (c.trace == "-") {
-    trace = std::make_unique<TraceLog>(*s.err);
-  } else if (!c.trace.empty()) {
-    traceFile.open(c.trace, std::ios::binary | std::ios::trunc);
-    if (!traceFile) return Refuse(s, "cannot write the trace file " + c.trace, kBadInput);
-    trace = std::make_unique<TraceLog>(traceFile);
+  bool Open(const std::string& where, std::ostream& err) {
+    if (where == "-") {
+      log = std::make_unique<TraceLog>(err);
+    } else if (!where.empty()) {
+      file.open(where, std::ios::binary | std::ios::trunc);
+      if (!file) return false;
+      log = std::make_unique<TraceLog>(file);
+    }
+    return true;
   }
+};
 
+// Runs the job on the targets with the options of the command line; draws the progress line.
+std::vector<PortResult> RunTargets(const Command& c, const System& s, const Job& job,
+                                   const std::vector<Target>& targets, TraceLog* trace) {
   RunOptions options;
   options.fast = c.fast;
-  options.trace = trace.get();
+  options.trace = trace;
   options.interrupted = s.interrupted;
   const bool searching = c.verb == Verb::Search || job.searchFirst;
-  const bool progress = s.errIsTerminal && c.trace != "-" && (searching || targets.size() > 1);
   std::string shown;  // the progress line on the terminal now
-  if (progress) {
+  if (s.errIsTerminal && c.trace != "-" && (searching || targets.size() > 1)) {
     options.onTick = [&s, &shown](const Progress& p) {
       const std::string text = ProgressText(p);
       if (text == shown) return;
@@ -143,9 +138,28 @@ int RunModules(const Command& c, const System& s) {
   }
   TargetPorts runPorts(targets);
   const std::unique_ptr<SerialLibrary> serial = s.makeSerial(runPorts);
-  const std::vector<PortResult> results = RunAll(job, targets, *serial, *s.clock, options);
+  std::vector<PortResult> results = RunAll(job, targets, *serial, *s.clock, options);
   if (!shown.empty()) *s.err << kClearLine << std::flush;
+  return results;
+}
 
+int RunModules(const Command& c, const System& s) {
+  std::string error;
+  Job job;
+  job.verb = c.verb;
+  if (!LoadProfile(c, job.profile, error)) return Refuse(s, error, kBadInput);
+  if (c.verb == Verb::Write && !LoadChanges(c, job.profile, job.changes, error))
+    return Refuse(s, error, kBadInput);
+  job.line = c.line;
+  job.searchFirst = c.verb != Verb::Search && job.profile.search == 1 && !c.lineGiven;
+  std::vector<Target> targets;
+  int status = kOk;
+  if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);
+  TraceOutput trace;
+  if (!trace.Open(c.trace, *s.err))
+    return Refuse(s, "cannot write the trace file " + c.trace, kBadInput);
+
+  const std::vector<PortResult> results = RunTargets(c, s, job, targets, trace.log.get());
   if (c.json) {
     for (const PortResult& r : results) *s.out << ResultJson(c.verb, job.profile, r) << "\n";
   } else {

@@ -1,8 +1,6 @@
 #include "cli/Command.h"
 
-#include <charconv>
-#include <strings.h>
-
+#include "cli/Changes.h"
 #include "link/Protocol.h"
 
 namespace cli {
@@ -53,10 +51,53 @@ constexpr VerbName kVerbs[] = {{"ports", Verb::Ports},   {"info", Verb::Info},
                                {"read", Verb::Read},     {"search", Verb::Search},
                                {"write", Verb::Write}};
 
-bool WholeInt(const std::string& text, int& out) {
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, out);
-  return r.ec == std::errc() && r.ptr == end;
+// Options whose value is kept as it stands.
+struct TextOption {
+  const char* name;
+  std::string Command::*field;
+};
+const TextOption kTextOptions[] = {{"--type", &Command::type},
+                                   {"--profile", &Command::profile},
+                                   {"--config-dir", &Command::configDir},
+                                   {"--from", &Command::from},
+                                   {"--trace", &Command::trace}};
+
+const char* const kLineOptions[] = {"--baud", "--parity", "--data-bits", "--stop-bits"};
+
+// One of kLineOptions; false with a message for a value outside the line's tables.
+bool TakeLine(const std::string& name, const std::string& value, modlink::Line& line,
+              std::string& error) {
+  int32_t n = 0;
+  const bool number = ParseWholeInt(value, n);
+  std::string accepted;
+  if (name == "--baud") {
+    if (number && proto::RateIndex(n) >= 0) {
+      line.baud = n;
+      return true;
+    }
+    accepted = "one of " + RateList();
+  } else if (name == "--data-bits") {
+    if (number && n >= 5 && n <= 8) {
+      line.dataBits = n;
+      return true;
+    }
+    accepted = "one of 5, 6, 7, 8";
+  } else if (name == "--stop-bits") {
+    if (number && (n == 1 || n == 2)) {
+      line.stopBits = n;
+      return true;
+    }
+    accepted = "1 or 2";
+  } else {
+    const int parity = ParseParity(value);
+    if (parity >= 0) {
+      line.parity = parity;
+      return true;
+    }
+    accepted = "one of None, Even, Odd";
+  }
+  error = name + " " + value + ": not " + accepted;
+  return false;
 }
 
 // Applies one option that takes a value; false with a message when the value does not fit.
@@ -65,69 +106,34 @@ bool TakeValue(const std::string& name, const std::string& value, Command& c, st
     error = name + " needs a value";
     return false;
   }
-  int n = 0;
+  for (const TextOption& o : kTextOptions) {
+    if (name != o.name) continue;
+    c.*o.field = value;
+    return true;
+  }
   if (name == "--port") {
     c.ports.push_back(value);
-  } else if (name == "--type") {
-    c.type = value;
-  } else if (name == "--profile") {
-    c.profile = value;
-  } else if (name == "--config-dir") {
-    c.configDir = value;
-  } else if (name == "--from") {
-    c.from = value;
-  } else if (name == "--trace") {
-    c.trace = value;
-  } else if (name == "--set") {
+    return true;
+  }
+  if (name == "--set") {
     const size_t eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
       error = "--set " + value + ": give KEY=VALUE";
       return false;
     }
     c.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
-  } else if (name == "--baud") {
-    if (!WholeInt(value, n) || proto::RateIndex(n) < 0) {
-      error = "--baud " + value + ": not one of 1200, 2400, 4800, 9600, 19200, 38400";
-      return false;
-    }
-    c.line.baud = n;
-    c.lineGiven = true;
-  } else if (name == "--parity") {
-    int found = -1;
-    for (int i = 0; i < proto::kParityCount; ++i)
-      if (strcasecmp(value.c_str(), proto::ParityText(i).c_str()) == 0) found = i;
-    if (found < 0) {
-      error = "--parity " + value + ": not one of None, Even, Odd";
-      return false;
-    }
-    c.line.parity = found;
-    c.lineGiven = true;
-  } else if (name == "--data-bits") {
-    if (!WholeInt(value, n) || n < 5 || n > 8) {
-      error = "--data-bits " + value + ": not one of 5, 6, 7, 8";
-      return false;
-    }
-    c.line.dataBits = n;
-    c.lineGiven = true;
-  } else if (name == "--stop-bits") {
-    if (!WholeInt(value, n) || (n != 1 && n != 2)) {
-      error = "--stop-bits " + value + ": not 1 or 2";
-      return false;
-    }
-    c.line.stopBits = n;
-    c.lineGiven = true;
-  } else {
-    error = "unknown option " + name;
-    return false;
+    return true;
   }
-  return true;
+  c.lineGiven = true;
+  return TakeLine(name, value, c.line, error);
 }
 
 bool TakesValue(const std::string& name) {
-  for (const char* o : {"--port", "--type", "--profile", "--config-dir", "--baud", "--parity",
-                        "--data-bits", "--stop-bits", "--set", "--from", "--trace"}) {
+  if (name == "--port" || name == "--set") return true;
+  for (const TextOption& o : kTextOptions)
+    if (name == o.name) return true;
+  for (const char* o : kLineOptions)
     if (name == o) return true;
-  }
   return false;
 }
 
