@@ -8,6 +8,7 @@
 #include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
+#include "config/SavedSettings.h"
 #include "config/TypeList.h"
 #include "res/Resource.h"
 
@@ -15,26 +16,27 @@ namespace {
 
 constexpr char kErrorCaption[] = "错误";
 
-// The saved settings, in the order in which they are written.
-struct SavedKey {
-  const char* key;
+// The control of each saved setting, in the file's order (cfg::Saved).
+struct SavedControl {
   int control;
   bool isEdit;
 };
-constexpr SavedKey kSavedKeys[] = {
-    {"SerialPortNum", res::IDC_PORT, false},
-    {"SerialPortBaud", res::IDC_BAUD, false},
-    {"SerialPortData", res::IDC_DATABITS, false},
-    {"SerialPortParity", res::IDC_PARITY, false},
-    {"SerialPortStop", res::IDC_STOPBITS, false},
-    {"ModuleBaud", res::IDC_MODULE_BAUD, false},
-    {"ModuleParity", res::IDC_MODULE_PARITY, false},
-    {"ModuleSpeed", res::IDC_AIR_RATE, false},
-    {"ModuleChannelNumber", res::IDC_CHANNEL, true},
-    {"ModuleCarrierFrequency", res::IDC_FREQ, true},
-    {"ModuleAddress", res::IDC_ADDRESS, true},
-    {"ModuleTxPower", res::IDC_POWER, false},
+constexpr SavedControl kSavedControls[] = {
+    {res::IDC_PORT, false},           // SerialPortNum
+    {res::IDC_BAUD, false},           // SerialPortBaud
+    {res::IDC_DATABITS, false},       // SerialPortData
+    {res::IDC_PARITY, false},         // SerialPortParity
+    {res::IDC_STOPBITS, false},       // SerialPortStop
+    {res::IDC_MODULE_BAUD, false},    // ModuleBaud
+    {res::IDC_MODULE_PARITY, false},  // ModuleParity
+    {res::IDC_AIR_RATE, false},       // ModuleSpeed
+    {res::IDC_CHANNEL, true},         // ModuleChannelNumber
+    {res::IDC_FREQ, true},            // ModuleCarrierFrequency
+    {res::IDC_ADDRESS, true},         // ModuleAddress
+    {res::IDC_POWER, false},          // ModuleTxPower
 };
+static_assert(sizeof kSavedControls / sizeof kSavedControls[0] == cfg::kSavedCount,
+              "one control for each saved setting");
 
 // The support information shown in the main window, in the order in which it is written.
 struct SupportKey {
@@ -159,8 +161,10 @@ int CTesmarDlg::ReadModuleProfile() {
 
 int CTesmarDlg::ReadSavedSettings() {
   const bool opened = cfg::ReadKeyValues(
-      m_exeDir + cfg::kSavedSettingsFile, KeysOf(kSavedKeys), [this](size_t k, const std::string& value) {
-        const SavedKey& row = kSavedKeys[k];
+      m_exeDir + cfg::kSavedSettingsFile,
+      cfg::SavedKeyList(),
+      [this](size_t k, const std::string& value) {
+        const SavedControl& row = kSavedControls[k];
         if (row.isEdit) {
           ui_.SetText(row.control, GbkToUtf8(value));
         } else {
@@ -186,14 +190,15 @@ int CTesmarDlg::ReadSupportInfo() {
 
 void CTesmarDlg::OnSave() {
   std::vector<std::pair<std::string, std::string>> settings;
-  for (const SavedKey& row : kSavedKeys) {
+  for (size_t k = 0; k < cfg::kSavedCount; ++k) {
+    const SavedControl& row = kSavedControls[k];
     std::string value;
     if (row.isEdit) {
       value = ui_.GetText(row.control);
     } else {
       value = ui_.SelectedIndex(row.control) < 0 ? "0" : ui_.SelectedText(row.control);
     }
-    settings.emplace_back(row.key, Utf8ToGbk(value));
+    settings.emplace_back(cfg::kSavedKeys[k], Utf8ToGbk(value));
   }
   if (!cfg::WriteFileAtomic(m_exeDir + cfg::kSavedSettingsFile, cfg::FormatKeyValueLines(settings))) {
     ui_.MessageBox("无法保存Tesmar配置文件！", "", UiOps::Icon::None);

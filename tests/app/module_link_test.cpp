@@ -209,6 +209,23 @@ TEST_F(ModuleLinkTest, LostPortIsToldApartFromSilence) {
   EXPECT_FALSE(link->Present());
 }
 
+// The command-line tool leaves closing to the link: whatever happened, the port it opened is
+// closed when the link ends, and a port that the caller attached stays open.
+TEST_F(ModuleLinkTest, TheLinkClosesThePortItOpenedOnEveryPath) {
+  Open();
+  serial.Unplug();
+  proto::Identity id;
+  EXPECT_EQ(link->Identify(id), Error::PortLost);
+  link.reset();
+  EXPECT_EQ(serial.Log().back(), "close 3");
+
+  serial.ClearLog();
+  link = std::make_unique<modlink::ModuleLink>(serial, clock, Profile(), options);
+  link->Attach(5, {});
+  link.reset();
+  EXPECT_EQ(serial.Count("close"), 0);
+}
+
 TEST_F(ModuleLinkTest, FastExchangesEndWhenTheReplyIsWhole) {
   options.fast = true;
   Open();

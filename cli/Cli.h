@@ -1,0 +1,32 @@
+#pragma once
+// The command-line tool as a function of its arguments and of what it takes from the system,
+// so that tests can run it in-process on doubles.
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "link/Clock.h"
+#include "link/PortList.h"
+#include "link/SerialLibrary.h"
+
+namespace cli {
+
+struct System {
+  PortEnumerator* ports = nullptr;  // the machine's port list, as the window lists it
+  // Makes the serial library that opens the ports of a run; it finds them through runPorts.
+  std::function<std::unique_ptr<SerialLibrary>(const PortEnumerator& runPorts)> makeSerial;
+  Clock* clock = nullptr;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  bool errIsTerminal = false;  // progress lines go to err only then
+  // True once the user asked the program to stop (an interrupt signal).
+  std::function<bool()> interrupted;
+};
+
+// Runs the tool with the arguments that follow the program's name and returns the exit status
+// (cli::Status). Refusals are one line on err; results go to out.
+int Run(const std::vector<std::string>& args, const System& system);
+
+}  // namespace cli

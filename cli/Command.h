@@ -1,0 +1,47 @@
+#pragma once
+// The tool's command line: what to do, on which ports, with which module type and line.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/ModuleLink.h"
+
+namespace cli {
+
+// Exit statuses. A run over several ports ends with the highest status of any port.
+enum Status {
+  kOk = 0,
+  kModuleFailed = 1,  // no reply, a short reply, a write that did not verify, a port lost
+  kBadInput = 2,      // a bad command line, value, profile or file: nothing was sent
+  kPortFailed = 3,    // a port could not be opened: missing, busy, permission denied
+};
+
+enum class Verb { None, Ports, Info, Read, Search, Write };
+
+struct Command {
+  Verb verb = Verb::None;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> ports;  // --port values in order; "all" stands for every listed port
+  std::string type;                // --type NAME
+  std::string profile;             // --profile FILE
+  std::string configDir;           // --config-dir DIR; empty: the window's folder
+  modlink::Line line;              // 9600 8N1 changed by --baud, --parity, --data-bits, --stop-bits
+  bool lineGiven = false;          // one of those was given: no search for the profile's sake
+  std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, in order
+  std::string from;                                       // --from FILE
+  bool json = false;
+  bool fast = false;
+  std::string trace;  // --trace FILE; "-" for standard error; empty for none
+};
+
+// Reads the arguments that follow the program's name. Options may stand before or after the
+// command and take their value as the next argument or after "=". Returns false with a
+// one-line message when the command line cannot be run; the values of --set are checked later,
+// against the module type's profile.
+bool ParseCommand(const std::vector<std::string>& args, Command& out, std::string& error);
+
+// The text of --help.
+const char* Usage();
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+#pragma once
+// What the tool does on one port: open it, find the module, and read, search or write.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli/Changes.h"
+#include "cli/Command.h"
+#include "cli/Targets.h"
+#include "link/ModuleLink.h"
+
+namespace cli {
+
+// The work of a run, the same for every port.
+struct Job {
+  Verb verb = Verb::Info;
+  ModuleProfile profile;
+  modlink::Line line;        // the line to open the port with
+  bool searchFirst = false;  // search the serial rate and parity before reading or writing
+  Changes changes;           // for a write
+};
+
+struct PortResult {
+  Target target;
+  modlink::Error error = modlink::Error::None;
+  bool opened = false;  // the port opened and took the line
+  SerialLibrary::OpenError openError = SerialLibrary::OpenError::None;
+  std::string openErrorText;  // the window's sentence for a port that did not open
+  modlink::Line line;         // the line at the end: after a search, the one that answered
+  std::optional<proto::Identity> identity;
+  std::optional<proto::Record> settings;  // info, read, search
+  std::optional<proto::Record> before;    // write: the settings read first,
+  std::optional<proto::Record> asked;     // what was written,
+  std::optional<proto::Record> after;     // and what the module reported afterwards
+
+  bool ok() const { return error == modlink::Error::None; }
+  // kOk, kPortFailed when the port did not open, kModuleFailed for any later failure.
+  int status() const;
+};
+
+// Called as a search tries each combination.
+using StepFn = std::function<void(const modlink::SearchStep&)>;
+
+// Runs the job on one port of serial. The port is closed again on every path.
+//  info:   identity, then settings.      read: settings.
+//  search: the six rates with the three parities until the module answers both requests.
+//  write:  identity and settings, then the changed settings written, the line moved to the
+//          module's new rate and parity, the settings read back. Success only when the module
+//          reports exactly what was written, in its answer to the write (when it answers) and
+//          when read back.
+// With searchFirst, a search takes the place of the first identity and settings requests.
+PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary& serial,
+                  Clock& clock, const modlink::Options& options, const StepFn& onStep = {});
+
+}  // namespace cli

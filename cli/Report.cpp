@@ -1,0 +1,253 @@
+#include "cli/Report.h"
+
+#include <algorithm>
+
+#include "cli/Json.h"
+#include "config/Gbk.h"
+
+namespace cli {
+namespace {
+
+using modlink::Error;
+
+std::string Unknown(int code) { return "?" + std::to_string(code); }
+
+std::string RateOf(uint8_t code) {
+  return code < proto::kRateCount ? proto::RateText(code) : Unknown(code);
+}
+
+// The transmit power of a code: the profile's list holds the value of each code, the same list
+// from which a write takes the code (proto::PowerCode).
+bool PowerOf(const ModuleProfile& profile, uint8_t code, int32_t& dBm) {
+  const std::vector<int32_t> values = cfg::PowerValues(profile);
+  if (code >= values.size()) return false;
+  dBm = values[code];
+  return true;
+}
+
+JsonObject SettingsJson(const ModuleProfile& profile, const proto::Record& r) {
+  JsonObject o;
+  const auto rate = [&](const char* key, uint8_t code) {
+    if (code < proto::kRateCount) {
+      o.Add(key, int64_t{proto::kRates[code]});
+    } else {
+      o.AddNull(key);
+    }
+  };
+  rate("baud", r[proto::kRatePos]);
+  o.AddTextOrNull("parity", proto::ParityText(r[proto::kParityPos]));
+  o.Add("address", int64_t{r[proto::kAddressPos]});
+  rate("air_rate", r[proto::kAirRatePos]);
+  o.AddRaw("freq_mhz", proto::FrequencyText(profile.freqStart, proto::FrequencyCountOf(r)));
+  o.Add("channel", int64_t{r[proto::kChannelPos]});
+  int32_t dBm = 0;
+  if (PowerOf(profile, r[proto::kPowerPos], dBm)) {
+    o.Add("power_dbm", int64_t{dBm});
+  } else {
+    o.AddNull("power_dbm");
+  }
+  return o;
+}
+
+JsonObject IdentityJson(const proto::Identity& id) {
+  JsonObject o;
+  o.Add("model", GbkToUtf8(id.model)).Add("version", GbkToUtf8(id.version));
+  o.Add("serial", GbkToUtf8(id.serialNo));
+  return o;
+}
+
+JsonObject LineJson(const modlink::Line& line) {
+  JsonObject o;
+  o.Add("baud", int64_t{line.baud}).Add("parity", proto::ParityText(line.parity));
+  o.Add("data_bits", int64_t{line.dataBits}).Add("stop_bits", int64_t{line.stopBits});
+  return o;
+}
+
+void AddRecord(JsonObject& o, const char* key, const ModuleProfile& profile,
+               const std::optional<proto::Record>& r) {
+  if (r) {
+    o.Add(key, SettingsJson(profile, *r));
+  } else {
+    o.AddNull(key);
+  }
+}
+
+std::string Joined(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string text;
+  for (const auto& f : fields) text += (text.empty() ? "" : " ") + f.first + "=" + f.second;
+  return text;
+}
+
+// "freq 433.500->434.000, channel 0->5": the fields where two records differ.
+std::string Differences(const ModuleProfile& profile, const proto::Record& from,
+                        const proto::Record& to) {
+  const auto a = SettingFields(profile, from);
+  const auto b = SettingFields(profile, to);
+  std::string text;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].second == b[i].second) continue;
+    text += (text.empty() ? "" : ", ") + a[i].first + " " + a[i].second + "->" + b[i].second;
+  }
+  return text;
+}
+
+// The failure with the window's sentence for a port that did not open.
+std::string FailureText(const PortResult& r) {
+  const std::string text = ErrorText(r);
+  return r.openErrorText.empty() ? text : text + " (" + r.openErrorText + ")";
+}
+
+std::string WriteOutcome(const ModuleProfile& profile, const PortResult& r) {
+  if (r.ok()) {
+    const std::string changed = Differences(profile, *r.before, *r.after);
+    return changed.empty() ? "written and verified, nothing changed" : "written and verified: " + changed;
+  }
+  if (r.error == Error::NotVerified && r.asked && r.after) {
+    return "write not verified, asked and reported differ: " +
+           Differences(profile, *r.asked, *r.after);
+  }
+  return FailureText(r);
+}
+
+std::string Outcome(Verb verb, const ModuleProfile& profile, const PortResult& r) {
+  if (verb == Verb::Write) return WriteOutcome(profile, r);
+  if (!r.ok()) return FailureText(r);
+  std::string text = "ok";
+  if (verb == Verb::Search) text = "found at " + modlink::LineText(r.line);
+  if (verb == Verb::Info && r.identity) text += " version=" + GbkToUtf8(r.identity->version);
+  if (r.settings) text += " " + Joined(SettingFields(profile, *r.settings));
+  return text;
+}
+
+// Terminal columns of a UTF-8 text: two for the wide characters of East Asian scripts.
+size_t Width(const std::string& text) {
+  size_t width = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned cp = c;
+    size_t n = 1;
+    if (c >= 0xF0) { n = 4; cp = c & 0x07; }
+    else if (c >= 0xE0) { n = 3; cp = c & 0x0F; }
+    else if (c >= 0xC0) { n = 2; cp = c & 0x1F; }
+    for (size_t k = 1; k < n && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+    width += wide ? 2 : 1;
+    i += n;
+  }
+  return width;
+}
+
+std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> SettingFields(const ModuleProfile& profile,
+                                                               const proto::Record& r) {
+  const uint8_t parity = r[proto::kParityPos];
+  int32_t dBm = 0;
+  return {
+      {"baud", RateOf(r[proto::kRatePos])},
+      {"parity", parity < proto::kParityCount ? proto::ParityText(parity) : Unknown(parity)},
+      {"address", std::to_string(r[proto::kAddressPos])},
+      {"air-rate", RateOf(r[proto::kAirRatePos])},
+      {"freq", proto::FrequencyText(profile.freqStart, proto::FrequencyCountOf(r))},
+      {"channel", std::to_string(r[proto::kChannelPos])},
+      {"power", PowerOf(profile, r[proto::kPowerPos], dBm) ? std::to_string(dBm)
+                                                          : Unknown(r[proto::kPowerPos])},
+  };
+}
+
+std::string ErrorText(const PortResult& r) {
+  if (r.error != Error::OpenFailed) return modlink::ErrorName(r.error);
+  switch (r.openError) {
+    case SerialLibrary::OpenError::Missing: return "missing";
+    case SerialLibrary::OpenError::Busy: return "busy";
+    case SerialLibrary::OpenError::Permission: return "permission denied";
+    default: return "open failed";
+  }
+}
+
+std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult& r) {
+  JsonObject o;
+  o.Add("port", r.target.name).Add("device", r.target.device).AddBool("ok", r.ok());
+  if (r.ok()) {
+    o.AddNull("error");
+  } else {
+    o.Add("error", ErrorText(r));
+  }
+  o.AddTextOrNull("detail", r.openErrorText);
+  if (r.opened) {
+    o.Add("line", LineJson(r.line));
+  } else {
+    o.AddNull("line");
+  }
+  if (r.identity) {
+    o.Add("identity", IdentityJson(*r.identity));
+  } else {
+    o.AddNull("identity");
+  }
+  if (verb == Verb::Write) {
+    AddRecord(o, "before", profile, r.before);
+    AddRecord(o, "asked", profile, r.asked);
+    AddRecord(o, "after", profile, r.after);
+  } else {
+    AddRecord(o, "settings", profile, r.settings);
+  }
+  return o.str();
+}
+
+std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
+                                     const std::vector<PortResult>& results) {
+  std::vector<std::vector<std::string>> rows;
+  for (const PortResult& r : results) {
+    const std::string model = r.identity ? GbkToUtf8(r.identity->model) : "";
+    const std::string serialNo = r.identity ? GbkToUtf8(r.identity->serialNo) : "";
+    rows.push_back({r.target.name, OrDash(model), OrDash(serialNo), Outcome(verb, profile, r)});
+  }
+  return Align(rows);
+}
+
+std::string PortJson(const std::string& name, const PortInfo& info) {
+  JsonObject o;
+  o.Add("port", name).Add("device", info.path);
+  o.AddTextOrNull("by_id", info.byId).AddTextOrNull("by_path", info.byPath);
+  o.AddTextOrNull("maker", info.maker).AddTextOrNull("product", info.product);
+  o.AddTextOrNull("description", info.description);
+  return o.str();
+}
+
+std::vector<std::string> PortLines(const std::vector<std::pair<std::string, PortInfo>>& ports) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& p : ports) {
+    const PortInfo& info = p.second;
+    std::string what = info.maker;
+    if (!info.product.empty()) what += (what.empty() ? "" : " ") + info.product;
+    if (what.empty()) what = info.description;
+    rows.push_back({p.first, info.path, OrDash(what), OrDash(info.byId)});
+  }
+  return Align(rows);
+}
+
+std::vector<std::string> Align(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> widths;
+  for (const auto& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+  }
+  std::vector<std::string> lines;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(widths[c] - Width(row[c]) + 2, ' ');
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+// What the tool prints: one line per port, for people (aligned columns: port, model, serial
+// number, result) or as JSON. Texts from the module are code page 936 and come out as UTF-8.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/Job.h"
+#include "link/PortList.h"
+
+namespace cli {
+
+// A record's settings by the keys of --set, values as --set takes them: baud, parity, address,
+// air-rate, freq, channel, power. A code outside its table shows as "?" and the code.
+std::vector<std::pair<std::string, std::string>> SettingFields(const ModuleProfile& profile,
+                                                               const proto::Record& record);
+
+// The failure in a word or two: "missing", "busy", "permission denied", "open failed", or the
+// module library's name of the error ("no reply", "short reply", "write not verified", ...).
+std::string ErrorText(const PortResult& result);
+
+// One JSON object: port, device, ok, error, detail (the window's sentence when a port did not
+// open), line, identity, then settings (info, read, search) or before, asked, after (write).
+std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult& result);
+
+// One line per result, the columns aligned.
+std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
+                                     const std::vector<PortResult>& results);
+
+// A listed port: port, device, by_id, by_path, maker, product, description.
+std::string PortJson(const std::string& name, const PortInfo& info);
+// One aligned line per port: name, device, maker and product (or the description), by-id path.
+std::vector<std::string> PortLines(const std::vector<std::pair<std::string, PortInfo>>& ports);
+
+// Lines of cells with each column padded to its widest cell, in terminal columns (characters
+// of East Asian scripts take two). The last column is not padded.
+std::vector<std::string> Align(const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace cli

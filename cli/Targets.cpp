@@ -1,0 +1,136 @@
+#include "cli/Targets.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <set>
+
+#include "cli/Command.h"
+#include "link/OpenError.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The number of "COMn" (any case, n without sign or blanks); 0 for any other text.
+int ComNumber(const std::string& value) {
+  if (value.size() < 4 || value.size() > 6 || strncasecmp(value.c_str(), "COM", 3) != 0) return 0;
+  int n = 0;
+  for (size_t i = 3; i < value.size(); ++i) {
+    if (value[i] < '0' || value[i] > '9') return 0;
+    n = n * 10 + (value[i] - '0');
+  }
+  return n;
+}
+
+// The reason the window gives for a device that cannot be had.
+std::string Reason(SerialLibrary::OpenError error, const std::string& where, const std::string& detail) {
+  const std::string group =
+      error == SerialLibrary::OpenError::Permission ? serialerr::OwningGroup(where) : "";
+  return serialerr::Describe(error, where, group, detail);
+}
+
+class Resolver {
+ public:
+  Resolver(PortEnumerator& system, std::vector<Target>& out) : system_(system), out_(out) {}
+
+  bool Add(const std::string& value, std::string& error, int& status) {
+    if (strcasecmp(value.c_str(), "all") == 0) return AddAll(error, status);
+    if (value.find('/') != std::string::npos) return AddPath(value, value, error, status);
+    const int number = ComNumber(value);
+    if (number <= 0) {
+      error = "--port " + value + ": give COMn, a device path, a by-id path or all";
+      status = kBadInput;
+      return false;
+    }
+    PortInfo info;
+    if (!List(error, status)) return false;
+    if (!system_.FindPort(number, info) || info.path.empty()) {
+      error = value + ": not in the port list (" +
+              Reason(SerialLibrary::OpenError::Missing, value, "") + ")";
+      status = kPortFailed;
+      return false;
+    }
+    return AddPath(value, info.path, error, status);
+  }
+
+ private:
+  // Lists the system's ports once.
+  bool List(std::string& error, int& status) {
+    if (listed_) return true;
+    PortNames names;
+    count_ = 0;
+    if (system_.EnumSerialPorts(names, count_) != 1) {
+      error = "cannot read the list of serial ports";
+      status = kPortFailed;
+      return false;
+    }
+    names_.assign(names.begin(), names.begin() + count_);
+    listed_ = true;
+    return true;
+  }
+
+  bool AddAll(std::string& error, int& status) {
+    if (!List(error, status)) return false;
+    if (names_.empty()) {
+      error = "--port all: no serial port found";
+      status = kPortFailed;
+      return false;
+    }
+    for (const std::string& name : names_) {
+      PortInfo info;
+      const int number = ComNumber(name);
+      if (!system_.FindPort(number, info) || info.path.empty()) continue;  // gone meanwhile
+      if (!AddPath(name, info.path, error, status)) return false;
+    }
+    return true;
+  }
+
+  bool AddPath(const std::string& name, const std::string& path, std::string& error, int& status) {
+    std::error_code ec;
+    const fs::path device = fs::canonical(path, ec);
+    if (ec) {
+      error = name + ": " + Reason(serialerr::FromErrno(ec.value()), path, ec.message());
+      status = kPortFailed;
+      return false;
+    }
+    if (seen_.insert(device.string()).second) out_.push_back({name, device.string()});
+    return true;
+  }
+
+  PortEnumerator& system_;
+  std::vector<Target>& out_;
+  bool listed_ = false;
+  int count_ = 0;
+  std::vector<std::string> names_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
+                    std::vector<Target>& out, std::string& error, int& status) {
+  out.clear();
+  Resolver resolver(system, out);
+  for (const std::string& value : values)
+    if (!resolver.Add(value, error, status)) return false;
+  return true;
+}
+
+int TargetPorts::EnumSerialPorts(PortNames& names, int& count) {
+  count = 0;
+  for (size_t i = 0; i < targets_.size() && count < kMaxPorts; ++i)
+    names[count++] = "COM" + std::to_string(i + 1);
+  return 1;
+}
+
+bool TargetPorts::FindPort(int port, PortInfo& info) const {
+  if (port < 1 || static_cast<size_t>(port) > targets_.size()) return false;
+  info = PortInfo();
+  info.path = targets_[port - 1].device;
+  info.description = targets_[port - 1].name;
+  return true;
+}
+
+}  // namespace cli

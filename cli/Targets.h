@@ -1,0 +1,34 @@
+#pragma once
+// The ports that a run works on, found from the --port values before anything is sent.
+#include <string>
+#include <vector>
+
+#include "link/PortList.h"
+
+namespace cli {
+
+struct Target {
+  std::string name;    // the --port value as given; COMn for the ports of "all"
+  std::string device;  // the device file, with links resolved
+};
+
+// Finds the device of each --port value: "COMn" (any case) through the system's port list, a
+// device path or a /dev/serial/by-id path directly, "all" for every port of the list. A device
+// named twice is worked on once. Returns false with a one-line message and a status when a
+// value names no port: kBadInput for a value that is no port name, kPortFailed for a port that
+// is not there, with the same reason that the window gives.
+bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
+                    std::vector<Target>& out, std::string& error, int& status);
+
+// The targets as a port list for the serial library: port number n is the nth target.
+class TargetPorts : public PortEnumerator {
+ public:
+  explicit TargetPorts(std::vector<Target> targets) : targets_(std::move(targets)) {}
+  int EnumSerialPorts(PortNames& names, int& count) override;
+  bool FindPort(int port, PortInfo& info) const override;
+
+ private:
+  std::vector<Target> targets_;
+};
+
+}  // namespace cli

@@ -1,0 +1,224 @@
+// The real tesmar-cli against tesmar-simmodule processes on pseudo-terminals: the port list,
+// reading, writing, the search, many modules at once, an unplug, a busy port, exit statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/link/LinkTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LinkHarness.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr int kDeadlineMs = 60000;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The lines of a text.
+Strings Lines(const std::string& text) {
+  Strings lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliEndToEnd : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string runtime, links, cli, simProgram;
+  std::vector<std::unique_ptr<SimProcess>> sims;
+
+  void SetUp() override {
+    cli = SimProcess::BesideThisProgram("tesmar-cli");
+    simProgram = SimProcess::BesideThisProgram("tesmar-simmodule");
+    if (access(cli.c_str(), X_OK) != 0 || access(simProgram.c_str(), X_OK) != 0)
+      GTEST_SKIP() << "tesmar-cli or tesmar-simmodule is not built";
+    if (!linktest::Pty().ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+    // A runtime folder of the test's own: the tool finds the published modules in it.
+    runtime = dir.path() + "run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    links = runtime + "/tesmar-ports";
+    Put("Type.ini", "Type=T1,S1\r\nSelType=T1\r\n");
+    Put("T1.ini", ProfileText(0));
+    Put("S1.ini", ProfileText(1));
+  }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir.path() + name, std::ios::binary) << bytes;
+  }
+
+  // Starts a simulated module of type T1 and returns the path of its port.
+  std::string Sim(const std::string& name, const Strings& options = {}) {
+    Strings all{"--delay", "10"};
+    all.insert(all.end(), options.begin(), options.end());
+    sims.push_back(std::make_unique<SimProcess>());
+    EXPECT_TRUE(sims.back()->Start(simProgram, dir.path() + "T1.ini", links, name, all))
+        << "the simulated module " << name << " did not start";
+    return links + "/" + name;
+  }
+
+  void Start(ChildProcess& run, Strings args) {
+    args.insert(args.end(), {"--config-dir", dir.path()});
+    // The port numbers are remembered in the state folder: a private one.
+    ASSERT_TRUE(run.Start(cli, args, {{"XDG_RUNTIME_DIR", runtime}, {"XDG_STATE_HOME", runtime}}));
+  }
+  // Runs the tool to its end; returns its exit status, its output in out.
+  int Cli(const Strings& args, std::string* out = nullptr, std::string* err = nullptr) {
+    ChildProcess run;
+    Start(run, args);
+    const int status = run.Wait();
+    if (out != nullptr) *out = run.Out();
+    if (err != nullptr) *err = run.Err();
+    return status;
+  }
+};
+
+TEST_F(CliEndToEnd, PortsListsAPublishedModule) {
+  const std::string port = Sim("listed");
+  std::string out;
+  ASSERT_EQ(Cli({"ports", "--json"}, &out), 0);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("\\{\"port\":\"(COM[0-9]+)\",\"device\":\"" +
+                                                   port + "\"[^\n]*模拟模块 listed")))
+      << out;
+  const std::string com = m[1];
+  // Its COM name reaches the module.
+  ASSERT_EQ(Cli({"info", "--port", com, "--fast"}, &out), 0) << out;
+  EXPECT_TRUE(Has(out, com + "  SIM-MODULE  SN0000000001  ok")) << out;
+  ASSERT_EQ(Cli({"ports"}, &out), 0);
+  EXPECT_TRUE(std::regex_search(out, std::regex(com + " +" + port + " +模拟模块 listed"))) << out;
+}
+
+TEST_F(CliEndToEnd, InfoAndReadAsJson) {
+  const std::string port = Sim("m", {"--model", "无线模块-433", "--serial", "SN42", "--address",
+                                     "7", "--channel", "3", "--power-index", "5"});
+  std::string out;
+  ASSERT_EQ(Cli({"info", "--port", port, "--json", "--fast"}, &out), 0) << out;
+  EXPECT_TRUE(Has(out, "\"ok\":true,\"error\":null")) << out;
+  EXPECT_TRUE(Has(out, "\"identity\":{\"model\":\"无线模块-433\",\"version\":\"1.00\","
+                       "\"serial\":\"SN42\"}")) << out;
+  const std::string settings =
+      "\"settings\":{\"baud\":9600,\"parity\":\"None\",\"address\":7,\"air_rate\":9600,"
+      "\"freq_mhz\":433.500,\"channel\":3,\"power_dbm\":14}}";
+  EXPECT_TRUE(Has(out, settings)) << out;
+  ASSERT_EQ(Cli({"read", "--port", port, "--json"}, &out), 0) << out;
+  EXPECT_TRUE(Has(out, "\"identity\":null," + settings)) << out;
+}
+
+TEST_F(CliEndToEnd, WriteChangesTheModuleAndVerifies) {
+  const std::string port = Sim("w");
+  std::string out;
+  ASSERT_EQ(Cli({"write", "--port", port, "--fast", "--set", "baud=19200", "--set", "parity=Odd",
+                 "--set", "address=9", "--set", "air-rate=2400", "--set", "freq=434.567",
+                 "--set", "channel=12", "--set", "power=5"},
+                &out),
+            0)
+      << out;
+  EXPECT_TRUE(Has(out, "written and verified: baud 9600->19200, parity None->Odd, address 0->9, "
+                       "air-rate 9600->2400, freq 433.500->434.567, channel 0->12, power 20->5"))
+      << out;
+  // The module keeps them, and now answers at its new rate only.
+  ASSERT_EQ(Cli({"read", "--port", port, "--baud", "19200", "--json", "--fast"}, &out), 0) << out;
+  EXPECT_TRUE(Has(out, "\"settings\":{\"baud\":19200,\"parity\":\"Odd\",\"address\":9,"
+                       "\"air_rate\":2400,\"freq_mhz\":434.567,\"channel\":12,\"power_dbm\":5}"))
+      << out;
+}
+
+TEST_F(CliEndToEnd, SearchFindsAModuleAt4800) {
+  const std::string port = Sim("s", {"--rate", "4800"});
+  std::string out;
+  ASSERT_EQ(Cli({"search", "--port", port, "--fast", "--json"}, &out), 0) << out;
+  EXPECT_TRUE(Has(out, "\"line\":{\"baud\":4800,")) << out;
+  EXPECT_TRUE(Has(out, "\"identity\":{\"model\":\"SIM-MODULE\"")) << out;
+  EXPECT_TRUE(Has(out, "\"settings\":{\"baud\":4800,")) << out;
+}
+
+TEST_F(CliEndToEnd, FourModulesWrittenInParallel) {
+  Strings args{"write", "--fast", "--json", "--set", "channel=21", "--set", "address=4"};
+  Strings ports;
+  for (int i = 0; i < 4; ++i) {
+    ports.push_back(Sim("p" + std::to_string(i)));
+    args.insert(args.end(), {"--port", ports.back()});
+  }
+  std::string out;
+  ASSERT_EQ(Cli(args, &out), 0) << out;
+  const Strings lines = Lines(out);
+  ASSERT_EQ(lines.size(), 4u) << out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(Has(lines[i], "{\"port\":\"" + ports[i] + "\"")) << lines[i];
+    EXPECT_TRUE(Has(lines[i], "\"after\":{\"baud\":9600,\"parity\":\"None\",\"address\":4,"))
+        << lines[i];
+  }
+  ASSERT_EQ(Cli({"read", "--port", ports[3], "--fast"}, &out), 0);
+  EXPECT_TRUE(Has(out, "address=4 air-rate=9600 freq=433.500 channel=21")) << out;
+}
+
+TEST_F(CliEndToEnd, AnUnplugFailsThatPortAlone) {
+  const std::string gone = Sim("gone"), stays = Sim("stays");
+  const std::string trace = dir.path() + "trace";
+  ChildProcess run;
+  // Without --fast a write takes seconds: time enough to pull a module out in the middle.
+  Start(run, {"write", "--port", gone, "--port", stays, "--set", "channel=5", "--json",
+              "--trace", trace});
+  ASSERT_TRUE(linktest::WaitFor(
+      [&] { return std::regex_search(ReadFile(trace), std::regex(gone + "  [^\n]*  < ")); },
+      kDeadlineMs));
+  sims[0]->Unplug();
+  EXPECT_EQ(run.Wait(), 1);
+  const Strings lines = Lines(run.Out());
+  ASSERT_EQ(lines.size(), 2u) << run.Out();
+  EXPECT_TRUE(Has(lines[0], "\"ok\":false,\"error\":\"port lost\"")) << lines[0];
+  EXPECT_TRUE(Has(lines[1], "\"ok\":true")) << lines[1];
+  EXPECT_TRUE(Has(lines[1], "\"channel\":5,")) << lines[1];
+}
+
+TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
+  const std::string port = Sim("busy");
+  const std::string trace = dir.path() + "trace";
+  ChildProcess first;
+  Start(first, {"info", "--port", port, "--trace", trace});
+  ASSERT_TRUE(linktest::WaitFor([&] { return Has(ReadFile(trace), "  > "); }, kDeadlineMs));
+  std::string out;
+  EXPECT_EQ(Cli({"info", "--port", port, "--json"}, &out), 3);
+  EXPECT_TRUE(Has(out, "\"ok\":false,\"error\":\"busy\",\"detail\":\"设备正被其他程序占用：")) << out;
+  EXPECT_EQ(first.Wait(), 0) << first.Out();
+}
+
+TEST_F(CliEndToEnd, ExitStatuses) {
+  const std::string port = Sim("st");
+  struct Case {
+    Strings args;
+    int status;
+    const char* shown;  // on standard output, or on standard error for a refusal
+  } cases[] = {
+      {{"info", "--port", port, "--fast"}, 0, "ok version=1.00"},
+      {{"read", "--port", port, "--baud", "4800"}, 1, "no reply"},
+      {{"write", "--port", port, "--set", "channel=300"}, 2, "channel=300"},
+      {{"info", "--port", "COM250"}, 3, "设备不存在：COM250"},
+      {{"info", "--port", dir.path() + "no-such-device"}, 3, "设备不存在"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1]);
+    std::string out, err;
+    EXPECT_EQ(Cli(c.args, &out, &err), c.status) << out << err;
+    EXPECT_TRUE(Has(out + err, c.shown)) << out << err;
+  }
+}
+
+}  // namespace
