@@ -1,5 +1,12 @@
 #pragma once
-// Texts that the module link puts into button 1001 and the status labels 1005 and 1006.
+// Texts that the module link puts into button 1001, the status labels 1005 and 1006 and the
+// tool tips that explain them.
+#include <string>
+
+#include "config/ModuleProfile.h"
+#include "link/ModuleLink.h"
+#include "link/Protocol.h"
+
 namespace linktext {
 
 constexpr char kOpen[] = "打开";
@@ -21,5 +28,14 @@ constexpr char kReadFailed[] = "读取失败";
 constexpr char kWriting[] = "写入中...";
 constexpr char kWriteOk[] = "写入成功";
 constexpr char kWriteFailed[] = "写入失败";
+
+// Tool tip of label 1006 and of the field, when a value is refused before anything is sent: the
+// field's caption and the values that it takes.
+std::string Refusal(proto::Field field, const ModuleProfile& profile);
+// Tool tip of label 1006 when the profile itself cannot carry a write.
+constexpr char kProfileCannotWrite[] = "型号文件无法用于写入：帧头过长，或 PowerStep 为 0";
+
+// Tool tip of label 1006 during a search: "4800 Even, 8 数据位, 1 停止位 — 第 8/18 组".
+std::string SearchStep(const modlink::SearchStep& step);
 
 }  // namespace linktext

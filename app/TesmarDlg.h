@@ -17,6 +17,7 @@
 #include "app/UiOps.h"
 #include "config/ModuleProfile.h"
 #include "link/Clock.h"
+#include "link/ModuleLink.h"
 #include "link/PortList.h"
 #include "link/SerialLibrary.h"
 #include "link/SerialParams.h"
@@ -100,18 +101,15 @@ class CTesmarDlg {
   std::string m_manualDir;  // the folder of help.pdf
 
   // ---- Module link: opening the port, the worker, the read and write commands --------------
-  // (app/TesmarLink.cpp, app/TesmarWorker.cpp)
+  // (app/TesmarLink.cpp, app/TesmarWorker.cpp, app/TesmarCommands.cpp)
+  //
+  // From a successful opening until the port is given up, one worker thread owns the port: it
+  // probes or searches the module, then tests about every 500 ms that the device is still there.
+  // The read and write buttons hand their exchanges to it, so they never hold up the window and
+  // never interleave with the worker's own exchanges.
  public:
   // Sets button 1001 to "打开" and enables the five line drop-downs.
   void ResetPortControls();
-  // The identify and settings exchanges: 1 when bytes came back (and were decoded), else 0.
-  int RequestIdentity();
-  int RequestSettings();
-  // Store and show an identity reply; show the settings of a settings or write reply.
-  void DecodeIdentityReply(const uint8_t* reply, int count);
-  void DecodeSettingsReply(const uint8_t* reply, int count);
-  // Sends the window's settings to the module and moves the line to its new rate and parity.
-  int WriteSettings();
 
   // True from a successful opening until the worker has ended.
   bool workerRunning() const { return m_workerRunning.load(); }
@@ -137,40 +135,66 @@ class CTesmarDlg {
     std::deque<std::function<void()>> pending_;
   };
   enum class PassEnd { Next, Stop };
+  // A button's exchange, run by the worker. Stop when the worker has given the port up.
+  using Command = std::function<PassEnd()>;
 
+  // User-interface thread (app/TesmarLink.cpp).
   void OpenPort();
   void ClosePort();
   void FillLineCodes();
   void EnableLineControls(bool enabled);
-  // Clears the run flag and wakes the worker's waits; true when the worker had ended with the
-  // module found, leaving the port open.
-  bool StopRunning();
-  // Joins an ended or stopping worker and applies its last control changes.
+  // Buttons 1001 to 1004: disabled while a button's exchange waits or runs.
+  void EnableCommandButtons(bool enabled);
+  // Clears the run flag and wakes the worker's waits.
+  void StopRunning();
+  // Ends every wait of a stopping worker, joins it and applies its last control changes.
   void JoinWorker();
-  int RunRequest(const std::vector<uint8_t>& request, int waitMs,
-                 void (CTesmarDlg::*decode)(const uint8_t*, int));
-  // The stop condition of the current thread's waits: none on the user-interface thread.
-  Clock::StopFn WaitStop();
-  int SetLineNow();
+  // Hands a button's exchange to the worker; false when no worker holds the port.
+  bool StartCommand(Command command);
+  // Marks each refused field and names it, with the values it takes, in the tool tips.
+  void ShowRefusals(const std::vector<proto::Field>& refused);
+  // Label 1006 and its tool tip, always set together so that no tip outlives its text.
+  void SetModuleStatus(const char* text, const std::string& toolTip = std::string());
 
   // The worker and its passes (app/TesmarWorker.cpp).
   void WorkerProc();
-  PassEnd FixedPass();
+  PassEnd FixedPass(bool& found);
   PassEnd SearchPass(bool& found);
-  PassEnd WatchPass(bool& found);
-  bool TryCombination(int parityIndex, bool& found);
-  bool HandPortToButtons();
+  // Called before each combination of the search; false ends the search.
+  bool SearchStep(const modlink::SearchStep& step);
+  PassEnd WatchPass();
+  modlink::Error SetLineNow();
+  // What ends the worker: a lost port, or a stop (closing, or the port given up already).
+  static bool Ends(modlink::Error error);
+  PassEnd EndOn(modlink::Error error);
   void ClosingExit();
+  void LosePort();
   void GiveUpPort(const char* portText);
+  // Waits between passes; a close or a button's exchange ends the wait early.
   bool WorkerWait(int ms);
 
+  // The exchanges on the worker's thread (app/TesmarCommands.cpp).
+  PassEnd Probe(bool& found);
+  PassEnd RunCommands();
+  PassEnd ReadInfoNow();
+  PassEnd ReadSettingsNow();
+  PassEnd WriteNow(const proto::Record& values);
+  // Store and show an identity reply; show a settings record.
+  void DecodeIdentityReply(const proto::Identity& identity);
+  void DecodeSettingsReply(const proto::Record& settings);
+  // m_serial, and in search mode drop-downs 1009 and 1010, follow the line in use.
+  void FollowLine();
+
   std::thread::id m_threadId;
-  std::mutex m_portMutex;        // held for each whole exchange and line setting on the port;
-                                 // also guards m_serial and m_idReply while a worker runs
-  std::mutex m_handoffMutex;     // guards m_portHeld against a close at the same moment
-  bool m_portHeld = false;       // the fixed-mode worker ended and left the port open
-  std::atomic<bool> m_shuttingDown{false};
+  std::unique_ptr<modlink::ModuleLink> m_link;  // the open port's module; the worker's alone
+  std::mutex m_serialMutex;      // guards m_serial and m_idReply while a worker runs
+  std::mutex m_commandMutex;     // guards the three members below
+  std::deque<Command> m_commands;
+  bool m_acceptCommands = false;  // a worker holds the port and takes buttons' exchanges
+  std::atomic<bool> m_commandPending{false};
+  std::atomic<bool> m_joining{false};  // the worker is being joined: end every wait
   std::atomic<bool> m_workerRunning{false};
+  bool m_givenUp = false;  // the worker's own: it has closed the port and reset the window
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
   WorkerUiQueue m_uiQueue{*svc_.dispatcher, m_alive};
   // The dialog's view of its controls: direct on the user-interface thread, queued from the

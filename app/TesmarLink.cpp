@@ -1,12 +1,10 @@
-// Opening and closing the port, the exchanges with the module, and the read and write commands.
-#include <algorithm>
+// Opening and closing the port, and the read and write buttons on the user-interface thread:
+// they check what they can at once and hand their exchanges to the worker.
 #include <string>
 
 #include "app/LinkTexts.h"
 #include "app/TesmarDlg.h"
-#include "config/Gbk.h"
 #include "config/KeyValue.h"
-#include "link/Exchange.h"
 #include "link/Protocol.h"
 #include "res/Resource.h"
 
@@ -15,15 +13,29 @@ namespace {
 // The line drop-downs that are locked while the port is open in search mode.
 constexpr int kLineControls[] = {res::IDC_PORT, res::IDC_BAUD, res::IDC_DATABITS, res::IDC_PARITY,
                                  res::IDC_STOPBITS};
+// The buttons that are locked while a button's exchange waits or runs.
+constexpr int kCommandButtons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
+                                   res::IDC_WRITE};
 // Serial library codes of the entries of m_dataBitsTable (5..8) and m_stopBitsTable (1, 2).
 constexpr int32_t kDataBitsCodes[] = {linecode::kData5, linecode::kData6, linecode::kData7,
                                       linecode::kData8};
 constexpr int32_t kStopBitsCodes[] = {linecode::kStop1, linecode::kStop2};
 // A port's text is "COM" and its number.
 constexpr size_t kPortPrefixLength = 3;
-// Waits of the write command: for the reply, then before the line follows the module.
-constexpr int kWriteReplyWaitMs = 1000;
-constexpr int kWriteLineWaitMs = 1000;
+
+// The control that holds each value of a write.
+int ControlOf(proto::Field field) {
+  switch (field) {
+    case proto::Field::SerialRate: return res::IDC_MODULE_BAUD;
+    case proto::Field::Parity: return res::IDC_MODULE_PARITY;
+    case proto::Field::Address: return res::IDC_ADDRESS;
+    case proto::Field::AirRate: return res::IDC_AIR_RATE;
+    case proto::Field::Frequency: return res::IDC_FREQ;
+    case proto::Field::Channel: return res::IDC_CHANNEL;
+    case proto::Field::Power: return res::IDC_POWER;
+  }
+  return 0;
+}
 
 template <size_t N>
 int IndexOf(const int32_t (&table)[N], int32_t value) {
@@ -79,27 +91,32 @@ void CTesmarDlg::EnableLineControls(bool enabled) {
   for (int id : kLineControls) ui_.Enable(id, enabled);
 }
 
-bool CTesmarDlg::StopRunning() {
-  bool held;
-  {
-    std::lock_guard<std::mutex> lock(m_handoffMutex);
-    m_portOpen.store(0);
-    held = m_portHeld;
-    m_portHeld = false;
-  }
+void CTesmarDlg::EnableCommandButtons(bool enabled) {
+  for (int id : kCommandButtons) ui_.Enable(id, enabled);
+}
+
+void CTesmarDlg::SetModuleStatus(const char* text, const std::string& toolTip) {
+  ui_.SetText(res::IDC_MODULE_STATUS, text);
+  ui_.SetToolTip(res::IDC_MODULE_STATUS, toolTip);
+}
+
+void CTesmarDlg::StopRunning() {
+  m_portOpen.store(0);
   if (svc_.clock != nullptr) svc_.clock->Wake();
-  return held;
 }
 
 void CTesmarDlg::JoinWorker() {
+  m_joining.store(true);
+  if (svc_.clock != nullptr) svc_.clock->Wake();
   if (m_hThread.joinable()) m_hThread.join();
+  m_link.reset();
   m_uiQueue.Drain();
 }
 
 void CTesmarDlg::OpenPort() {
   // A worker of the last opening may still be on its way out: let it finish and close the port,
   // and show what it had to say, before anything of the new opening happens.
-  if (StopRunning()) svc_.serial->Close(m_serial.port);
+  StopRunning();
   JoinWorker();
 
   ui_.SetText(res::IDC_OPEN, linktext::kClose);
@@ -134,8 +151,20 @@ void CTesmarDlg::OpenPort() {
   ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpened);
   ui_.SetToolTip(res::IDC_PORT_STATUS, "");
   if (m_profile.search == 1) EnableLineControls(false);
-  m_shuttingDown.store(false);
+
+  modlink::Options options;
+  options.stop = [this] { return m_portOpen.load() != 1; };
+  m_link = std::make_unique<modlink::ModuleLink>(*svc_.serial, *svc_.clock, m_profile, options);
+  modlink::Line line;  // the worker sets the line; a code outside the tables fails it there
+  modlink::LineOfCodes(m_serial, line);
+  m_link->Attach(m_serial.port, line);
+
+  m_joining.store(false);
   m_portOpen.store(1);
+  {
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    m_acceptCommands = true;
+  }
   m_workerRunning.store(true);
   m_hThread = std::thread([this] {
     WorkerProc();
@@ -158,100 +187,47 @@ void CTesmarDlg::FillLineCodes() {
   if (stopBits >= 0) m_serial.stopBitsCode = kStopBitsCodes[stopBits];
 }
 
+// The worker holds the port for as long as it is open: it takes its closing exit, which closes
+// the port and shows "串口已关闭" and "未插入模块".
 void CTesmarDlg::ClosePort() {
   ui_.SetText(res::IDC_OPEN, linktext::kOpen);
   EnableLineControls(true);
-  if (!StopRunning()) return;  // a running worker takes its closing exit
-  // The worker ended with the module found and left the port to the buttons.
-  JoinWorker();
-  svc_.serial->Close(m_serial.port);
-  ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortClosed);
-  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kNoModule);
+  StopRunning();
 }
 
 void CTesmarDlg::Shutdown() {
-  m_shuttingDown.store(true);
-  const bool held = StopRunning();
+  StopRunning();
+  m_joining.store(true);
+  if (svc_.clock != nullptr) svc_.clock->Wake();
   if (m_hThread.joinable()) m_hThread.join();
-  if (held && svc_.serial != nullptr) svc_.serial->Close(m_serial.port);
+  m_link.reset();
 }
 
-// ---- Exchanges --------------------------------------------------------------------------------
+// ---- The read and write buttons -----------------------------------------------------------------
 
-Clock::StopFn CTesmarDlg::WaitStop() {
-  if (svc_.dispatcher->OnUiThread()) return {};
-  return [this] { return m_portOpen.load() != 1 || m_shuttingDown.load(); };
-}
-
-int CTesmarDlg::SetLineNow() {
-  std::lock_guard<std::mutex> lock(m_portMutex);
-  return svc_.serial->SetLine(m_serial.port, m_serial.baudCode, m_serial.Mode()) == 0 ? 1 : 0;
-}
-
-int CTesmarDlg::RunRequest(const std::vector<uint8_t>& request, int waitMs,
-                           void (CTesmarDlg::*decode)(const uint8_t*, int)) {
-  const Clock::StopFn stop = WaitStop();
-  std::lock_guard<std::mutex> lock(m_portMutex);
-  exch::Reply reply;
-  exch::Options options;
-  options.stop = stop;
-  if (exch::Run(*svc_.serial, *svc_.clock, m_serial.port, request, waitMs, reply, options) !=
-      exch::Outcome::Reply) {
-    return 0;
+bool CTesmarDlg::StartCommand(Command command) {
+  {
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    if (!m_acceptCommands || m_portOpen.load() != 1) return false;
+    m_commands.push_back(std::move(command));
+    m_commandPending.store(true);
   }
-  (this->*decode)(reply.bytes, reply.count);
-  return 1;
+  // The worker enables them again through its queue, which this thread applies after this.
+  EnableCommandButtons(false);
+  svc_.clock->Wake();
+  return true;
 }
-
-int CTesmarDlg::RequestIdentity() {
-  return RunRequest(proto::BuildIdentifyRequest(m_profile), exch::kIdentifyWaitMs,
-                    &CTesmarDlg::DecodeIdentityReply);
-}
-
-int CTesmarDlg::RequestSettings() {
-  return RunRequest(proto::BuildSettingsRequest(m_profile), exch::kSettingsWaitMs,
-                    &CTesmarDlg::DecodeSettingsReply);
-}
-
-void CTesmarDlg::DecodeIdentityReply(const uint8_t* reply, int count) {
-  const proto::Identity id = proto::DecodeIdentity(reply, count);
-  std::copy(id.stored.begin(), id.stored.end(), m_idReply);
-  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kFound);
-  ui_.SetText(res::IDC_MODEL, GbkToUtf8(id.model));
-  ui_.SetText(res::IDC_VERSION, GbkToUtf8(id.version));
-  ui_.SetText(res::IDC_SERIALNO, GbkToUtf8(id.serialNo));
-}
-
-void CTesmarDlg::DecodeSettingsReply(const uint8_t* reply, int count) {
-  const bool search = m_profile.search == 1;
-  for (const proto::ModuleSettings& s : proto::DecodeSettings(m_profile, reply, count)) {
-    ui_.SelectEntryByText(res::IDC_MODULE_BAUD, s.serialRate);
-    if (search) ui_.SelectEntryByText(res::IDC_BAUD, s.serialRate);
-    ui_.SelectEntryByText(res::IDC_MODULE_PARITY, s.parity);
-    if (search) ui_.SelectEntryByText(res::IDC_PARITY, s.parity);
-    ui_.SetText(res::IDC_ADDRESS, std::to_string(s.address));
-    ui_.SelectEntryByText(res::IDC_AIR_RATE, s.airRate);
-    ui_.SetText(res::IDC_FREQ, s.frequency);
-    ui_.SetText(res::IDC_CHANNEL, std::to_string(s.channel));
-    ui_.SelectEntryByText(res::IDC_POWER, s.power);
-  }
-}
-
-// ---- The read and write commands ----------------------------------------------------------------
 
 void CTesmarDlg::OnReadInfo() {
-  const int ok = RequestIdentity();
-  ui_.SetText(res::IDC_MODULE_STATUS, ok == 1 ? linktext::kReadOk : linktext::kReadFailed);
+  if (!StartCommand([this] { return ReadInfoNow(); })) SetModuleStatus(linktext::kReadFailed);
 }
 
 void CTesmarDlg::OnReadSettings() {
-  const int ok = RequestSettings();
-  ui_.SetText(res::IDC_MODULE_STATUS, ok == 1 ? linktext::kReadOk : linktext::kReadFailed);
+  if (!StartCommand([this] { return ReadSettingsNow(); })) SetModuleStatus(linktext::kReadFailed);
 }
 
-void CTesmarDlg::OnWriteSettings() { WriteSettings(); }
-
-int CTesmarDlg::WriteSettings() {
+// The values are checked here, before anything is sent: a refused one is never written.
+void CTesmarDlg::OnWriteSettings() {
   proto::SettingsTexts texts;
   texts.serialRate = ui_.SelectedText(res::IDC_MODULE_BAUD);
   texts.parity = ui_.SelectedText(res::IDC_MODULE_PARITY);
@@ -261,39 +237,23 @@ int CTesmarDlg::WriteSettings() {
   texts.channel = ui_.GetText(res::IDC_CHANNEL);
   texts.power = ui_.SelectedText(res::IDC_POWER);
   proto::WriteRequest request;
-  if (!proto::BuildWriteRequest(m_profile, texts, request)) {
-    ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteFailed);
-    return 0;
+  std::vector<proto::Field> refused;
+  if (!proto::BuildWriteRequest(m_profile, texts, request, &refused)) {
+    ShowRefusals(refused);
+    return;
   }
+  const proto::Record values = request.values;
+  if (!StartCommand([this, values] { return WriteNow(values); })) {
+    SetModuleStatus(linktext::kWriteFailed);
+  }
+}
 
-  std::lock_guard<std::mutex> lock(m_portMutex);
-  m_serial.baudCode = request.baudCode;
-  m_serial.parityCode = request.parityCode;
-  if (m_profile.search == 1) {
-    ui_.SelectEntryByText(res::IDC_BAUD, texts.serialRate);
-    ui_.SelectEntryByText(res::IDC_PARITY, texts.parity);
+void CTesmarDlg::ShowRefusals(const std::vector<proto::Field>& refused) {
+  std::string all;
+  for (proto::Field field : refused) {
+    const std::string why = linktext::Refusal(field, m_profile);
+    ui_.MarkRefused(ControlOf(field), why);
+    all += (all.empty() ? "" : "\n") + why;
   }
-  SerialLibrary& serial = *svc_.serial;
-  const int port = m_serial.port;
-  if (serial.Flush(port, flushsel::kBoth) != 0) serial.Flush(port, flushsel::kBoth);
-  const int length = static_cast<int>(request.bytes.size());
-  if (serial.Write(port, request.bytes.data(), length) != length) {
-    ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteFailed);
-    return 0;
-  }
-  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriting);
-  svc_.clock->SleepMs(kWriteReplyWaitMs);
-  exch::Reply reply;
-  if (exch::ReadReply(serial, port, reply) > 0) {
-    DecodeSettingsReply(reply.bytes, reply.count);
-    ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteOk);
-  }
-  svc_.clock->SleepMs(kWriteLineWaitMs);
-  if (serial.SetLine(port, m_serial.baudCode, m_serial.Mode()) != 0) {
-    ui_.SetText(res::IDC_PORT_STATUS, linktext::kLineFailed);
-    return 0;
-  }
-  ui_.SetText(res::IDC_PORT_STATUS, linktext::kLineSet);
-  ui_.SetText(res::IDC_MODULE_STATUS, linktext::kWriteOk);
-  return 1;
+  SetModuleStatus(linktext::kWriteFailed, all.empty() ? linktext::kProfileCannotWrite : all);
 }

@@ -39,6 +39,15 @@ void ThreadSafeUi::SetToolTip(int id, const std::string& text) {
 void ThreadSafeUi::SetEntryToolTip(int id, int index, const std::string& text) {
   Apply([id, index, text](UiOps& ui) { ui.SetEntryToolTip(id, index, text); });
 }
+void ThreadSafeUi::MarkRefused(int id, const std::string& why) {
+  Apply([id, why](UiOps& ui) { ui.MarkRefused(id, why); });
+}
+void ThreadSafeUi::SetVisible(int id, bool visible) {
+  Apply([id, visible](UiOps& ui) { ui.SetVisible(id, visible); });
+}
+void ThreadSafeUi::SetProgress(int id, int value, int maximum) {
+  Apply([id, value, maximum](UiOps& ui) { ui.SetProgress(id, value, maximum); });
+}
 void ThreadSafeUi::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
   Apply([text, caption, icon](UiOps& ui) { ui.MessageBox(text, caption, icon); });
 }

@@ -34,6 +34,9 @@ class ThreadSafeUi : public UiOps {
   void SetUnderlined(int id, bool underlined) override;
   void SetToolTip(int id, const std::string& text) override;
   void SetEntryToolTip(int id, int index, const std::string& text) override;
+  void MarkRefused(int id, const std::string& why) override;
+  void SetVisible(int id, bool visible) override;
+  void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
 

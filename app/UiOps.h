@@ -45,6 +45,17 @@ class UiOps {
   virtual void SetEntryToolTip(int id, int index, const std::string& text) {
     (void)id; (void)index; (void)text;
   }
+  // Marks a field whose value was refused and makes why its tool tip. The mark and the tip go
+  // as soon as the field's text changes, whether the user types or the program sets it: the
+  // logic never learns of such a change.
+  virtual void MarkRefused(int id, const std::string& why) { (void)id; (void)why; }
+
+  // Shows or hides a control.
+  virtual void SetVisible(int id, bool visible) { (void)id; (void)visible; }
+  // A progress bar: value steps of maximum done.
+  virtual void SetProgress(int id, int value, int maximum) {
+    (void)id; (void)value; (void)maximum;
+  }
 
   // Starts the window's periodic timer; its ticks reach the dialog's clock handler on the
   // user-interface thread. Returns the timer id, 0 on failure.

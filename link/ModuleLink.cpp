@@ -1,5 +1,7 @@
 #include "link/ModuleLink.h"
 
+#include <iterator>
+
 namespace modlink {
 namespace {
 
@@ -10,6 +12,9 @@ constexpr char kParityLetters[] = "NEO";
 // Serial library codes of 5..8 data bits and of 1 and 2 stop bits.
 constexpr int32_t kDataBitsCodes[] = {linecode::kData5, linecode::kData6, linecode::kData7,
                                       linecode::kData8};
+
+// A request is not sent once the caller's stop condition holds.
+bool Stopping(const Options& options) { return options.stop && options.stop(); }
 
 }  // namespace
 
@@ -40,6 +45,25 @@ bool LineCodes(const Line& line, SerialParams& codes) {
   codes.dataBitsCode = kDataBitsCodes[line.dataBits - 5];
   codes.parityCode = proto::ParityCodeOfIndex(line.parity);
   codes.stopBitsCode = line.stopBits == 2 ? linecode::kStop2 : linecode::kStop1;
+  return true;
+}
+
+bool LineOfCodes(const SerialParams& codes, Line& line) {
+  constexpr int kDataBitsCount = static_cast<int>(std::size(kDataBitsCodes));
+  int rate = 0, data = 0, parity = 0;
+  while (rate < proto::kRateCount && proto::BaudCodeOfIndex(rate) != codes.baudCode) ++rate;
+  while (data < kDataBitsCount && kDataBitsCodes[data] != codes.dataBitsCode) ++data;
+  while (parity < proto::kParityCount && proto::ParityCodeOfIndex(parity) != codes.parityCode) {
+    ++parity;
+  }
+  if (rate == proto::kRateCount || data == kDataBitsCount || parity == proto::kParityCount ||
+      (codes.stopBitsCode != linecode::kStop1 && codes.stopBitsCode != linecode::kStop2)) {
+    return false;
+  }
+  line.baud = proto::kRates[rate];
+  line.dataBits = 5 + data;
+  line.parity = parity;
+  line.stopBits = codes.stopBitsCode == linecode::kStop2 ? 2 : 1;
   return true;
 }
 
@@ -115,6 +139,7 @@ exch::Options ModuleLink::ExchangeOptions() const {
 Error ModuleLink::Exchange(const proto::Bytes& request, int waitMs, exch::Reply& reply,
                            const exch::ReplyTest& accept, const exch::ReplyTest& complete) {
   if (port_ < 0) return Error::NotOpen;
+  if (Stopping(options_)) return Error::Stopped;
   exch::Options o = ExchangeOptions();
   o.accept = accept;
   if (options_.fast) o.complete = complete;
@@ -161,6 +186,10 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
   const proto::Bytes request = proto::BuildWriteRequest(profile_, values);
   if (request.empty()) {
     result.error = Error::BadRequest;
+    return result;
+  }
+  if (Stopping(options_)) {
+    result.error = Error::Stopped;
     return result;
   }
   if (serial_.Flush(port_, flushsel::kBoth) != 0) serial_.Flush(port_, flushsel::kBoth);

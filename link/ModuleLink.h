@@ -51,6 +51,8 @@ struct Line {
 };
 // The serial library's codes for a line; false when a value lies outside its table.
 bool LineCodes(const Line& line, SerialParams& codes);
+// The line that the serial library's codes stand for; false when a code is none of the table's.
+bool LineOfCodes(const SerialParams& codes, Line& line);
 // "9600 8N1" style text: rate, data bits, parity letter, stop bits.
 std::string LineText(const Line& line);
 
@@ -65,7 +67,9 @@ using Trace = std::function<void(const TraceEvent&)>;
 
 struct Options {
   bool fast = false;
-  Clock::StopFn stop;  // ends every wait early (the operation then gives Stopped)
+  // Ends every wait early, and keeps a request that is not yet sent from going out; the
+  // operation then gives Stopped.
+  Clock::StopFn stop;
   Trace trace;
 };
 

@@ -19,6 +19,7 @@ enum class Kind {
   ReadOnlyMultiEdit, // multi-line read-only edit field with a vertical scroll bar
   Button,
   DefaultButton,
+  ProgressBar,       // thin bar without text, hidden until the program shows it
 };
 
 struct ControlDef {

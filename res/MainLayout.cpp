@@ -66,6 +66,7 @@ const DialogDef& MainDialog() {
           {IDC_PORT_STATUS, Kind::Label, "未打开", 356, 26, 58, 8, false},
           {kCaption, Kind::GroupBox, "模块状态", 351, 58, 67, 41, false},
           {IDC_MODULE_STATUS, Kind::Label, "未插入模块", 356, 78, 58, 8, false},
+          {IDC_SEARCH_PROGRESS, Kind::ProgressBar, "", 356, 89, 58, 4, false},
           {kCaption, Kind::GroupBox, "日期", 351, 108, 67, 41, false},
           {IDC_DATE, Kind::Label, "xxxx年xx月xx日", 356, 128, 58, 8, false},
           {kCaption, Kind::GroupBox, "时间", 351, 159, 67, 41, false},

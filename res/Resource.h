@@ -46,6 +46,7 @@ constexpr int IDC_COMPANY = 1026;       // label, company name
 constexpr int IDC_TELEPHONE = 1027;     // label, telephone
 constexpr int IDC_WEBSITE = 1028;       // hyperlink label, web site
 constexpr int IDC_REFRESH = 1029;       // button 刷新
+constexpr int IDC_SEARCH_PROGRESS = 1031; // progress bar under 1006, shown while searching
 
 // Control of the module type dialog.
 constexpr int IDC_TYPE_LIST = 1008;

@@ -2,7 +2,8 @@
 # Module link benchmark: the real main window on the offscreen platform against the simulated
 # module. Prints the time from pressing "打开" to "找到模块" in fixed mode and for a search that
 # finds the module at 38400 (the last rate tried), next to the sum of the probe's waits, and the
-# longest stall of the user-interface thread's event loop. The search alone takes about 30 s.
+# longest stall of the user-interface thread's event loop during the probe, the search, a read
+# and a write. The search alone takes about 30 s.
 # Usage: tools/bench_link.sh [build-folder] [runs of the fixed mode]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"

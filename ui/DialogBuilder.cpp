@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QString>
 #include <algorithm>
@@ -87,6 +88,12 @@ QWidget* MakeWidget(const res::ControlDef& c, QWidget* parent) {
       button->setDefault(c.kind == Kind::DefaultButton);
       return button;
     }
+    case Kind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);
+      bar->hide();
+      return bar;
+    }
   }
   return new QLabel(parent);
 }
@@ -104,6 +111,7 @@ Qt::FocusPolicy FocusOf(const res::ControlDef& c) {
     case Kind::Label:
     case Kind::HyperLink:
     case Kind::Icon:
+    case Kind::ProgressBar:
       return Qt::NoFocus;
     default:
       return c.tabStop ? Qt::StrongFocus : Qt::ClickFocus;

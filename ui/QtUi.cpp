@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace ui {
@@ -31,6 +32,10 @@ QMessageBox::Icon BoxIcon(UiOps::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// The background of a field whose value was refused.
+const QColor kRefusedColor(255, 214, 214);
+constexpr char kRefusedProperty[] = "refused";
+
 // Whether w offers the invokable method of this signature.
 bool Offers(const QWidget* w, const char* signature) {
   return w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
@@ -40,6 +45,11 @@ bool Offers(const QWidget* w, const char* signature) {
 
 QtUi::QtUi(QWidget* window, const BuiltDialog& built) : window_(window), kinds_(built.kinds) {
   for (const auto& [id, widget] : built.controls) controls_[id] = widget;
+}
+
+QtUi::~QtUi() {
+  // The fields may outlive this object while the window is taken down.
+  for (auto& entry : marks_) QObject::disconnect(entry.second.changed);
 }
 
 QWidget* QtUi::Control(int id) const {
@@ -167,6 +177,54 @@ void QtUi::SetEntryToolTip(int id, int index, const std::string& text) {
   auto* combo = As<QComboBox>(id);
   if (combo != nullptr && index >= 0 && index < combo->count()) {
     combo->setItemData(index, Q(text), Qt::ToolTipRole);
+  }
+}
+
+void QtUi::MarkRefused(int id, const std::string& why) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  auto it = marks_.find(id);
+  if (it == marks_.end()) {
+    Mark mark{w->palette(), w->toolTip(), {}};
+    const auto unmark = [this, id] { Unmark(id); };
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      mark.changed = QObject::connect(edit, &QLineEdit::textChanged, w, unmark);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      mark.changed = QObject::connect(combo, &QComboBox::currentIndexChanged, w, unmark);
+    } else {
+      return;  // only fields that can change their text can lose the mark again
+    }
+    it = marks_.emplace(id, mark).first;
+  }
+  QPalette palette = it->second.palette;
+  palette.setColor(QPalette::Base, kRefusedColor);
+  palette.setColor(QPalette::Button, kRefusedColor);
+  w->setPalette(palette);
+  w->setToolTip(Q(why));
+  w->setProperty(kRefusedProperty, true);
+}
+
+void QtUi::Unmark(int id) {
+  auto it = marks_.find(id);
+  if (it == marks_.end()) return;
+  const Mark mark = it->second;
+  marks_.erase(it);
+  QObject::disconnect(mark.changed);
+  if (QWidget* w = Control(id)) {
+    w->setPalette(mark.palette);
+    w->setToolTip(mark.toolTip);
+    w->setProperty(kRefusedProperty, false);
+  }
+}
+
+void QtUi::SetVisible(int id, bool visible) {
+  if (QWidget* w = Control(id)) w->setVisible(visible);
+}
+
+void QtUi::SetProgress(int id, int value, int maximum) {
+  if (auto* bar = As<QProgressBar>(id)) {
+    bar->setRange(0, maximum);
+    bar->setValue(value);
   }
 }
 

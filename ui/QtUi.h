@@ -2,6 +2,7 @@
 // The user-interface operations over the widgets of one window built from its layout table.
 // Every call runs on the user-interface thread; a control number that the window lacks, or an
 // operation that its kind does not have, does nothing and reads as empty.
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -19,6 +20,9 @@ class QtUi : public UiOps {
   // window owns the controls and the message boxes; built holds the controls. The QtUi must not
   // outlive the window.
   QtUi(QWidget* window, const BuiltDialog& built);
+  ~QtUi() override;
+  QtUi(const QtUi&) = delete;
+  QtUi& operator=(const QtUi&) = delete;
 
   // Receives the ticks of the timers started by StartTimer, with the timer's id.
   void SetTickHandler(std::function<void(int)> tick) { tick_ = std::move(tick); }
@@ -40,6 +44,12 @@ class QtUi : public UiOps {
   void SetToolTip(int id, const std::string& text) override;
   // The tip shows while the pointer rests on that entry of the opened list.
   void SetEntryToolTip(int id, int index, const std::string& text) override;
+  // An edit field or a drop-down list: a reddish background and the tool tip, both gone at the
+  // field's next change of text or selection. The widget's property "refused" tells whether it
+  // is marked.
+  void MarkRefused(int id, const std::string& why) override;
+  void SetVisible(int id, bool visible) override;
+  void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
   // An empty caption is the application's name (QCoreApplication::applicationName).
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
@@ -49,11 +59,20 @@ class QtUi : public UiOps {
   template <typename T>
   T* As(int id) const;
   bool IsSorted(int id) const;
+  void Unmark(int id);
+
+  // What a marked field looked like before, and the connection that unmarks it.
+  struct Mark {
+    QPalette palette;
+    QString toolTip;
+    QMetaObject::Connection changed;
+  };
 
   QWidget* window_;
   std::map<int, QPointer<QWidget>> controls_;
   std::map<int, res::Kind> kinds_;
   std::map<int, QTimer*> timers_;
+  std::map<int, Mark> marks_;
   std::function<void(int)> tick_;
 };
 

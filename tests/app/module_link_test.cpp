@@ -261,6 +261,37 @@ TEST_F(ModuleLinkTest, TraceSeesFramesAndLines) {
                              "received 03 04 02 09 03 06 1f c8 07 9600 8N1"}));
 }
 
+// A stop that holds before a request goes out keeps it off the line: a close is never followed
+// by another request.
+TEST_F(ModuleLinkTest, StopKeepsRequestsOffTheLine) {
+  bool stop = false;
+  options.stop = [&stop] { return stop; };
+  Open();
+  stop = true;
+  proto::Identity id;
+  proto::Record settings{};
+  EXPECT_EQ(link->Identify(id), Error::Stopped);
+  EXPECT_EQ(link->ReadSettings(settings), Error::Stopped);
+  EXPECT_EQ(link->Write(kValues).error, Error::Stopped);
+  EXPECT_EQ(link->Search(id, settings), Error::Stopped);
+  EXPECT_TRUE(serial.Log().empty());
+}
+
+TEST(ModuleLinkLines, CodesAndLinesGoBothWays) {
+  for (const modlink::Line& line : {modlink::Line{1200, 5, 0, 1}, modlink::Line{9600, 8, 1, 2},
+                                    modlink::Line{38400, 7, 2, 1}}) {
+    SerialParams codes;
+    modlink::Line back;
+    ASSERT_TRUE(modlink::LineCodes(line, codes));
+    ASSERT_TRUE(modlink::LineOfCodes(codes, back));
+    EXPECT_EQ(modlink::LineText(back), modlink::LineText(line));
+  }
+  SerialParams unknown;  // baud code 0 stands for no rate
+  modlink::Line untouched{4800, 8, 0, 1};
+  EXPECT_FALSE(modlink::LineOfCodes(unknown, untouched));
+  EXPECT_EQ(modlink::LineText(untouched), "4800 8N1");
+}
+
 TEST(ModuleLinkErrors, EveryErrorHasAName) {
   for (int e = 0; e <= static_cast<int>(Error::BadRequest); ++e) {
     EXPECT_STRNE(modlink::ErrorName(static_cast<Error>(e)), "unknown");

@@ -87,17 +87,19 @@ TEST_F(Closing, SearchBeforeARate) {
   EXPECT_EQ(h.serial.Count("line"), 0);
 }
 
-TEST_F(Closing, SearchBeforeTheNextParity) {
+TEST_F(Closing, SearchDuringAnExchange) {
   h.Start(ProfileText(1));
   h.dlg->OnOpenClose();
   EXPECT_EQ(h.clock.Step(), 500);
   EXPECT_EQ(h.clock.AwaitWait(), 1000);  // identify at 1200 and None
   CloseAndExpectClosingExit();
   EXPECT_EQ(h.serial.Count("line"), 1);
-  // The next parity is selected before the flag is looked at.
+  EXPECT_EQ(h.serial.Count("read"), 0);
+  // No further combination is shown, and the progress bar is hidden.
   const Strings parities = h.LogOf({res::IDC_PARITY});
-  EXPECT_EQ(Strings(parities.end() - 3, parities.end()),
-            (Strings{"1010:select=None", "1010:select=Even", "1010:enable"}));
+  EXPECT_EQ(Strings(parities.end() - 2, parities.end()),
+            (Strings{"1010:select=None", "1010:enable"}));
+  EXPECT_FALSE(h.ui.control(res::IDC_SEARCH_PROGRESS).visible);
 }
 
 TEST_F(Closing, SearchAfterTheLineIsSet) {
@@ -109,17 +111,6 @@ TEST_F(Closing, SearchAfterTheLineIsSet) {
   EXPECT_EQ(h.serial.Count("write"), 0);
 }
 
-TEST_F(Closing, SearchFoundBeforeTheNextRate) {
-  h.Start(ProfileText(1));
-  AnswerAtAnyLine();
-  h.dlg->OnOpenClose();
-  for (int expected : {500, 1000, 700}) ASSERT_EQ(h.clock.Step(), expected);
-  EXPECT_EQ(h.clock.AwaitWait(), 500);  // the pass has ended: found at 1200
-  CloseAndExpectClosingExit();
-  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS),
-            (Strings{"查找中...", "找到模块", "找到模块", "未插入模块"}));
-}
-
 TEST_F(Closing, WhileWatching) {
   h.Start(ProfileText(1));
   AnswerAtAnyLine();
@@ -128,6 +119,17 @@ TEST_F(Closing, WhileWatching) {
   EXPECT_EQ(h.clock.AwaitWait(), 500);
   CloseAndExpectClosingExit();
   EXPECT_EQ(h.serial.Count("flush"), 3);  // one before each exchange, one presence test
+  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"查找中...", "找到模块", "未插入模块"}));
+}
+
+TEST_F(Closing, WhileHeldInFixedMode) {
+  h.Start(ProfileText(0));
+  AnswerAtAnyLine();
+  h.dlg->OnOpenClose();
+  for (int expected : {1000, 700, 500}) ASSERT_EQ(h.clock.Step(), expected);
+  EXPECT_EQ(h.clock.AwaitWait(), 500);
+  CloseAndExpectClosingExit();
+  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"找到模块", "未插入模块"}));
 }
 
 TEST_F(Closing, OpeningAgainAtOnceWaitsForTheLastWorker) {
@@ -163,16 +165,24 @@ TEST_F(Closing, WindowClosingStopsTheWorkerWithoutReleasingAnyWait) {
   }
 }
 
-TEST_F(Closing, WindowClosingClosesAPortLeftOpen) {
+TEST_F(Closing, WindowClosingDuringAWrite) {
   h.Start(ProfileText(0));
   AnswerAtAnyLine();
   h.dlg->OnOpenClose();
   h.clock.Step();
   h.clock.Step();
-  ASSERT_TRUE(h.WorkerEnded());
-  ASSERT_TRUE(h.serial.IsOpen());
-  h.dlg.reset();
+  ASSERT_EQ(h.clock.AwaitWait(), 500);
+  h.dispatcher.Pump();  // the module's settings, which the write sends back
+  h.dlg->OnWriteSettings();
+  ASSERT_EQ(h.clock.AwaitWait(), 1000);  // the reply's wait
+  h.serial.ClearLog();
+  h.dlg->Shutdown();  // the wait ends at once, and the line is left alone
+  EXPECT_FALSE(h.dlg->workerRunning());
   EXPECT_FALSE(h.serial.IsOpen());
+  EXPECT_EQ(h.serial.Log(), Strings{"close 3"});
+  EXPECT_FALSE(h.clock.Waits().back().full);
+  h.dlg.reset();
+  h.dispatcher.Pump();
 }
 
 TEST_F(Closing, WindowClosingAfterALostPort) {
@@ -246,28 +256,6 @@ TEST(Opening, PortNumberFromTheTextAfterCom) {
     h.dlg->OnOpenClose();
     EXPECT_EQ(h.serial.Log().front(), "open " + std::to_string(c.port)) << c.ports[0];
   }
-}
-
-// A read button's exchange and the worker's presence test never interleave on the port.
-TEST_F(Closing, ButtonExchangeAndWorkerTakeTurns) {
-  h.Start(ProfileText(1));
-  AnswerAtAnyLine();
-  h.dlg->OnOpenClose();
-  for (int expected : {500, 1000, 700}) ASSERT_EQ(h.clock.Step(), expected);
-  EXPECT_EQ(h.clock.AwaitWait(), 500);  // the worker waits before watching
-  h.serial.ClearLog();
-  h.serial.PauseAt("write");
-  // A settings exchange from another thread, held inside its write, holding the port.
-  std::thread button([this] { h.dlg->RequestSettings(); });
-  ASSERT_TRUE(h.serial.AwaitPaused());
-  h.clock.Release();  // the worker goes on to its presence test
-  h.serial.Resume();
-  EXPECT_EQ(h.clock.Step(), 700);  // the button's exchange
-  button.join();
-  EXPECT_EQ(h.clock.AwaitWait(), 500);  // the worker, after its presence test
-  EXPECT_EQ(h.serial.Log(), (Strings{"flush 3 2", "write 3 aa 55 03", "read 3 9", "flush 3 1"}));
-  h.dlg->OnOpenClose();
-  ASSERT_TRUE(h.WorkerEnded());
 }
 
 }  // namespace

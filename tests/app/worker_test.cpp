@@ -34,13 +34,14 @@ struct Worker : ::testing::Test {
 const Strings kOneExchangePair{"flush 3 2", "write 3 aa 55 01", "read 3 48",
                                "flush 3 2", "write 3 aa 55 03", "read 3 9"};
 
-TEST_F(Worker, FixedModeFindsTheModuleAndLeavesThePortOpen) {
+TEST_F(Worker, FixedModeFindsTheModuleThenWatchesThePort) {
   h.Start(ProfileText(0));
   Answer();
   h.dlg->OnOpenClose();
   EXPECT_EQ(h.clock.Step(), 1000);
   EXPECT_EQ(h.clock.Step(), 700);
-  ASSERT_TRUE(h.WorkerEnded());
+  EXPECT_EQ(h.clock.AwaitWait(), 500);
+  h.dispatcher.Pump();
 
   Strings expected{"open 3", "line 3 12 3"};
   expected.insert(expected.end(), kOneExchangePair.begin(), kOneExchangePair.end());
@@ -64,10 +65,18 @@ TEST_F(Worker, FixedModeFindsTheModuleAndLeavesThePortOpen) {
   EXPECT_TRUE(h.serial.IsOpen());
   EXPECT_EQ(h.dlg->idReply()[11], 'T');
 
-  // Ready: closing is the handler's own work.
+  // Held: the presence test about every 500 ms, nothing sent.
+  h.serial.ClearLog();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(h.clock.Step(), 500);
+  EXPECT_EQ(h.clock.AwaitWait(), 500);
+  EXPECT_EQ(h.serial.Log(), (Strings{"flush 3 1", "flush 3 1"}));
+  EXPECT_TRUE(h.dlg->workerRunning());
+
   h.dlg->OnOpenClose();
+  ASSERT_TRUE(h.WorkerEnded());
+  h.dispatcher.Pump();
   EXPECT_EQ(h.serial.Log().back(), "close 3");
-  EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开"}));
+  EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开", "打开"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"找到模块", "未插入模块"}));
   EXPECT_FALSE(h.dlg->portOpen());
@@ -87,9 +96,10 @@ TEST_F(Worker, FixedModeProbesEveryPassWithTheLineSetAgain) {
   h.clock.Release();
   EXPECT_EQ(h.clock.Step(), 1000);
   EXPECT_EQ(h.clock.Step(), 700);
-  ASSERT_TRUE(h.WorkerEnded());
+  EXPECT_EQ(h.clock.AwaitWait(), 500);
+  h.dispatcher.Pump();
 
-  EXPECT_EQ(h.clock.WaitLengths(), (std::vector<int>{1000, 700, 500, 1000, 700}));
+  EXPECT_EQ(h.clock.WaitLengths(), (std::vector<int>{1000, 700, 500, 1000, 700, 500}));
   const std::string line = "line 3 14 " + std::to_string(0x18 | 2 | 4);
   // A silent exchange ends with the presence test: a device that hung up reads like a silent one.
   Strings expected{"open 3",    line,        "flush 3 2", "write 3 aa 55 01", "read 3 0",
@@ -97,6 +107,8 @@ TEST_F(Worker, FixedModeProbesEveryPassWithTheLineSetAgain) {
   expected.insert(expected.end(), kOneExchangePair.begin(), kOneExchangePair.end());
   EXPECT_EQ(h.serial.Log(), expected);
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"找到模块"});
+  h.dlg->OnOpenClose();
+  ASSERT_TRUE(h.WorkerEnded());
 }
 
 // Steps through one whole search pass that finds nothing: six rates, three parities each.
@@ -162,6 +174,12 @@ TEST_F(Worker, SearchFindsTheModuleAtTheLastCombination) {
   selections.push_back("1010:select=Odd");
   EXPECT_EQ(LineLog(), Locked(selections));
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"查找中...", "找到模块"}));
+  // The progress bar went through the 18 combinations and is hidden again.
+  const Strings progress = h.LogOf({res::IDC_SEARCH_PROGRESS});
+  EXPECT_EQ(progress.front(), "1031:progress=1/18");
+  EXPECT_EQ(Strings(progress.end() - 3, progress.end()),
+            (Strings{"1031:progress=18/18", "1031:show", "1031:hide"}));
+  EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip, "");
   EXPECT_EQ(h.Text(res::IDC_FREQ), "433.001");
   EXPECT_EQ(h.Selected(res::IDC_BAUD), "38400");
   EXPECT_EQ(h.Selected(res::IDC_PARITY), "Odd");
@@ -195,6 +213,29 @@ TEST_F(Worker, SearchThatFindsNothingStartsOver) {
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
 }
 
+// Label 1006's tool tip and the progress bar name the combination being tried.
+TEST_F(Worker, SearchShowsTheCombinationBeingTried) {
+  h.Start(ProfileText(1));
+  h.dlg->OnOpenClose();
+  // 1200 and 2400 with their three parities each, then 4800 None.
+  std::vector<int> waits = SearchPassWaits();
+  waits.resize(1 + 6 + 1 + 6 + 1 + 2);
+  for (int expected : waits) ASSERT_EQ(h.clock.Step(), expected);
+  ASSERT_EQ(h.clock.AwaitWait(), 1000);  // identify at 4800 Even
+  h.dispatcher.Pump();
+  EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "查找中...");
+  EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip,
+            "4800 Even, 8 数据位, 1 停止位 — 第 8/18 组");
+  EXPECT_TRUE(h.ui.control(res::IDC_SEARCH_PROGRESS).visible);
+  EXPECT_EQ(h.ui.control(res::IDC_SEARCH_PROGRESS).progress, 8);
+  EXPECT_EQ(h.ui.control(res::IDC_SEARCH_PROGRESS).progressMaximum, 18);
+  h.dlg->OnOpenClose();
+  ASSERT_TRUE(h.WorkerEnded());
+  h.dispatcher.Pump();
+  EXPECT_FALSE(h.ui.control(res::IDC_SEARCH_PROGRESS).visible);
+  EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip, "");
+}
+
 TEST_F(Worker, WatchLosesThePortAndRefreshesThePortList) {
   h.Start(ProfileText(1));
   Answer();  // at any line: found at 1200 and None
@@ -211,8 +252,7 @@ TEST_F(Worker, WatchLosesThePortAndRefreshesThePortList) {
   const Strings log = h.serial.Log();
   EXPECT_EQ(Strings(log.end() - 3, log.end()), (Strings{"flush 3 1", "flush 3 1", "close 3"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
-  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS),
-            (Strings{"查找中...", "找到模块", "找到模块", "未插入模块"}));
+  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"查找中...", "找到模块", "未插入模块"}));
   EXPECT_EQ(h.Text(res::IDC_OPEN), "打开");
   for (int id :
        {res::IDC_PORT, res::IDC_BAUD, res::IDC_DATABITS, res::IDC_PARITY, res::IDC_STOPBITS}) {
@@ -229,6 +269,7 @@ TEST_F(Worker, WatchLosesThePortAndRefreshesThePortList) {
                      "1000:add=COM7", "1000:select=COM1"}));
 }
 
+// Any other mode value probes nothing, and only watches the port.
 TEST_F(Worker, OtherSearchValueSendsNothingUntilClosed) {
   h.Start(ProfileText(2));
   Answer();
@@ -237,7 +278,8 @@ TEST_F(Worker, OtherSearchValueSendsNothingUntilClosed) {
   EXPECT_EQ(h.clock.AwaitWait(), 500);
   h.dlg->OnOpenClose();
   ASSERT_TRUE(h.WorkerEnded());
-  EXPECT_EQ(h.serial.Log(), (Strings{"open 3", "close 3"}));
+  EXPECT_EQ(h.serial.Log(), (Strings{"open 3", "flush 3 1", "flush 3 1", "flush 3 1", "flush 3 1",
+                                     "close 3"}));
   for (const std::string& e : h.ui.log) EXPECT_EQ(e.find(":disable"), std::string::npos) << e;
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"未插入模块"});

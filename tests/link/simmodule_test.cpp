@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -31,10 +32,14 @@ class SimModuleTest : public ::testing::Test {
     const std::string profile = dir_.path() + "Sim.ini";
     std::ofstream(profile) << "Search=0\r\nHead=170 85\r\nType=1\r\nRead=2\r\nWrite=3\r\n"
                               "FreqStart=433\r\n";
-    Start({"--links-dir", links_, "--name", "bench", "--delay", "0", "--rate", "9600",
-           "--parity", "None", "--model", "SIM-TEST", "--version", "2.10", "--serial",
-           "SN42", "--address", "7", "--air-rate", "2400", "--freq-count", "1500",
-           "--channel", "3", "--power-index", "5", profile});
+    std::vector<std::string> args{
+        "--links-dir", links_, "--name", "bench", "--delay", "0", "--rate", "9600",
+        "--parity", "None", "--model", "SIM-TEST", "--version", "2.10", "--serial",
+        "SN42", "--address", "7", "--air-rate", "2400", "--freq-count", "1500",
+        "--channel", "3", "--power-index", "5"};
+    for (const std::string& option : ExtraOptions()) args.push_back(option);
+    args.push_back(profile);
+    Start(args);
     ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(links_ + "/bench"); }))
         << "the module did not publish its terminal";
 
@@ -48,6 +53,9 @@ class SimModuleTest : public ::testing::Test {
     EXPECT_NE(list_.Describe(names[0]).find("bench"), std::string::npos);
     ASSERT_EQ(lib_.Open(port_), 0) << lib_.LastOpenErrorText(port_);
   }
+
+  // Options of a fixture's own, added to those above.
+  virtual std::vector<std::string> ExtraOptions() const { return {}; }
 
   void TearDown() override {
     lib_.Close(port_);
@@ -156,6 +164,52 @@ TEST_F(SimModuleTest, UnplugsOnSignal) {
   int count = 1;
   EXPECT_EQ(list_.EnumSerialPorts(names, count), 1);
   EXPECT_EQ(count, 0);
+}
+
+struct RefusingModule : SimModuleTest {
+  std::vector<std::string> ExtraOptions() const override { return {"--refuse-writes"}; }
+};
+
+TEST_F(RefusingModule, AnswersAWriteWithItsSettingsAsTheyWere) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  const std::vector<uint8_t> write{0xAA, 0x55, 0x03, 4, 1, 200, 5, 0x05, 0xDC, 9, 7};
+  const std::vector<uint8_t> kept{0xAA, 0x55, 0x02, 3, 0, 7, 1, 0x05, 0xDC, 3, 5};
+  EXPECT_EQ(Exchange(write, kept.size()), kept);
+  EXPECT_EQ(Exchange(kReadSettings, kept.size()), kept);  // still at 9600, as it was
+}
+
+struct TricklingModule : SimModuleTest {
+  std::vector<std::string> ExtraOptions() const override { return {"--trickle", "3"}; }
+};
+
+TEST_F(TricklingModule, SendsItsReplyAByteAtATime) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  lib_.Flush(port_, flushsel::kBoth);
+  ASSERT_EQ(lib_.Write(port_, kIdentify.data(), 3), 3);
+  size_t got = 0;
+  int pieces = 0;
+  uint8_t buffer[kMax];
+  WaitFor([&] {
+    const int n = lib_.Read(port_, buffer, kMax);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+      ++pieces;
+    }
+    return got >= 48;
+  });
+  EXPECT_EQ(got, 48u);
+  EXPECT_GT(pieces, 1);
+}
+
+struct NoisyModule : SimModuleTest {
+  std::vector<std::string> ExtraOptions() const override { return {"--noise", "5"}; }
+};
+
+TEST_F(NoisyModule, SendsNoiseWithoutTheSettingsTagAndAnswersNothing) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  const std::vector<uint8_t> noise = Exchange(kReadSettings, 200);
+  EXPECT_GE(noise.size(), 200u);
+  EXPECT_EQ(std::count(noise.begin(), noise.end(), kReadSettings[2]), 0);
 }
 
 }  // namespace

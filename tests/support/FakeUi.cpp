@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+void FakeUi::Unmark(Control& c) {
+  if (!c.marked) return;
+  c.marked = false;
+  c.toolTip = c.toolTipBeforeMark;
+}
+
 void FakeUi::SetText(int id, const std::string& text) {
+  if (controls_[id].text != text) Unmark(controls_[id]);
   controls_[id].text = text;
   textHistory[id].push_back(text);
   log.push_back(std::to_string(id) + ":text=" + text);
@@ -14,6 +21,7 @@ void FakeUi::Enable(int id, bool enabled) {
 }
 
 void FakeUi::ResetList(int id) {
+  if (controls_[id].selected >= 0) Unmark(controls_[id]);
   controls_[id].entries.clear();
   controls_[id].selected = -1;
   log.push_back(std::to_string(id) + ":reset");
@@ -38,7 +46,9 @@ std::string FakeUi::EntryText(int id, int index) {
 
 void FakeUi::SelectIndex(int id, int index) {
   Control& c = controls_[id];
-  c.selected = (index >= 0 && index < static_cast<int>(c.entries.size())) ? index : -1;
+  const int selected = (index >= 0 && index < static_cast<int>(c.entries.size())) ? index : -1;
+  if (selected != c.selected) Unmark(c);
+  c.selected = selected;
   log.push_back(std::to_string(id) + ":select=" + (c.selected < 0 ? "" : c.entries[c.selected]));
 }
 
@@ -50,6 +60,26 @@ void FakeUi::SetLinkAddress(int id, const std::string& address) {
 void FakeUi::SetUnderlined(int id, bool underlined) {
   controls_[id].underlined = underlined;
   log.push_back(std::to_string(id) + (underlined ? ":underline" : ":no-underline"));
+}
+
+void FakeUi::MarkRefused(int id, const std::string& why) {
+  Control& c = controls_[id];
+  if (!c.marked) c.toolTipBeforeMark = c.toolTip;
+  c.marked = true;
+  c.toolTip = why;
+  log.push_back(std::to_string(id) + ":mark");
+}
+
+void FakeUi::SetVisible(int id, bool visible) {
+  controls_[id].visible = visible;
+  log.push_back(std::to_string(id) + (visible ? ":show" : ":hide"));
+}
+
+void FakeUi::SetProgress(int id, int value, int maximum) {
+  controls_[id].progress = value;
+  controls_[id].progressMaximum = maximum;
+  log.push_back(std::to_string(id) + ":progress=" + std::to_string(value) + "/" +
+                std::to_string(maximum));
 }
 
 int FakeUi::StartTimer(int timerId, int periodMs) {

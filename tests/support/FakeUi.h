@@ -28,6 +28,12 @@ class FakeUi : public UiOps {
     bool underlined = true;
     std::string toolTip;
     std::map<int, std::string> entryToolTips;
+    // A refused value's mark; like the window, the fake drops it (and restores the tool tip it
+    // had) when the text or the selection changes.
+    bool marked = false;
+    std::string toolTipBeforeMark;
+    bool visible = true;
+    int progress = 0, progressMaximum = 0;
   };
 
   // Marks a drop-down as sorted: entries go to their sorted place.
@@ -48,6 +54,9 @@ class FakeUi : public UiOps {
   void SetEntryToolTip(int id, int index, const std::string& text) override {
     controls_[id].entryToolTips[index] = text;
   }
+  void MarkRefused(int id, const std::string& why) override;
+  void SetVisible(int id, bool visible) override;
+  void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
 
@@ -62,6 +71,8 @@ class FakeUi : public UiOps {
   std::map<int, int> timers;  // timer id -> period
 
  private:
+  void Unmark(Control& c);
+
   std::map<int, Control> controls_;
 };
 

@@ -11,7 +11,7 @@ ManualClock::Held* ManualClock::Find(uint64_t ticket) {
 
 ManualClock::Held* ManualClock::OldestUnreleased() {
   for (Held& h : held_) {
-    if (!h.released) return &h;
+    if (!h.released && !(h.stop != nullptr && *h.stop && (*h.stop)())) return &h;
   }
   return nullptr;
 }
@@ -26,7 +26,7 @@ bool ManualClock::WaitMs(int ms, const StopFn& stop) {
     return true;
   }
   const uint64_t ticket = nextTicket_++;
-  held_.push_back({ticket, ms, false});
+  held_.push_back({ticket, ms, false, &stop});
   changed_.notify_all();
   changed_.wait(lock, [&] { return Find(ticket)->released || free_ || (stop && stop()); });
   const bool full = Find(ticket)->released || free_;

@@ -25,7 +25,8 @@ class ManualClock : public Clock {
   void Wake() override;
 
   // Waits (in real time, at most timeout) until another thread is held in a wait that has not
-  // been released, and returns the length of the oldest such wait in ms; -1 when none came.
+  // been released and whose stop condition does not hold, and returns the length of the oldest
+  // such wait in ms; -1 when none came.
   int AwaitWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Lets the oldest held wait end with its whole time passed.
   void Release();
@@ -47,6 +48,7 @@ class ManualClock : public Clock {
     uint64_t ticket;
     int ms;
     bool released;
+    const StopFn* stop;  // the waiting thread's; a wait whose stop holds is ending, not held
   };
   Held* Find(uint64_t ticket);
   Held* OldestUnreleased();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -77,6 +78,7 @@ const Row kLayout[] = {
     {1005, Kind::Label, "未打开", 356, 26, 58, 8, false},
     {-1, Kind::GroupBox, "模块状态", 351, 58, 67, 41, false},
     {1006, Kind::Label, "未插入模块", 356, 78, 58, 8, false},
+    {1031, Kind::ProgressBar, "", 356, 89, 58, 4, false},
     {-1, Kind::GroupBox, "日期", 351, 108, 67, 41, false},
     {1007, Kind::Label, "xxxx年xx月xx日", 356, 128, 58, 8, false},
     {-1, Kind::GroupBox, "时间", 351, 159, 67, 41, false},
@@ -116,6 +118,7 @@ Kind KindOf(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w))
     return e->isReadOnly() ? Kind::ReadOnlyEdit : Kind::Edit;
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable() ? Kind::Edit : Kind::DropDown;
+  if (qobject_cast<QProgressBar*>(w)) return Kind::ProgressBar;
   return Kind::Label;
 }
 
@@ -142,6 +145,8 @@ class MainWindowTest : public QObject {
   void dropDownListsKeepWindowsSemantics();
   void messageBoxTakesTheApplicationNameForAnEmptyCaption();
   void workPostedFromAnotherThreadRunsInOrderOnTheUiThread();
+  void refusedFieldsStayMarkedUntilTheirTextChanges();
+  void searchProgressShowsAndHides();
 };
 
 void MainWindowTest::everyControlMatchesTheLayout() {
@@ -178,6 +183,8 @@ void MainWindowTest::everyControlMatchesTheLayout() {
     QCOMPARE(widget->geometry(), place);
     QVERIFY2(bool(widget->focusPolicy() & Qt::TabFocus) == r.tabStop, where);
     QVERIFY2(widget->isEnabled(), where);
+    // Only the search's progress bar waits hidden until the program shows it.
+    QVERIFY2(widget->isVisibleTo(w.client()) == (expected != Kind::ProgressBar), where);
   }
 }
 
@@ -356,6 +363,58 @@ void MainWindowTest::workPostedFromAnotherThreadRunsInOrderOnTheUiThread() {
   QTRY_COMPARE(ran.size(), size_t(200));
   for (int i = 0; i < 200; ++i) QCOMPARE(ran[i], i);
   QVERIFY(allOnUi);
+}
+
+void MainWindowTest::refusedFieldsStayMarkedUntilTheirTextChanges() {
+  ui::MainWindow w;
+  UiOps& ui = w.ui();
+  auto* channel = qobject_cast<QLineEdit*>(w.control(res::IDC_CHANNEL));
+  auto* power = qobject_cast<QComboBox*>(w.control(res::IDC_POWER));
+  for (const char* e : {"-1", "2"}) ui.AddEntry(res::IDC_POWER, e);
+  ui.SetText(res::IDC_CHANNEL, "300");
+  const QColor base = channel->palette().color(QPalette::Base);
+
+  ui.MarkRefused(res::IDC_CHANNEL, "频道号：应为 0 到 255 之间的整数");
+  ui.MarkRefused(res::IDC_POWER, "发射功率：请从列表中选择 -1 或 2 (dBm)");
+  QVERIFY(channel->property("refused").toBool());
+  QCOMPARE(channel->toolTip(), QStringLiteral("频道号：应为 0 到 255 之间的整数"));
+  QVERIFY(channel->palette().color(QPalette::Base) != base);
+  ui.MarkRefused(res::IDC_CHANNEL, "频道号：应为 0 到 255 之间的整数");  // twice: one mark
+
+  // Typing takes the mark and the tip away; so does the program setting a new text or entry.
+  QTest::keyClick(channel, Qt::Key_Delete);
+  QVERIFY(!channel->property("refused").toBool());
+  QCOMPARE(channel->toolTip(), QString());
+  QCOMPARE(channel->palette().color(QPalette::Base), base);
+  QVERIFY(power->property("refused").toBool());
+  ui.SelectIndex(res::IDC_POWER, 1);
+  QVERIFY(!power->property("refused").toBool());
+  QCOMPARE(power->toolTip(), QString());
+
+  // The same text again is no change: the mark stays.
+  ui.MarkRefused(res::IDC_CHANNEL, "x");
+  ui.SetText(res::IDC_CHANNEL, ui.GetText(res::IDC_CHANNEL));
+  QVERIFY(channel->property("refused").toBool());
+}
+
+void MainWindowTest::searchProgressShowsAndHides() {
+  ui::MainWindow w;
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  auto* bar = qobject_cast<QProgressBar*>(w.control(res::IDC_SEARCH_PROGRESS));
+  QVERIFY(bar != nullptr);
+  QVERIFY(!bar->isVisible());
+  QVERIFY(!bar->isTextVisible());
+  w.ui().SetProgress(res::IDC_SEARCH_PROGRESS, 8, 18);
+  w.ui().SetVisible(res::IDC_SEARCH_PROGRESS, true);
+  QVERIFY(bar->isVisible());
+  QCOMPARE(bar->value(), 8);
+  QCOMPARE(bar->maximum(), 18);
+  // It lies inside the 模块状态 frame, under label 1006.
+  const QRect label = w.control(res::IDC_MODULE_STATUS)->geometry();
+  QVERIFY(bar->geometry().top() >= label.bottom());
+  w.ui().SetVisible(res::IDC_SEARCH_PROGRESS, false);
+  QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

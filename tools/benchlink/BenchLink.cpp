@@ -1,6 +1,7 @@
 // Drives the real main window (best on the offscreen platform) against the simulated module and
 // prints how long the probe takes from pressing "打开" to "找到模块", next to the waits that the
-// probe is made of, and the longest stall of the user-interface thread's event loop meanwhile.
+// probe is made of, and the longest stall of the user-interface thread's event loop meanwhile
+// and while the read and write buttons' exchanges run.
 //
 // usage: tesmar-benchlink [--runs N] [--delay MS] [--sim PATH]
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,45 +90,77 @@ class Sim {
   QProcess process_;
 };
 
-// Presses the button of this number and runs the event loop until the probe is complete,
-// ticking as often as it can to see how long the loop is ever kept from running.
+// Runs the event loop until done() holds, ticking as often as it can to see how long the loop is
+// ever kept from running. start runs on the loop's first turn, when the clock starts.
+struct Loop {
+  double stallMs = 0;    // longest gap between two turns of the event loop
+  double stallAtMs = 0;  // when it ended
+  double tookMs = 0;
+
+  void Run(const std::function<void()>& start, const std::function<bool(double nowMs)>& done) {
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    qint64 lastTickNs = -1;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      if (lastTickNs >= 0 && (now - lastTickNs) / 1e6 > stallMs) {
+        stallMs = (now - lastTickNs) / 1e6;
+        stallAtMs = now / 1e6;
+      }
+      lastTickNs = now;
+      tookMs = now / 1e6;
+      if (done(now / 1e6) || clock.elapsed() > 120000) loop.quit();  // no module: give up
+    });
+    QTimer::singleShot(0, &loop, [&] {
+      clock.start();
+      start();
+      ticker.start();
+    });
+    loop.exec();
+  }
+};
+
+QAbstractButton* Button(ui::MainWindow& window, int id) {
+  return qobject_cast<QAbstractButton*>(window.control(id));
+}
+
+// Presses "打开" and runs the event loop until the probe is complete.
 Timing Probe(ui::MainWindow& window) {
   UiOps& controls = window.ui();
   controls.SetText(res::IDC_FREQ, "");
   Timing timing;
-  QElapsedTimer clock;
-  QEventLoop loop;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(1);
-  qint64 lastTickNs = -1;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    if (lastTickNs >= 0 && (now - lastTickNs) / 1e6 > timing.stallMs) {
-      timing.stallMs = (now - lastTickNs) / 1e6;
-      timing.stallAtMs = now / 1e6;
-    }
-    lastTickNs = now;
-    if (timing.labelMs < 0 && controls.GetText(res::IDC_MODULE_STATUS) == kFound) {
-      timing.labelMs = now / 1e6;
-    }
-    if (timing.completeMs < 0 && !controls.GetText(res::IDC_FREQ).empty()) {
-      timing.completeMs = now / 1e6;
-    }
-    if (timing.labelMs >= 0 && timing.completeMs >= 0) loop.quit();
-    if (clock.elapsed() > 120000) loop.quit();  // no module: give up
-  });
-  auto* open = qobject_cast<QAbstractButton*>(window.control(res::IDC_OPEN));
-  QTimer::singleShot(0, &loop, [&] {
-    clock.start();
-    open->click();
-    ticker.start();
-  });
-  loop.exec();
-  ticker.stop();
-  open->click();  // close
-  QCoreApplication::processEvents();
+  Loop loop;
+  loop.Run([&] { Button(window, res::IDC_OPEN)->click(); },
+           [&](double nowMs) {
+             if (timing.labelMs < 0 && controls.GetText(res::IDC_MODULE_STATUS) == kFound) {
+               timing.labelMs = nowMs;
+             }
+             if (timing.completeMs < 0 && !controls.GetText(res::IDC_FREQ).empty()) {
+               timing.completeMs = nowMs;
+             }
+             return timing.labelMs >= 0 && timing.completeMs >= 0;
+           });
+  timing.stallMs = loop.stallMs;
+  timing.stallAtMs = loop.stallAtMs;
   return timing;
+}
+
+void Close(ui::MainWindow& window) {
+  Button(window, res::IDC_OPEN)->click();
+  QCoreApplication::processEvents();
+}
+
+// Presses a read or write button on an open port and runs the event loop until its exchange is
+// over (the buttons are enabled again).
+Loop Command(ui::MainWindow& window, int id) {
+  QAbstractButton* button = Button(window, id);
+  Loop loop;
+  loop.Run([button] { button->click(); },
+           [button](double) { return button->isEnabled(); });
+  return loop;
 }
 
 void Print(const char* what, double measured, int waits) {
@@ -195,15 +229,27 @@ int main(int argc, char** argv) {
   services.exeDir = base.toStdString();
   CTesmarDlg dlg(services);
   window.SetHandler(res::IDC_OPEN, [&dlg] { dlg.OnOpenClose(); });
+  window.SetHandler(res::IDC_READ_SETTINGS, [&dlg] { dlg.OnReadSettings(); });
+  window.SetHandler(res::IDC_WRITE, [&dlg] { dlg.OnWriteSettings(); });
   dlg.InitDialog();
   window.show();
 
   std::vector<double> label, complete, stall;
+  Loop read, write;  // the worst of the runs
+  std::string readText, writeText;  // how the last ones ended
   for (int i = 0; i < args.runs; ++i) {
     const Timing t = Probe(window);
     label.push_back(t.labelMs);
     complete.push_back(t.completeMs);
     stall.push_back(t.stallMs);
+    // The module's settings are in the window: read them again, and write them back.
+    const Loop r = Command(window, res::IDC_READ_SETTINGS);
+    readText = window.ui().GetText(res::IDC_MODULE_STATUS);
+    const Loop w = Command(window, res::IDC_WRITE);
+    writeText = window.ui().GetText(res::IDC_MODULE_STATUS);
+    if (r.stallMs > read.stallMs) read = r;
+    if (w.stallMs > write.stallMs) write = w;
+    Close(window);
   }
   sim.Stop();
 
@@ -212,21 +258,25 @@ int main(int argc, char** argv) {
   if (!sim.Start(args, base + "S1.ini", links, "38400")) return 1;
   dlg.OnRefreshPorts();
   const Timing search = Probe(window);
+  Close(window);
   dlg.Shutdown();
   sim.Stop();
 
-  const int fixedLabel = exch::kIdentifyWaitMs;
-  const int searchLabel = 5 * (kPassWaitMs + 3 * kFailedTry) + kPassWaitMs + exch::kIdentifyWaitMs;
+  // "找到模块" and the module's data show together, once both requests are answered.
+  const int searchFound = 5 * (kPassWaitMs + 3 * kFailedTry) + kPassWaitMs + kExchangePair;
   std::printf("%-44s %10s %10s %9s\n", "from 打开 (ms)", "measured", "waits", "over");
-  Print("fixed mode, to 找到模块 (median)", Median(label), fixedLabel);
+  Print("fixed mode, to 找到模块 (median)", Median(label), kExchangePair);
   Print("fixed mode, to the settings shown (median)", Median(complete), kExchangePair);
-  Print("search found at 38400, to 找到模块", search.labelMs, searchLabel);
-  Print("search found at 38400, to the settings shown", search.completeMs,
-        searchLabel + exch::kSettingsWaitMs);
+  Print("search found at 38400, to 找到模块", search.labelMs, searchFound);
+  Print("search found at 38400, to the settings shown", search.completeMs, searchFound);
   std::printf(
       "longest event-loop stall: fixed mode %.1f ms, search %.1f ms at %.0f ms "
       "(target: at most 50)\n",
       *std::max_element(stall.begin(), stall.end()), search.stallMs, search.stallAtMs);
+  std::printf(
+      "longest event-loop stall: during a read %.1f ms (of %.0f ms, %s), during a write %.1f ms "
+      "(of %.0f ms, %s) (target: at most 50)\n",
+      read.stallMs, read.tookMs, readText.c_str(), write.stallMs, write.tookMs, writeText.c_str());
   std::printf("targets: within 5 %% of the waits; reply delay of the module %d ms\n", args.delayMs);
   return 0;
 }

@@ -25,6 +25,11 @@ const char kUsage[] =
     "  --channel N        channel number 0..255 (default 0)\n"
     "  --power-index N    transmit power index 0..7 (default 7)\n"
     "  --delay MS         reply delay in milliseconds (default 50)\n"
+    "  --trickle MS       send each reply one byte every MS milliseconds (default 0: at once)\n"
+    "  --noise MS         a module forwarding radio traffic, or a noisy line: a burst of\n"
+    "                     bytes every MS milliseconds that never holds a settings record, and\n"
+    "                     no answer to any request\n"
+    "  --refuse-writes    keep the settings when a write comes, and answer it with them\n"
     "  --log              log every frame in hex on stderr\n"
     "Signals: SIGUSR1 unplugs the module (the line hangs up and the link goes away); SIGINT\n"
     "and SIGTERM do the same and end the program.\n";
@@ -68,9 +73,12 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
     return key != "--name" || (!o.name.empty() && o.name[0] != '.' &&
                                o.name.find('/') == std::string::npos);
   }
-  if (key == "--delay") {
-    if (!ToNumber(value, 0, 60000, n)) return false;
-    o.delayMs = static_cast<int>(n);
+  const struct { const char* key; int* at; long low; } times[] = {
+      {"--delay", &o.delayMs, 0}, {"--trickle", &o.trickleMs, 0}, {"--noise", &o.noiseMs, 1}};
+  for (const auto& t : times) {
+    if (key != t.key) continue;
+    if (!ToNumber(value, t.low, 60000, n)) return false;
+    *t.at = static_cast<int>(n);
     return true;
   }
   int index = -1;
@@ -114,6 +122,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
     }
     if (arg == "--log") {
       options.log = true;
+    } else if (arg == "--refuse-writes") {
+      options.refuseWrites = true;
     } else if (arg.rfind("--", 0) == 0) {
       if (i + 1 >= argc || !TakeValue(arg, argv[i + 1], options)) {
         message = "bad or missing value for " + arg + "\n" + kUsage;

@@ -14,6 +14,9 @@ struct Options {
   std::string linksDir;           // the port list's folder unless given
   std::string name = "simmodule";
   int delayMs = 50;               // from a complete request to the reply
+  int trickleMs = 0;              // a reply goes out one byte every trickleMs (0: all at once)
+  int noiseMs = 0;                // line noise every noiseMs, and no answers (0: none)
+  bool refuseWrites = false;      // a write leaves the settings and is answered with them
   bool log = false;               // every frame in hex on stderr
   Identity identity{"SIM-MODULE", "1.00", "SN0000000001"};
   Settings settings{3, 0, 0, 3, 0x01, 0xF4, 0, 7};  // 9600, None, address 0, 9600, +500 kHz, 0, 7

@@ -18,6 +18,7 @@ namespace {
 constexpr int kIdleWaitMs = 100;        // longest sleep between looks at the stop flag
 constexpr int kPartialTimeoutMs = 500;  // an unfinished request older than this is dropped
 constexpr size_t kReadChunk = 256;
+constexpr size_t kNoiseBurst = 16;      // bytes of noise at a time
 
 const speed_t kSpeeds[kRateCount] = {B1200, B2400, B4800, B9600, B19200, B38400};
 
@@ -58,24 +59,32 @@ void WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   }
 }
 
+// Bytes to send at a time; the last piece of a reply is marked, since the module moves to a
+// written rate only once its answer has gone out.
 struct Reply {
   int64_t dueMs;
   std::vector<uint8_t> bytes;
+  bool last;
 };
 
 class Server {
  public:
   Server(SimPty& pty, SimModule& module, const Options& options)
-      : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]) {}
+      : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]),
+        nextNoiseMs_(NowMs() + options.noiseMs) {
+    module_.RefuseWrites(options.refuseWrites);
+  }
 
   void Run(const volatile std::sig_atomic_t& stop) {
     while (stop == 0) {
-      int waitMs = kIdleWaitMs;
-      if (!queue_.empty())
-        waitMs = static_cast<int>(std::max<int64_t>(0, queue_.front().dueMs - NowMs()));
+      int64_t dueMs = NowMs() + kIdleWaitMs;
+      if (!queue_.empty()) dueMs = std::min(dueMs, queue_.front().dueMs);
+      if (options_.noiseMs > 0) dueMs = std::min(dueMs, nextNoiseMs_);
+      const int waitMs = static_cast<int>(std::max<int64_t>(0, dueMs - NowMs()));
       pollfd in{pty_.master(), POLLIN, 0};
-      if (poll(&in, 1, std::min(waitMs, kIdleWaitMs)) > 0 && (in.revents & POLLIN) != 0) Hear();
+      if (poll(&in, 1, waitMs) > 0 && (in.revents & POLLIN) != 0) Hear();
       SendDue();
+      SendNoise();
       if (module_.HasPartial() && NowMs() - lastHeardMs_ > kPartialTimeoutMs) module_.DropPartial();
     }
   }
@@ -95,9 +104,34 @@ class Server {
       module_.DropPartial();
       return;
     }
+    if (options_.noiseMs > 0) {  // busy with its radio traffic: it answers nothing
+      if (options_.log) LogFrame("<-", buffer, count, "ignored: sending noise");
+      return;
+    }
     if (options_.log) LogFrame("<-", buffer, count, "");
-    for (auto& reply : module_.Receive(buffer, count))
-      queue_.push_back({lastHeardMs_ + options_.delayMs, std::move(reply)});
+    for (auto& reply : module_.Receive(buffer, count)) Queue(std::move(reply));
+  }
+
+  void Queue(std::vector<uint8_t> reply) {
+    const int64_t dueMs = lastHeardMs_ + options_.delayMs;
+    if (options_.trickleMs <= 0 || reply.size() < 2) {
+      queue_.push_back({dueMs, std::move(reply), true});
+      return;
+    }
+    for (size_t i = 0; i < reply.size(); ++i) {
+      queue_.push_back({dueMs + static_cast<int64_t>(i) * options_.trickleMs, {reply[i]},
+                        i + 1 == reply.size()});
+    }
+  }
+
+  void SendNoise() {
+    if (options_.noiseMs <= 0 || NowMs() < nextNoiseMs_) return;
+    const std::vector<uint8_t> noise = module_.Noise(kNoiseBurst);
+    if (options_.log) LogFrame("->", noise.data(), noise.size(), "noise");
+    // Noise that nobody reads would fill the line: what does not fit is dropped.
+    const ssize_t sent = write(pty_.master(), noise.data(), noise.size());
+    (void)sent;
+    nextNoiseMs_ = NowMs() + options_.noiseMs;
   }
 
   void SendDue() {
@@ -105,9 +139,9 @@ class Server {
       const std::vector<uint8_t>& bytes = queue_.front().bytes;
       if (options_.log) LogFrame("->", bytes.data(), bytes.size(), "");
       WriteAll(pty_.master(), bytes);
-      queue_.pop_front();
       // A write's reply still goes out at the old rate; then the module moves.
-      rate_ = module_.settings()[kRate];
+      if (queue_.front().last) rate_ = module_.settings()[kRate];
+      queue_.pop_front();
     }
   }
 
@@ -116,6 +150,7 @@ class Server {
   const Options& options_;
   uint8_t rate_;  // the rate index at which the module listens now
   int64_t lastHeardMs_ = 0;
+  int64_t nextNoiseMs_;
   std::deque<Reply> queue_;
 };
 

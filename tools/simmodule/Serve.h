@@ -9,8 +9,9 @@ namespace sim {
 
 // Answers requests on the pseudo-terminal until stop becomes non-zero. Bytes that arrive while
 // the line is at another rate than the module's are dropped unanswered; a reply goes out the
-// reply delay after its request is complete. A pseudo-terminal carries no parity, so the
-// module's parity is kept and reported but not checked.
+// reply delay after its request is complete, whole or a byte at a time (--trickle). With
+// --noise the module answers nothing and sends bursts of noise instead. A pseudo-terminal
+// carries no parity, so the module's parity is kept and reported but not checked.
 void Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop);
 

@@ -39,7 +39,18 @@ std::vector<uint8_t> SimModule::SettingsReply() const {
   return reply;
 }
 
+std::vector<uint8_t> SimModule::Noise(size_t count) {
+  std::vector<uint8_t> bytes;
+  while (bytes.size() < count) {
+    noiseState_ = noiseState_ * 1103515245u + 12345u;  // any fixed sequence serves
+    const auto b = static_cast<uint8_t>(noiseState_ >> 16);
+    if (b != profile_.readCode) bytes.push_back(b);
+  }
+  return bytes;
+}
+
 void SimModule::ApplyWrite(const uint8_t* values) {
+  if (refuseWrites_) return;
   Settings next;
   std::copy_n(values, next.size(), next.begin());
   if (next[kRate] >= kRateCount) next[kRate] = settings_[kRate];

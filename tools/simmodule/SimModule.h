@@ -38,6 +38,12 @@ class SimModule {
   // leaves that setting as it was.
   std::vector<std::vector<uint8_t>> Receive(const uint8_t* bytes, size_t count);
 
+  // A module that refuses writes keeps its settings and answers a write with them.
+  void RefuseWrites(bool refuse) { refuseWrites_ = refuse; }
+
+  // count bytes of line noise: never the settings tag, so that they never hold a record.
+  std::vector<uint8_t> Noise(size_t count);
+
   // Forgets an unfinished request, as when the line has been quiet too long.
   void DropPartial() { pending_.clear(); }
   bool HasPartial() const { return !pending_.empty(); }
@@ -59,6 +65,8 @@ class SimModule {
   Identity identity_;
   Settings settings_;
   std::vector<uint8_t> pending_;
+  bool refuseWrites_ = false;
+  uint32_t noiseState_ = 12345;
 };
 
 }  // namespace sim
