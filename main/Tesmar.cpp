@@ -81,6 +81,18 @@ bool AskedForVersion(int argc, char* argv[]) {
   return false;
 }
 
+// A style that the user chose (QT_STYLE_OVERRIDE, -style) stands over the program's own.
+bool StyleChosenByUser(int argc, char* argv[]) {
+  if (IsSet("QT_STYLE_OVERRIDE")) return true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-style") == 0 || std::strncmp(argv[i], "-style=", 7) == 0 ||
+        std::strcmp(argv[i], "--style") == 0 || std::strncmp(argv[i], "--style=", 8) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -101,8 +113,13 @@ int main(int argc, char* argv[]) {
   // core while the application object connects to the display.
   std::thread fontConfig([] { FcInit(); });
   previousHandler = qInstallMessageHandler(StartupMessages);
+  const bool userStyle = StyleChosenByUser(argc, argv);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
+  // The window is a classic dialog laid out in dialog units: group frames with their caption on
+  // the line, sunken fields. Qt's classic style draws it that way, and paints the window in a
+  // fraction of the time that the default style takes.
+  if (!userStyle) QApplication::setStyle(QStringLiteral("windows"));
   fontConfig.join();
   QApplication::setApplicationName(QString::fromStdString(GetAppName()));
   QApplication::setWindowIcon(ui::AppIcon());
