@@ -36,6 +36,8 @@ class ThreadSafeUi : public UiOps {
   void SetEntryToolTip(int id, int index, const std::string& text) override;
   int StartTimer(int timerId, int periodMs) override;
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
+  void MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                             const std::string& details) override;
 
  private:
   // Runs the change now on the user-interface thread, else posts it.
