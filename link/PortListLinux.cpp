@@ -58,7 +58,7 @@ std::vector<int> PortListLinux::AssignNumbers(const std::vector<std::string>& id
 int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   std::vector<serialdev::Found> found;
   const bool ttys = serialdev::ListTtyClass(sources_.ttyClassDir, sources_.devDir, found);
-  const bool links = serialdev::ListPortLinks(sources_.linksDir, found);
+  const bool links = serialdev::ListPortLinks(sources_.linksDir, sources_.sysCharDir, found);
   if (!ttys && !links) return 0;
 
   std::vector<std::string> identities;
