@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the plain build, then the address and undefined
-# behaviour sanitizers, then the thread sanitizer over the parts without widgets. Everything it needs is installed first.
-#   scripts/test.sh          all three builds
-#   scripts/test.sh --quick  the plain build only
+# behaviour sanitizers, then the thread sanitizer over the parts without widgets, then the fuzz
+# targets for 20 s each (scripts/fuzz.sh). Everything it needs is installed first.
+#   scripts/test.sh            all of it
+#   scripts/test.sh --quick    the plain build only
+#   scripts/test.sh --no-fuzz  all but the fuzzing
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -21,12 +23,24 @@ run_build() {  # name, sanitizers, further CMake options
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
 }
 
+quick=0
+fuzz=1
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    --no-fuzz) fuzz=0 ;;
+  esac
+done
+
 run_build tests ""
-if [ "${1:-}" != "--quick" ]; then
+if [ "$quick" -eq 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_build asan "address,undefined"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   # Qt itself is not built for the thread sanitizer: this run covers the threads of the
   # toolkit-free parts (the worker, the serial library, the simulated module).
   run_build tsan "thread" "-DTESMAR_GUI=OFF"
+  if [ "$fuzz" -eq 1 ]; then
+    "$top/scripts/fuzz.sh"
+  fi
 fi
