@@ -25,7 +25,8 @@ void CTesmar_SETTING::LoadTypeList() {
   for (const std::string& name : read_) ui_.AddEntry(res::IDC_TYPE_LIST, GbkToUtf8(name));
   if (cut_) {
     const std::string most = std::to_string(cfg::kMaxTypeNames);
-    ui_.SetToolTip(res::IDC_TYPE_LIST, "Type.ini 中的模块类型多于 " + most + " 个，这里只列出前 " + most + " 个");
+    ui_.SetToolTip(res::IDC_TYPE_LIST,
+                   "Type.ini 中的模块类型多于 " + most + " 个，这里只列出前 " + most + " 个");
   }
   if (!read_.empty()) ui_.SelectIndex(res::IDC_TYPE_LIST, 0);
   if (file.hasSelType) m_selType = file.selType;

@@ -16,8 +16,8 @@ class CTesmar_SETTING {
 
   // Fills list 1008 from the file and selects the stored type, or the first entry when no
   // entry begins with it. A file that cannot be opened gives "无法打开配置文件！" and an empty list.
-  // At most cfg::kMaxTypeNames types are listed; a longer list is cut, and the list's tool tip
-  // says so.
+  // At most cfg::kMaxTypeNames types are listed; a longer list is cut, and the list's tool
+  // tip says so.
   void LoadTypeList();
 
   // Writes the file anew: "Type=" with the entries in list order, "SelType=" with the selected

@@ -72,7 +72,8 @@ bool IsNamedBy(int fd, const std::string& name) {
 // name is opened afresh. Returns the descriptor, or -1 with errno set.
 int OpenLockedTemporary(const std::string& temp) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd =
+        ::open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;

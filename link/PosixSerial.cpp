@@ -88,7 +88,8 @@ int PosixSerialLibrary::Open(int port) {
   // counting), so only a serial terminal is opened at all.
   struct stat looked {};
   if (stat(info.path.c_str(), &looked) != 0) return FailErrno(port, errno, info.path);
-  if (!serialdev::IsSerialTerminal(looked)) return Fail(port, OpenError::Other, info.path, kNoSerialDevice);
+  if (!serialdev::IsSerialTerminal(looked))
+    return Fail(port, OpenError::Other, info.path, kNoSerialDevice);
   // O_NONBLOCK: the open does not wait for a carrier; O_NOCTTY: the terminal never becomes ours.
   const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(port, errno, info.path);

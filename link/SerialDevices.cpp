@@ -108,7 +108,8 @@ std::vector<std::string> SortedNames(DIR* dir) {
 bool IsSerialTerminal(const struct stat& st, const std::string& sysCharDir) {
   if (!S_ISCHR(st.st_mode)) return false;
   const unsigned majorNumber = major(st.st_rdev);
-  if (majorNumber >= kPtySlaveMajor && majorNumber < kPtySlaveMajor + kPtySlaveMajorCount) return true;
+  if (majorNumber >= kPtySlaveMajor && majorNumber < kPtySlaveMajor + kPtySlaveMajorCount)
+    return true;
   // A tty's sysfs entry lies in a folder named after its class: .../tty/ttyS0.
   std::error_code ec;
   const fs::path number = std::to_string(majorNumber) + ":" + std::to_string(minor(st.st_rdev));
@@ -168,7 +169,8 @@ bool ListTtyClass(const std::string& classDir, const std::string& devDir, std::v
   return true;
 }
 
-bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir, std::vector<Found>& out) {
+bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
+                   std::vector<Found>& out) {
   // The folder is checked through the descriptor that is then read, and a link in its place is
   // not followed, so it cannot be swapped between the check and the listing.
   const int fd = open(linksDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -187,7 +189,8 @@ bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir, s
     const fs::path link = fs::path(linksDir) / name;
     std::error_code ec;
     const fs::path where = fs::canonical(link, ec);
-    out.push_back({"link:" + name, link.string(), "模拟模块 " + name + "，" + (ec ? name : where.string())});
+    const std::string shown = ec ? name : where.string();
+    out.push_back({"link:" + name, link.string(), "模拟模块 " + name + "，" + shown});
   }
   closedir(dir);  // closes fd
   return true;

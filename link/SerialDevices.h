@@ -42,7 +42,8 @@ bool IsPrivateFolder(const std::string& dir, std::string* why = nullptr);
 // whose target is a serial terminal (IsSerialTerminal); anything else is left out without a
 // word, and nothing is opened. Returns false, listing nothing, when the folder cannot be opened
 // or is not private (IsPrivateFolder).
-bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir, std::vector<Found>& out);
+bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
+                   std::vector<Found>& out);
 
 // Compares names with runs of digits by their value: "ttyS2" < "ttyS10".
 bool NaturalLess(const std::string& a, const std::string& b);

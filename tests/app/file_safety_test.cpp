@@ -50,7 +50,9 @@ TEST_F(FileSafety, EachFileIsReadUpToTheLimitAndNotBeyond) {
       {"Type.ini", "Type=T2,T1\r\nSelType=T1\r\n", "配置文件Type读取错误！",
        [](FileSafety& t) { return t.dlg->selType() == "T1"; }},
       {"T1.ini", "PowerStart=5\r\nPowerStep=1\r\nPowerEnd=6\r\n", "配置文件File读取错误！",
-       [](FileSafety& t) { return t.ui.entries(res::IDC_POWER) == std::vector<std::string>{"5", "6"}; }},
+       [](FileSafety& t) {
+         return t.ui.entries(res::IDC_POWER) == std::vector<std::string>{"5", "6"};
+       }},
       {"Tesmar.ini", "ModuleAddress=7\r\n", "配置文件Tesmar读取错误！",
        [](FileSafety& t) { return t.ui.GetText(res::IDC_ADDRESS) == "7"; }},
       {"Company.ini", "Company=C\r\n", "配置文件Company读取错误！",
@@ -111,11 +113,11 @@ TEST_F(FileSafety, TheTypeListIsCutAtItsLimitAndOkKeepsEveryType) {
 
 TEST_F(FileSafety, StartRemovesLeftoversOfKilledSaves) {
   PutStartingFiles();
-  for (const char* name : {".Type.ini.saving", ".Tesmar.ini.saving", ".Company.ini.saving"}) Put(name, "Ser");
+  const char* leftovers[] = {".Type.ini.saving", ".Tesmar.ini.saving", ".Company.ini.saving"};
+  for (const char* name : leftovers) Put(name, "Ser");
   Put("Tesmar.ini.bak", "mine");
   Restart();
-  for (const char* name : {".Type.ini.saving", ".Tesmar.ini.saving", ".Company.ini.saving"})
-    EXPECT_FALSE(fs::exists(dir.path() + name)) << name;
+  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(dir.path() + name)) << name;
   EXPECT_EQ(Get("Tesmar.ini.bak"), "mine");
 }
 
@@ -133,10 +135,10 @@ TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
     };
   };
   const Row rows[] = {
-      {"a folder where Tesmar.ini was", folderAt("Tesmar.ini"), "Tesmar.ini", "无法保存Tesmar配置文件！",
-       "Is a directory"},
-      {"a folder where Company.ini was", folderAt("Company.ini"), "Company.ini", "无法保存Company配置文件！",
-       "Is a directory"},
+      {"a folder where Tesmar.ini was", folderAt("Tesmar.ini"), "Tesmar.ini",
+       "无法保存Tesmar配置文件！", "Is a directory"},
+      {"a folder where Company.ini was", folderAt("Company.ini"), "Company.ini",
+       "无法保存Company配置文件！", "Is a directory"},
       {"the program's folder is gone",
        [](FileSafety& t) { return fs::remove_all(t.dir.path()) > 0; }, "Tesmar.ini",
        "无法保存Tesmar配置文件！", "No such file or directory"},

@@ -197,7 +197,8 @@ TEST(TypeList, KeepsAtMostTheNamesAskedFor) {
 
 TEST_F(Files, JoinedTypeNamesKeepEveryName) {
   std::string joined = "stale";
-  ASSERT_TRUE(cfg::ReadJoinedTypeNames(Write("Type.ini", "Type = A , B\nSelType=B\ntype=x\nType=C"), joined));
+  const std::string path = Write("Type.ini", "Type = A , B\nSelType=B\ntype=x\nType=C");
+  ASSERT_TRUE(cfg::ReadJoinedTypeNames(path, joined));
   EXPECT_EQ(joined, "A,B,C");
   EXPECT_EQ(cfg::FormatJoinedTypeList(joined, "B"), "Type=A,B,C\r\nSelType=B\r\n");
 }

@@ -82,7 +82,8 @@ TEST_F(TextFile, RefusesToWriteWhatCouldNotBeReadBack) {
 class ChildWriter {
  public:
   explicit ChildWriter(const std::string& path) {
-    const std::string temp = cfg::TemporaryPathOf(path);  // before fork: the child only calls the system
+    // Before the fork: the child makes system calls only.
+    const std::string temp = cfg::TemporaryPathOf(path);
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
@@ -157,7 +158,8 @@ TEST_F(TextFile, ACleanerLeavesWhatIsNoFileOfOurs) {
 TEST(FailureDetail, NamesTheFullPathAndTheSystemsReason) {
   EXPECT_EQ(cfg::SystemReason(EACCES), "Permission denied");
   EXPECT_EQ(cfg::SystemReason(ENOSPC), "No space left on device");
-  EXPECT_EQ(cfg::FailureDetail("/a/b/../Tesmar.ini", ENOSPC), "/a/Tesmar.ini\nNo space left on device");
+  EXPECT_EQ(cfg::FailureDetail("/a/b/../Tesmar.ini", ENOSPC),
+            "/a/Tesmar.ini\nNo space left on device");
   const std::string relative = cfg::FailureDetail("x/Type.ini", EACCES);
   EXPECT_EQ(relative.front(), '/');
   EXPECT_NE(relative.find("/x/Type.ini\nPermission denied"), std::string::npos);

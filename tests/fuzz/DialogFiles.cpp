@@ -30,8 +30,9 @@ std::string MakeFolder() {
   if (mkdtemp(templ.data()) == nullptr) std::abort();
   const std::string folder = templ + "/";
   Put(folder, "Type.ini", "Type=T1,T2\r\nSelType=T1\r\n");
-  Put(folder, "T1.ini", "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\n"
-                        "PowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n");
+  Put(folder, "T1.ini",
+      "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\n"
+      "PowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n");
   Put(folder, "Tesmar.ini", "SerialPortNum=COM1\r\nModuleTxPower=2\r\n");
   Put(folder, "Company.ini", "Company=C\r\nTelephone=+86\r\nWebSite=url\r\nCopyRight=(C)\r\n");
   return folder;

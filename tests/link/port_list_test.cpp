@@ -22,7 +22,8 @@ namespace {
 class FakeMachine {
  public:
   FakeMachine() {
-    for (const char* d : {"class/tty", "dev", "links", "devices", "char"}) fs::create_directories(root() / d);
+    for (const char* d : {"class/tty", "dev", "links", "devices", "char"})
+      fs::create_directories(root() / d);
   }
   fs::path root() const { return dir_.path(); }
   std::string links() const { return (root() / "links").string(); }
@@ -58,7 +59,8 @@ class FakeMachine {
   // The kernel's entry of a device number, leading to sysfs folder where.
   void AddNumber(unsigned major, unsigned minor, const fs::path& where) {
     fs::create_directories(where);
-    fs::create_directory_symlink(where, root() / "char" / (std::to_string(major) + ":" + std::to_string(minor)));
+    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
+    fs::create_directory_symlink(where, root() / "char" / number);
   }
   // A device file of a class entry made with AddUart, with its number; empty when this user may
   // not make device files.
@@ -285,7 +287,8 @@ TEST(PortList, PublishedFolderMustBePrivate) {
       {"mode 0755", [&] { return chmod(links.c_str(), 0755) == 0; }, true},
       {"mode 0777", [&] { return chmod(links.c_str(), 0777) == 0; }, false},
       {"mode 0775", [&] { return chmod(links.c_str(), 0775) == 0; }, false},
-      {"owned by another user", [&] { return geteuid() == 0 && chown(links.c_str(), 65534, 65534) == 0; }, false},
+      {"owned by another user",
+       [&] { return geteuid() == 0 && chown(links.c_str(), 65534, 65534) == 0; }, false},
       {"a link to a private folder", [&] {
          fs::rename(links, elsewhere);
          fs::create_directory_symlink(elsewhere, links);
@@ -302,7 +305,7 @@ TEST(PortList, PublishedFolderMustBePrivate) {
     EXPECT_EQ(serialdev::IsPrivateFolder(links, &why), row.used);
     EXPECT_EQ(why.empty(), row.used) << why;
     chmod(links.c_str(), 0700);
-    if (chown(links.c_str(), geteuid(), getegid()) != 0) ADD_FAILURE() << "cannot take the folder back";
+    if (chown(links.c_str(), geteuid(), getegid()) != 0) ADD_FAILURE() << "folder not taken back";
   }
 }
 

@@ -325,7 +325,8 @@ void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
   QCoreApplication::setApplicationName(QStringLiteral("Tesmar"));
   SeenBox seen[2];
   CloseNextMessageBox(seen[0]);
-  w.ui().MessageBoxWithDetails("无法创建配置文件！", "", UiOps::Icon::None, "/x/Type.ini\nNo space left on device");
+  w.ui().MessageBoxWithDetails("无法创建配置文件！", "", UiOps::Icon::None,
+                               "/x/Type.ini\nNo space left on device");
   CloseNextMessageBox(seen[1]);
   w.ui().MessageBox("未找到串口设备！", "错误", UiOps::Icon::Error);
   QVERIFY(seen[0].seen && seen[1].seen);

@@ -76,7 +76,8 @@ bool PublishLink(const std::string& dir, const std::string& name, const std::str
   // A folder that someone else made, or that others may write, is ignored by the port list.
   std::string why;
   if (!serialdev::IsPrivateFolder(dir, &why)) {
-    error = dir + " " + why + ", so the port list ignores it: remove it, or publish elsewhere with --links-dir";
+    error = dir + " " + why +
+            ", so the port list ignores it: remove it, or publish elsewhere with --links-dir";
     return false;
   }
   // A new link under a private name, renamed over the old one, so the list never sees a gap.
