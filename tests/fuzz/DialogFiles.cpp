@@ -1,6 +1,7 @@
 #include "tests/fuzz/DialogFiles.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,12 @@ void Put(const std::string& folder, const std::string& name, const std::string& 
   Put(folder, name, text.data(), text.size());
 }
 
-// A private folder with a good set of files.
+// A private folder with a good set of files. In memory where the machine offers it: each run
+// writes a file, and a disk busy with other work slows the fuzzing ten times.
 std::string MakeFolder() {
-  std::string templ = (std::filesystem::temp_directory_path() / "tesmar-fuzz-XXXXXX").string();
+  const bool inMemory = access("/dev/shm", W_OK | X_OK) == 0;
+  const std::filesystem::path base = inMemory ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string templ = (base / "tesmar-fuzz-XXXXXX").string();
   if (mkdtemp(templ.data()) == nullptr) std::abort();
   const std::string folder = templ + "/";
   Put(folder, "Type.ini", "Type=T1,T2\r\nSelType=T1\r\n");
