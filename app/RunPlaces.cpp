@@ -5,12 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/ExeDir.h"
 #include "config/FileNames.h"
-#include "config/KeyValue.h"
+#include "config/TextFile.h"
 #include "config/UserDirs.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +24,6 @@ namespace {
 #define TESMAR_DOC_FROM_BIN "../share/doc/tesmar"
 #endif
 
-// A starting file is a few hundred bytes; anything far larger is not one.
-constexpr std::uintmax_t kMaxStartingFile = 1 << 20;
-
 std::string Beside(const std::string& exeDir, const char* relative) {
   std::string dir = (fs::path(exeDir) / relative).lexically_normal().string();
   if (dir.empty() || dir.back() != '/') dir += '/';
@@ -38,15 +33,6 @@ std::string Beside(const std::string& exeDir, const char* relative) {
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool ReadSmallFile(const fs::path& path, std::string& bytes) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxStartingFile) return false;
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad() && bytes.size() == size;
 }
 
 }  // namespace
@@ -87,7 +73,7 @@ int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDi
   for (fs::directory_iterator it(defaultsDir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& from = it->path();
     std::string bytes;
-    if (!it->is_regular_file() || !ReadSmallFile(from, bytes)) continue;
+    if (!it->is_regular_file() || !cfg::ReadSmallFile(from.string(), bytes)) continue;
     if (cfg::CreateFileOnce((fs::path(filesDir) / from.filename()).string(), bytes)) ++copied;
   }
   return copied;

@@ -9,6 +9,7 @@
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/SavedSettings.h"
+#include "config/TextFile.h"
 #include "config/TypeList.h"
 #include "res/Resource.h"
 
@@ -78,6 +79,9 @@ void CTesmarDlg::InitDialog() {
 
   m_exeDir = ExeDirOr(svc_.exeDir);
   m_manualDir = svc_.manualDir.empty() ? m_exeDir : ExeDirOr(svc_.manualDir);
+  // Saves of an earlier run that was killed may have left their temporary files.
+  for (const char* name : {cfg::kTypeListFile, cfg::kSavedSettingsFile, cfg::kSupportFile})
+    cfg::RemoveStaleTemporary(m_exeDir + name);
 
   if (InitSerialLists() != 1) {
     ErrorBox("未找到串口设备！");
@@ -142,7 +146,8 @@ void CTesmarDlg::OnRefreshPorts() {
 
 int CTesmarDlg::ReadSelectedType() {
   cfg::TypeListFile file;
-  if (!cfg::ReadTypeList(m_exeDir + cfg::kTypeListFile, file)) return 0;
+  // Only the selection is wanted: the names are not kept.
+  if (!cfg::ReadTypeList(m_exeDir + cfg::kTypeListFile, file, 0)) return 0;
   if (file.hasSelType) m_selType = file.selType;
   return 1;
 }
@@ -200,8 +205,11 @@ void CTesmarDlg::OnSave() {
     }
     settings.emplace_back(cfg::kSavedKeys[k], Utf8ToGbk(value));
   }
-  if (!cfg::WriteFileAtomic(m_exeDir + cfg::kSavedSettingsFile, cfg::FormatKeyValueLines(settings))) {
-    ui_.MessageBox("无法保存Tesmar配置文件！", "", UiOps::Icon::None);
+  const std::string settingsPath = m_exeDir + cfg::kSavedSettingsFile;
+  int error = 0;
+  if (!cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
+    ui_.MessageBoxWithDetails("无法保存Tesmar配置文件！", "", UiOps::Icon::None,
+                              cfg::FailureDetail(settingsPath, error));
     return;
   }
 
@@ -212,11 +220,13 @@ void CTesmarDlg::OnSave() {
   std::string bytes = cfg::FormatKeyValueLines(support);
   // The copyright text is the about box's and is not shown in the main window: carry its lines
   // over as they stand, so that a save does not erase it.
-  cfg::ReadLines(m_exeDir + cfg::kSupportFile, [&bytes](std::string_view line) {
-    const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators);
+  const std::string supportPath = m_exeDir + cfg::kSupportFile;
+  cfg::ReadLines(supportPath, [&bytes](std::string_view line) {
+    const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators, 1);
     if (!tokens.empty() && tokens[0] == cfg::kCopyRightKey) bytes.append(line).append("\r\n");
   });
-  if (!cfg::WriteFileAtomic(m_exeDir + cfg::kSupportFile, bytes)) {
-    ui_.MessageBox("无法保存Company配置文件！", "", UiOps::Icon::None);
+  if (!cfg::WriteFileAtomic(supportPath, bytes, &error)) {
+    ui_.MessageBoxWithDetails("无法保存Company配置文件！", "", UiOps::Icon::None,
+                              cfg::FailureDetail(supportPath, error));
   }
 }

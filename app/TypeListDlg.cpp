@@ -6,6 +6,7 @@
 #include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
+#include "config/TextFile.h"
 #include "config/TypeList.h"
 #include "res/Resource.h"
 
@@ -19,8 +20,14 @@ void CTesmar_SETTING::LoadTypeList() {
     ui_.MessageBox("无法打开配置文件！", std::string(), UiOps::Icon::None);
     return;
   }
-  read_ = file.names;
+  read_ = std::move(file.names);
+  cut_ = file.cut;
   for (const std::string& name : read_) ui_.AddEntry(res::IDC_TYPE_LIST, GbkToUtf8(name));
+  if (cut_) {
+    const std::string most = std::to_string(cfg::kMaxTypeNames);
+    ui_.SetToolTip(res::IDC_TYPE_LIST,
+                   "Type.ini 中的模块类型多于 " + most + " 个，这里只列出前 " + most + " 个");
+  }
   if (!read_.empty()) ui_.SelectIndex(res::IDC_TYPE_LIST, 0);
   if (file.hasSelType) m_selType = file.selType;
   ui_.SelectEntryByText(res::IDC_TYPE_LIST, GbkToUtf8(m_selType));
@@ -41,8 +48,14 @@ int CTesmar_SETTING::StoreTypeList() {
   for (int i = 0; i < count; ++i) names.push_back(NameBytes(i));
   const int selected = ui_.SelectedIndex(res::IDC_TYPE_LIST);
   const std::string selType = (selected >= 0 && selected < count) ? names[selected] : std::string();
-  if (!cfg::WriteFileAtomic(m_exeDir + cfg::kTypeListFile, cfg::FormatTypeList(names, selType))) {
-    ui_.MessageBox("无法创建配置文件！", std::string(), UiOps::Icon::None);
+  const std::string path = m_exeDir + cfg::kTypeListFile;
+  std::string bytes = cfg::FormatTypeList(names, selType);
+  std::string all;
+  if (cut_ && cfg::ReadJoinedTypeNames(path, all)) bytes = cfg::FormatJoinedTypeList(all, selType);
+  int error = 0;
+  if (!cfg::WriteFileAtomic(path, bytes, &error)) {
+    ui_.MessageBoxWithDetails("无法创建配置文件！", std::string(), UiOps::Icon::None,
+                              cfg::FailureDetail(path, error));
     return 0;
   }
   return 1;

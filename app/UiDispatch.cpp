@@ -51,6 +51,12 @@ void ThreadSafeUi::SetProgress(int id, int value, int maximum) {
 void ThreadSafeUi::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
   Apply([text, caption, icon](UiOps& ui) { ui.MessageBox(text, caption, icon); });
 }
+void ThreadSafeUi::MessageBoxWithDetails(const std::string& text, const std::string& caption,
+                                         Icon icon, const std::string& details) {
+  Apply([text, caption, icon, details](UiOps& ui) {
+    ui.MessageBoxWithDetails(text, caption, icon, details);
+  });
+}
 
 std::string ThreadSafeUi::GetText(int id) {
   return dispatcher_.OnUiThread() ? target_.GetText(id) : std::string();

@@ -39,6 +39,8 @@ class ThreadSafeUi : public UiOps {
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
+  void MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                             const std::string& details) override;
 
  private:
   // Runs the change now on the user-interface thread, else posts it.

@@ -64,6 +64,13 @@ class UiOps {
   // A modal message box owned by the window, with an OK button. An empty caption stands for the
   // application's name.
   virtual void MessageBox(const std::string& text, const std::string& caption, Icon icon) = 0;
+  // The same box with a detailed text that the user may unfold, such as the file and the
+  // system's reason behind a failed save. A user interface without room for it shows the box.
+  virtual void MessageBoxWithDetails(const std::string& text, const std::string& caption,
+                                     Icon icon, const std::string& details) {
+    (void)details;
+    MessageBox(text, caption, icon);
+  }
 };
 
 // Index of the entry that SelectEntryByText picks among the given texts, or -1 for an empty list.

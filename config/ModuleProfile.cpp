@@ -41,14 +41,19 @@ void ApplyLine(const std::vector<std::string>& tokens, ModuleProfile& p) {
 
 }  // namespace
 
-bool ReadModuleProfile(const std::string& path, ModuleProfile& profile) {
-  ModuleProfile read = profile;  // the caller's profile changes only when the file opens
-  const bool opened = ReadLines(path, [&](std::string_view line) {
-    const std::vector<std::string> tokens = SplitTokens(line, kSeparators);
-    if (!tokens.empty()) ApplyLine(tokens, read);
+void ParseModuleProfile(std::string_view bytes, ModuleProfile& profile) {
+  ForEachLine(bytes, [&](std::string_view line) {
+    // The key and what a Head line can hold; further tokens are never cut out.
+    const std::vector<std::string> tokens = SplitTokens(line, kSeparators, 1 + sizeof profile.head);
+    if (!tokens.empty()) ApplyLine(tokens, profile);
   });
-  if (opened) profile = read;
-  return opened;
+}
+
+bool ReadModuleProfile(const std::string& path, ModuleProfile& profile) {
+  std::string bytes;
+  if (!ReadSmallFile(path, bytes)) return false;  // the caller's profile stays as it was
+  ParseModuleProfile(bytes, profile);
+  return true;
 }
 
 std::vector<int32_t> PowerValues(const ModuleProfile& p) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The selected module type's profile.
@@ -19,9 +20,11 @@ struct ModuleProfile {
 
 namespace cfg {
 
-// Reads the profile's keys into profile; keys missing from the file leave their fields alone.
-// Returns false when the file cannot be opened (profile untouched). A Head line keeps at most
-// 255 bytes; numbers beyond 255 on it are ignored.
+// Reads profile text into profile; keys missing from it leave their fields alone. A Head line
+// keeps at most 255 bytes; numbers beyond 255 on it are ignored.
+void ParseModuleProfile(std::string_view bytes, ModuleProfile& profile);
+
+// The same for a file. Returns false when it cannot be read (profile untouched).
 bool ReadModuleProfile(const std::string& path, ModuleProfile& profile);
 
 // Most entries the transmit power list holds; a larger range is cut to its first entries.

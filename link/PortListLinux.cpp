@@ -39,7 +39,7 @@ PortListLinux::PortListLinux(PortSources sources)
 int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   std::vector<serialdev::Found> found;
   const bool ttys = serialdev::ListTtyClass(sources_.ttyClassDir, sources_.devDir, found);
-  const bool links = serialdev::ListPortLinks(sources_.linksDir, found);
+  const bool links = serialdev::ListPortLinks(sources_.linksDir, sources_.sysCharDir, found);
   if (!ttys && !links) return 0;
 
   std::vector<std::string> identities;

@@ -10,9 +10,10 @@
 #include "link/SerialDevices.h"
 
 // The folder into which other programs publish terminals for the port list: a link in it to a
-// terminal device becomes a port. The simulated module puts its pseudo-terminal there. It is
+// serial terminal becomes a port. The simulated module puts its pseudo-terminal there. It is
 // "tesmar-ports" in $XDG_RUNTIME_DIR, or "tesmar-ports-<uid>" in the temporary folder when that
-// variable is not set.
+// variable is not set. The list reads it only while it is private to the user (see
+// serialdev::IsPrivateFolder): in a shared temporary folder another user could have made it.
 std::string DefaultPortLinksDir();
 
 // Where the list looks for devices; the tests point it at a folder tree of their own.
@@ -23,6 +24,7 @@ struct PortSources {
   // Where the numbers are kept between runs (DefaultPortNumbersFile() for the program); empty
   // keeps them for the life of the list only.
   std::string numbersFile;
+  std::string sysCharDir = serialdev::kSysCharDir;  // tells serial ttys from other devices
 };
 
 // Lists the machine's serial devices as "COM<n>" (see serialdev::ListTtyClass for which ones),
@@ -35,7 +37,8 @@ struct PortSources {
 //
 // The list counts as unreadable (EnumSerialPorts gives 0 and keeps the count) when neither the
 // tty class folder nor the links folder can be opened: no sysfs and nothing published. A
-// missing links folder alone is normal (no simulated module runs) and gives no failure.
+// missing links folder alone is normal (no simulated module runs) and gives no failure; a links
+// folder that is not private counts as missing.
 //
 // All operations may be called from any thread.
 //

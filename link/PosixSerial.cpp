@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@
 #include <cstring>
 
 #include "link/OpenError.h"
+#include "link/SerialDevices.h"
 #include "link/TermiosLine.h"
 
 namespace {
 
 constexpr int kWriteWaitMs = 1000;
+constexpr char kNoSerialDevice[] = "不是串口设备";
 
 // glibc's tcsetattr() reads the settings back and reports EINVAL when the parity or data bits
 // differ from the request. A pseudo-terminal always keeps 8 data bits and no parity, so that
@@ -81,11 +84,21 @@ int PosixSerialLibrary::Open(int port) {
     return Fail(port, OpenError::Missing, "COM" + std::to_string(port));
   if (Find(port)) return Fail(port, OpenError::Busy, info.path);
 
+  // Look before opening: opening some devices has effects of its own (a watchdog starts
+  // counting), so only a serial terminal is opened at all.
+  struct stat looked {};
+  if (stat(info.path.c_str(), &looked) != 0) return FailErrno(port, errno, info.path);
+  if (!serialdev::IsSerialTerminal(looked))
+    return Fail(port, OpenError::Other, info.path, kNoSerialDevice);
+  // O_NONBLOCK: the open does not wait for a carrier; O_NOCTTY: the terminal never becomes ours.
   const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(port, errno, info.path);
-  if (!isatty(fd)) {
+  // The name may lead elsewhere since the look: what was opened must be that very terminal.
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != looked.st_rdev ||
+      !isatty(fd)) {
     close(fd);
-    return Fail(port, OpenError::Other, info.path, "不是串口设备");
+    return Fail(port, OpenError::Other, info.path, kNoSerialDevice);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     const int err = errno;

@@ -28,7 +28,9 @@ class PosixSerialLibrary : public SerialLibrary {
 
   // Opens the device in raw mode, keeping its speed. -1 and a recorded cause when the port
   // number is not listed, the device is missing, held by another program (or already open
-  // here), not readable and writable for this user, or not a terminal.
+  // here), not readable and writable for this user, or not a serial terminal
+  // (serialdev::IsSerialTerminal, checked before the device is opened, so no other device is
+  // ever opened).
   int Open(int port) override;
   void Close(int port) override;
   // -1 for an unknown baud code, a mode word outside the codes, a port that is not open or a

@@ -1,9 +1,15 @@
 #include "link/SerialDevices.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +23,10 @@ namespace {
 // How far above a tty's device the USB device that carries the descriptions may lie.
 constexpr int kUsbSearchDepth = 6;
 
+// The slave sides of pseudo-terminals have the majors 136 to 143 (the kernel's fixed numbers).
+constexpr unsigned kPtySlaveMajor = 136;
+constexpr unsigned kPtySlaveMajorCount = 8;
+
 // The first line of a sysfs attribute without surrounding blanks; empty when unreadable.
 std::string ReadAttribute(const fs::path& file) {
   std::ifstream in(file);
@@ -26,11 +36,6 @@ std::string ReadAttribute(const fs::path& file) {
   line.erase(line.begin(), std::find_if(line.begin(), line.end(), notBlank));
   line.erase(std::find_if(line.rbegin(), line.rend(), notBlank).base(), line.end());
   return line;
-}
-
-bool IsCharDevice(const fs::path& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 // Fills maker and product from the USB device above a tty's device and returns
@@ -103,8 +108,47 @@ std::string LinkTo(const std::map<std::string, std::string>& links, const fs::pa
   return it == links.end() ? std::string() : it->second;
 }
 
+// Why a folder with these attributes cannot be trusted with published ports; empty when it can.
+std::string FolderProblem(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "is a link, not a folder";
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  if (st.st_uid != geteuid()) return "belongs to another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "may be written by group or others";
+  return {};
+}
+
+// The entries of an open folder, hidden ones left out, in natural order.
+std::vector<std::string> SortedNames(DIR* dir) {
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end(), NaturalLess);
+  return names;
+}
 
 }  // namespace
+
+bool IsSerialTerminal(const struct stat& st, const std::string& sysCharDir) {
+  if (!S_ISCHR(st.st_mode)) return false;
+  const unsigned majorNumber = major(st.st_rdev);
+  if (majorNumber >= kPtySlaveMajor && majorNumber < kPtySlaveMajor + kPtySlaveMajorCount)
+    return true;
+  // A tty's sysfs entry lies in a folder named after its class: .../tty/ttyS0.
+  std::error_code ec;
+  const fs::path number = std::to_string(majorNumber) + ":" + std::to_string(minor(st.st_rdev));
+  const fs::path entry = fs::canonical(fs::path(sysCharDir) / number, ec);
+  if (ec || entry.parent_path().filename() != "tty") return false;
+  Found found;
+  return Describe(entry, entry.filename().string(), found);
+}
+
+bool IsPrivateFolder(const std::string& dir, std::string* why) {
+  struct stat st {};
+  std::string problem = lstat(dir.c_str(), &st) != 0 ? std::strerror(errno) : FolderProblem(st);
+  if (why != nullptr) *why = problem;
+  return problem.empty();
+}
 
 bool NaturalLess(const std::string& a, const std::string& b) {
   size_t i = 0, j = 0;
@@ -155,21 +199,34 @@ bool ListTtyClass(const std::string& classDir, const std::string& devDir, std::v
   return true;
 }
 
-bool ListPortLinks(const std::string& linksDir, std::vector<Found>& out) {
-  std::error_code ec;
-  const std::vector<std::string> names = SortedNames(linksDir, ec);
-  if (ec) return false;
-  for (const std::string& name : names) {
+bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
+                   std::vector<Found>& out) {
+  // The folder is checked through the descriptor that is then read, and a link in its place is
+  // not followed, so it cannot be swapped between the check and the listing.
+  const int fd = open(linksDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  DIR* dir = nullptr;
+  if (fstat(fd, &st) != 0 || !FolderProblem(st).empty() || (dir = fdopendir(fd)) == nullptr) {
+    close(fd);
+    return false;
+  }
+  for (const std::string& name : SortedNames(dir)) {
+    // stat only: a device is never opened here, and a FIFO never waited on.
+    struct stat target {};
+    if (fstatat(dirfd(dir), name.c_str(), &target, 0) != 0 || !IsSerialTerminal(target, sysCharDir))
+      continue;
     const fs::path link = fs::path(linksDir) / name;
-    if (!IsCharDevice(link)) continue;
-    const fs::path target = fs::canonical(link, ec);
-    const std::string shown = ec ? name : target.string();
+    std::error_code ec;
+    const fs::path where = fs::canonical(link, ec);
+    const std::string shown = ec ? name : where.string();
     Found found;
     found.identity = "link:" + name;
     found.path = link.string();
     found.description = "模拟模块 " + name + "，" + shown;
     out.push_back(std::move(found));
   }
+  closedir(dir);  // closes fd
   return true;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 // Discovery of the serial devices that a Linux machine has: the kernel's tty class in sysfs, and
 // a folder of links to terminals that other programs publish (the simulated module does).
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 namespace serialdev {
+
+// The kernel's folder of character devices by number ("major:minor" links into sysfs).
+constexpr char kSysCharDir[] = "/sys/dev/char";
 
 struct Found {
   std::string identity;     // stays the same while the device stays attached
@@ -28,9 +33,24 @@ struct Found {
 // Returns false when the class folder cannot be opened.
 bool ListTtyClass(const std::string& classDir, const std::string& devDir, std::vector<Found>& out);
 
-// Lists the links (or device files) in linksDir that lead to a character device, in name order.
-// A link whose terminal is gone is left out. Returns false when the folder cannot be opened.
-bool ListPortLinks(const std::string& linksDir, std::vector<Found>& out);
+// True when st (of stat(), which follows links) is a terminal that can carry a serial line: the
+// slave side of a pseudo-terminal, or a tty of the kernel's tty class that ListTtyClass would
+// offer, found by its device number in sysCharDir. Everything else is not: virtual consoles,
+// /dev/tty, /dev/console, the pseudo-terminal multiplexer, /dev/null and every other device,
+// files, folders and FIFOs.
+bool IsSerialTerminal(const struct stat& st, const std::string& sysCharDir = kSysCharDir);
+
+// Whether dir can be trusted as a folder of published ports: a folder itself (no link to one)
+// that belongs to this user and that neither group nor others may write, so that nobody else
+// can put entries in it. why, when given, gets the reason otherwise.
+bool IsPrivateFolder(const std::string& dir, std::string* why = nullptr);
+
+// Lists the entries of a folder of published ports, in name order: links (or device files)
+// whose target is a serial terminal (IsSerialTerminal); anything else is left out without a
+// word, and nothing is opened. Returns false, listing nothing, when the folder cannot be opened
+// or is not private (IsPrivateFolder).
+bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
+                   std::vector<Found>& out);
 
 // Compares names with runs of digits by their value: "ttyS2" < "ttyS10".
 bool NaturalLess(const std::string& a, const std::string& b);

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev googletest
+  clang libclang-rt-14-dev
   fonts-wqy-microhei xdg-utils
   xvfb xauth
   # packages and the install check (scripts/package.sh, scripts/check_install.sh)

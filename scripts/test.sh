@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the plain build, then the address and undefined
-# behaviour sanitizers, then the thread sanitizer over the parts without widgets. Everything it needs is installed first.
-# After the plain build, the install check (scripts/check_install.sh) packages that build and
-# tries the packages as a user would.
-#   scripts/test.sh          all three builds and the install check
-#   scripts/test.sh --quick  the plain build only
+# behaviour sanitizers, then the thread sanitizer over the parts without widgets, then the fuzz
+# targets for 20 s each (scripts/fuzz.sh). After the plain build, the install check
+# (scripts/check_install.sh) packages that build and tries the packages as a user would.
+# Everything it needs is installed first.
+#   scripts/test.sh            all of it
+#   scripts/test.sh --quick    the plain build only
+#   scripts/test.sh --no-fuzz  all but the fuzzing
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -23,8 +25,17 @@ run_build() {  # name, sanitizers, further CMake options
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
 }
 
+quick=0
+fuzz=1
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    --no-fuzz) fuzz=0 ;;
+  esac
+done
+
 run_build tests ""
-if [ "${1:-}" != "--quick" ]; then
+if [ "$quick" -eq 0 ]; then
   "$top/scripts/check_install.sh" "$top/build-tests"
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_build asan "address,undefined"
@@ -32,4 +43,7 @@ if [ "${1:-}" != "--quick" ]; then
   # Qt itself is not built for the thread sanitizer: this run covers the threads of the
   # toolkit-free parts (the worker, the serial library, the simulated module).
   run_build tsan "thread" "-DTESMAR_GUI=OFF"
+  if [ "$fuzz" -eq 1 ]; then
+    "$top/scripts/fuzz.sh"
+  fi
 fi

@@ -243,10 +243,16 @@ int QtUi::StartTimer(int timerId, int periodMs) {
 }
 
 void QtUi::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
+  MessageBoxWithDetails(text, caption, icon, std::string());
+}
+
+void QtUi::MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                                 const std::string& details) {
   const QString title = caption.empty() ? QCoreApplication::applicationName() : Q(caption);
   QMessageBox box(BoxIcon(icon), title, Q(text), QMessageBox::Ok, window_);
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));  // as the program's own buttons
+  if (!details.empty()) box.setDetailedText(Q(details));
   box.exec();
 }
 

@@ -53,6 +53,9 @@ class QtUi : public UiOps {
   int StartTimer(int timerId, int periodMs) override;
   // An empty caption is the application's name (QCoreApplication::applicationName).
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
+  // The details stand behind the box's button that unfolds them.
+  void MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                             const std::string& details) override;
 
  private:
   QWidget* Control(int id) const;

@@ -9,66 +9,11 @@
 #include <memory>
 #include <sstream>
 
-#include "app/TesmarDlg.h"
-#include "res/Resource.h"
-#include "tests/support/FakeUi.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/DialogFixture.h"
 
 namespace {
 
-struct FakePorts : PortEnumerator {
-  int result = 1;
-  std::vector<std::string> names;
-  int EnumSerialPorts(PortNames& out, int& count) override {
-    if (result != 1) return result;
-    count = 0;
-    for (const auto& n : names) out[count++] = n;
-    return 1;
-  }
-  std::string Describe(const std::string& name) const override { return "/dev/" + name; }
-};
-
-class Startup : public ::testing::Test {
- protected:
-  TempDir dir;
-  FakeUi ui;
-  FakeDispatcher dispatcher;
-  FakePorts ports;
-  std::unique_ptr<CTesmarDlg> dlg;
-
-  Startup() { ui.SetSorted(res::IDC_DATABITS); }
-
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.path() + name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::stringstream s;
-    s << std::ifstream(dir.path() + name, std::ios::binary).rdbuf();
-    return s.str();
-  }
-  void PutStartingFiles() {
-    Put("Type.ini", "Type=T1,T2\r\nSelType=T1\r\n");
-    Put("T1.ini", "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\n"
-                  "PowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n");
-    Put("Tesmar.ini", "SerialPortNum=0\r\n");
-    Put("Company.ini", "");
-  }
-  void Start() {
-    DlgServices s;
-    s.ui = &ui;
-    s.dispatcher = &dispatcher;
-    s.ports = &ports;
-    s.exeDir = dir.path();
-    dlg = std::make_unique<CTesmarDlg>(s);
-    dlg->InitDialog();
-  }
-  std::string Selected(int id) { return ui.SelectedText(id); }
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> t;
-    for (const auto& b : ui.boxes) t.push_back(b.text);
-    return t;
-  }
-};
+class Startup : public DialogFixture {};
 
 TEST(SelectEntryByText, SecondEntryFirstFirstEntryLast) {
   using V = std::vector<std::string>;

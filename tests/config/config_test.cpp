@@ -174,6 +174,35 @@ TEST_F(Files, TypeListReadsNamesAndSelection) {
   EXPECT_EQ(cfg::FormatTypeList({"N1", "N2"}, "N2"), "Type=N1,N2\r\nSelType=N2\r\n");
 }
 
+TEST(TypeList, KeepsAtMostTheNamesAskedFor) {
+  std::string text = "SelType=N7\r\nType=";
+  for (size_t i = 0; i < 600; ++i) text += "N" + std::to_string(i) + ",";
+  text += "\r\nType=";
+  for (size_t i = 600; i < 1001; ++i) text += "N" + std::to_string(i) + " ";
+  struct Case {
+    size_t max, kept;
+    bool cut;
+  } cases[] = {{cfg::kMaxTypeNames, 1000, true}, {1001, 1001, false}, {0, 0, true}};
+  for (const Case& c : cases) {
+    cfg::TypeListFile f;
+    cfg::ParseTypeList(text, f, c.max);
+    EXPECT_EQ(f.names.size(), c.kept) << c.max;
+    EXPECT_EQ(f.cut, c.cut) << c.max;
+    EXPECT_EQ(f.selType, "N7");  // the selection is read however few names are kept
+    if (c.kept > 0) {
+      EXPECT_EQ(f.names.back(), "N" + std::to_string(c.kept - 1));
+    }
+  }
+}
+
+TEST_F(Files, JoinedTypeNamesKeepEveryName) {
+  std::string joined = "stale";
+  const std::string path = Write("Type.ini", "Type = A , B\nSelType=B\ntype=x\nType=C");
+  ASSERT_TRUE(cfg::ReadJoinedTypeNames(path, joined));
+  EXPECT_EQ(joined, "A,B,C");
+  EXPECT_EQ(cfg::FormatJoinedTypeList(joined, "B"), "Type=A,B,C\r\nSelType=B\r\n");
+}
+
 TEST_F(Files, KeyValuesTakeTheFirstTokenAfterTheKey) {
   std::vector<std::pair<size_t, std::string>> got;
   ASSERT_TRUE(cfg::ReadKeyValues(

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "LinkTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -17,12 +22,15 @@ namespace {
 class FakeMachine {
  public:
   FakeMachine() {
-    for (const char* d : {"class", "dev", "links", "devices"}) fs::create_directories(root() / d);
+    for (const char* d : {"class/tty", "dev", "links", "devices", "char"})
+      fs::create_directories(root() / d);
   }
   fs::path root() const { return dir_.path(); }
+  std::string links() const { return (root() / "links").string(); }
+  std::string charDir() const { return (root() / "char").string(); }
   PortSources sources() const {
-    return {(root() / "class").string(), (root() / "dev").string(), (root() / "links").string(),
-            (root() / "state" / "port-numbers").string()};
+    return {(root() / "class/tty").string(), (root() / "dev").string(), links(),
+            (root() / "state" / "port-numbers").string(), charDir()};
   }
   std::string dev(const std::string& name) const { return (root() / "dev" / name).string(); }
 
@@ -42,12 +50,27 @@ class FakeMachine {
   }
   // A class entry with no device (virtual consoles, Bluetooth serial).
   void AddBare(const std::string& name) {
-    fs::create_directories(root() / "class" / name);
+    fs::create_directories(root() / "class/tty" / name);
     Write(root() / "dev" / name, "");
   }
   void Remove(const std::string& name) {
-    fs::remove_all(root() / "class" / name);
+    fs::remove_all(root() / "class/tty" / name);
     fs::remove(root() / "dev" / name);
+  }
+  // The kernel's entry of a device number, leading to sysfs folder where.
+  void AddNumber(unsigned major, unsigned minor, const fs::path& where) {
+    fs::create_directories(where);
+    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
+    fs::create_directory_symlink(where, root() / "char" / number);
+  }
+  // A device file of a class entry made with AddUart, with its number; empty when this user may
+  // not make device files.
+  std::string AddDeviceFile(const std::string& name, unsigned major, unsigned minor) {
+    const fs::path node = root() / "nodes" / name;
+    fs::create_directories(node.parent_path());
+    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(major, minor)) != 0) return {};
+    AddNumber(major, minor, root() / "class/tty" / name);
+    return node.string();
   }
   void Link(const std::string& name, const std::string& target) {
     fs::create_symlink(target, root() / "links" / name);
@@ -68,7 +91,7 @@ class FakeMachine {
   }
   void AddTty(const std::string& name, const fs::path& device, const std::string& type) {
     fs::create_directories(device);
-    const fs::path entry = root() / "class" / name;
+    const fs::path entry = root() / "class/tty" / name;
     fs::create_directories(entry);
     fs::create_directory_symlink(device, entry / "device");
     if (!type.empty()) Write(entry / "type", type);
@@ -221,6 +244,88 @@ TEST(PortList, UnreadableOnlyWhenNoSourceCanBeRead) {
   m.AddUart("ttyS0", "4");
   PortListLinux usual(noLinks);  // no simulated module running
   EXPECT_EQ(List(usual), std::vector<std::string>{"COM1"});
+}
+
+// The published folder offers links to serial terminals only. Everything else is skipped
+// without a word, and only looked at (stat), never opened: a FIFO would hang the list.
+TEST(PortList, PublishedLinksMustLeadToSerialTerminals) {
+  linktest::Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  FakeMachine m;
+  m.AddUart("ttyS0", "4");
+  const std::string tty = m.AddDeviceFile("ttyS0", 4, 64);
+  // Numbers as the kernel has them: /dev/null, and the multiplexer, a tty without a device.
+  m.AddNumber(1, 3, m.root() / "devices/virtual/mem/null");
+  m.AddNumber(5, 2, m.root() / "devices/virtual/tty/ptmx");
+  const std::string file = (m.root() / "file").string();
+  std::ofstream(file) << "x";
+  const std::string fifo = (m.root() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string name, target;
+    bool listed;
+  } rows[] = {
+      {"pty", pty.path(), true},
+      {"tty", tty, true},
+      {"null", "/dev/null", false},
+      {"ptmx", "/dev/ptmx", false},
+      {"file", file, false},
+      {"fifo", fifo, false},
+      {"loop1", m.links() + "/loop2", false},
+      {"loop2", m.links() + "/loop1", false},
+      {"gone", (m.root() / "dev/pts-missing").string(), false},
+  };
+  std::vector<std::string> expected;
+  for (const auto& row : rows) {
+    if (row.target.empty()) continue;  // no device file can be made here
+    m.Link(row.name, row.target);
+    if (row.listed) expected.push_back(row.name);
+  }
+  std::vector<serialdev::Found> found;
+  ASSERT_TRUE(serialdev::ListPortLinks(m.links(), m.charDir(), found));
+  std::vector<std::string> names;
+  for (const auto& f : found) names.push_back(f.path.substr(m.links().size() + 1));
+  EXPECT_EQ(names, expected);
+  if (tty.empty()) GTEST_SKIP() << "the link to a tty was left out: device files need root";
+}
+
+// The folder is read only while nobody else can put entries in it.
+TEST(PortList, PublishedFolderMustBePrivate) {
+  linktest::Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  FakeMachine m;
+  m.Link("sim", pty.path());
+  const std::string links = m.links();
+  const std::string elsewhere = (m.root() / "elsewhere").string();
+  const struct {
+    const char* what;
+    std::function<bool()> make;  // false: cannot be made here
+    bool used;
+  } rows[] = {
+      {"mode 0700", [&] { return chmod(links.c_str(), 0700) == 0; }, true},
+      {"mode 0755", [&] { return chmod(links.c_str(), 0755) == 0; }, true},
+      {"mode 0777", [&] { return chmod(links.c_str(), 0777) == 0; }, false},
+      {"mode 0775", [&] { return chmod(links.c_str(), 0775) == 0; }, false},
+      {"owned by another user",
+       [&] { return geteuid() == 0 && chown(links.c_str(), 65534, 65534) == 0; }, false},
+      {"a link to a private folder", [&] {
+         fs::rename(links, elsewhere);
+         fs::create_directory_symlink(elsewhere, links);
+         return true;
+       }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!row.make()) continue;  // only root can give a folder away
+    std::vector<serialdev::Found> found;
+    EXPECT_EQ(serialdev::ListPortLinks(links, m.charDir(), found), row.used);
+    EXPECT_EQ(found.size(), row.used ? 1u : 0u);
+    std::string why;
+    EXPECT_EQ(serialdev::IsPrivateFolder(links, &why), row.used);
+    EXPECT_EQ(why.empty(), row.used) << why;
+    chmod(links.c_str(), 0700);
+    if (chown(links.c_str(), geteuid(), getegid()) != 0) ADD_FAILURE() << "folder not taken back";
+  }
 }
 
 }  // namespace

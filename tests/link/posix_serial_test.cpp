@@ -180,9 +180,15 @@ TEST(PosixSerialOpen, RefusalsNameTheirCause) {
   const std::string missing = dir.path() + "ttyUSB7";
   const std::string plain = dir.path() + "plain";
   std::ofstream(plain) << "x";
+  const std::string fifo = dir.path() + "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   FixedPorts ports;
   ports.Add(1, missing);
   ports.Add(2, plain);
+  // Devices and files that are no serial terminal are refused before they are opened; the
+  // controlling terminal and the pseudo-terminal multiplexer are terminals, but not serial ones.
+  const std::string others[] = {fifo, "/dev/null", "/dev/ptmx", "/dev/tty"};
+  for (int i = 0; i < 4; ++i) ports.Add(3 + i, others[i]);
   PosixSerialLibrary lib(ports);
 
   const struct {
@@ -193,9 +199,14 @@ TEST(PosixSerialOpen, RefusalsNameTheirCause) {
       {9, OpenError::Missing, "设备不存在：COM9"},  // not in the port list
       {1, OpenError::Missing, "设备不存在：" + missing},
       {2, OpenError::Other, "无法打开设备：" + plain + "（不是串口设备）"},
+      {3, OpenError::Other, "无法打开设备：" + fifo + "（不是串口设备）"},
+      {4, OpenError::Other, "无法打开设备：/dev/null（不是串口设备）"},
+      {5, OpenError::Other, "无法打开设备：/dev/ptmx（不是串口设备）"},
+      {6, OpenError::Other, "无法打开设备：/dev/tty（不是串口设备）"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.port);
+    if (row.port == 6 && access("/dev/tty", F_OK) != 0) continue;  // a machine without one
     EXPECT_NE(lib.Open(row.port), 0);
     EXPECT_EQ(lib.LastOpenError(row.port), row.error);
     EXPECT_EQ(lib.LastOpenErrorText(row.port), row.text);
@@ -203,14 +214,13 @@ TEST(PosixSerialOpen, RefusalsNameTheirCause) {
   }
 }
 
-// A device the user may not open. Root may open anything, so the open runs in a child process
+// A terminal the user may not open. Root may open anything, so the open runs in a child process
 // that has given its privileges up; the child hands the sentence back through a pipe.
 TEST(PosixSerialOpen, PermissionNamesTheOwningGroup) {
-  TempDir dir;
-  const std::string device = dir.path() + "ttyS9";
-  std::ofstream(device) << "x";
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  const std::string device = pty.path();
   ASSERT_EQ(chmod(device.c_str(), 0), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // the child must reach the file to be refused
   const std::string group = serialerr::OwningGroup(device);
   ASSERT_FALSE(group.empty());
   FixedPorts ports;

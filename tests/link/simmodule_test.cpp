@@ -25,6 +25,22 @@ constexpr int kMax = 255;
 constexpr int kMode8N1 = linecode::kData8 | linecode::kStop1 | linecode::kParityNone;
 constexpr int kMode8E1 = linecode::kData8 | linecode::kStop1 | linecode::kParityEven;
 
+// Starts the simulated module with args, its output gone; the process id, or -1.
+pid_t Spawn(std::vector<std::string> args) {
+  args.insert(args.begin(), SIMMODULE_PROGRAM);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 class SimModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +58,8 @@ class SimModuleTest : public ::testing::Test {
     Start(args);
     ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(links_ + "/bench"); }))
         << "the module did not publish its terminal";
+    // It made the folder private to its user, or the port list would not read it.
+    EXPECT_EQ(fs::status(links_).permissions(), fs::perms::owner_all);
 
     // The module's terminal shows up in the port list, and the port opens.
     PortNames names;
@@ -66,15 +84,8 @@ class SimModuleTest : public ::testing::Test {
   }
 
   void Start(std::vector<std::string> args) {
-    args.insert(args.begin(), SIMMODULE_PROGRAM);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = Spawn(std::move(args));
+    ASSERT_GT(pid_, 0);
   }
 
   // Flush, write, then collect the reply until want bytes or the deadline.
@@ -210,6 +221,22 @@ TEST_F(NoisyModule, SendsNoiseWithoutTheSettingsTagAndAnswersNothing) {
   const std::vector<uint8_t> noise = Exchange(kReadSettings, 200);
   EXPECT_GE(noise.size(), 200u);
   EXPECT_EQ(std::count(noise.begin(), noise.end(), kReadSettings[2]), 0);
+}
+
+// A folder that others may write is no place to publish: the port list would ignore it.
+TEST(SimModulePublishing, RefusesAFolderThatOthersMayWrite) {
+  TempDir dir;
+  const std::string profile = dir.path() + "Sim.ini";
+  std::ofstream(profile) << "Head=170 85\r\n";
+  const std::string shared = dir.path() + "shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  const pid_t pid = Spawn({"--links-dir", shared, "--name", "m", profile});
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_TRUE(fs::is_empty(shared));
 }
 
 }  // namespace

@@ -88,7 +88,12 @@ int FakeUi::StartTimer(int timerId, int periodMs) {
 }
 
 void FakeUi::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
-  boxes.push_back({text, caption, icon});
+  MessageBoxWithDetails(text, caption, icon, std::string());
+}
+
+void FakeUi::MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                                   const std::string& details) {
+  boxes.push_back({text, caption, icon, details});
   log.push_back("box=" + text);
 }
 

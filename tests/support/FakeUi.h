@@ -17,6 +17,7 @@ class FakeUi : public UiOps {
   struct Box {
     std::string text, caption;
     Icon icon;
+    std::string details;  // empty for a box without details
   };
   struct Control {
     std::string text;
@@ -59,6 +60,8 @@ class FakeUi : public UiOps {
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
+  void MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                             const std::string& details) override;
 
   Control& control(int id) { return controls_[id]; }
   std::vector<std::string> entries(int id) { return controls_[id].entries; }

@@ -12,6 +12,7 @@ struct SeenBox {
   bool seen = false;
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString details;
 };
 
 // On the next turn of the event loop, reads the modal message box that is then open into seen
@@ -20,7 +21,7 @@ inline void CloseNextMessageBox(SeenBox& seen) {
   QTimer::singleShot(0, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
-    seen = {true, box->windowTitle(), box->text(), box->icon()};
+    seen = {true, box->windowTitle(), box->text(), box->icon(), box->detailedText()};
     box->accept();
   });
 }

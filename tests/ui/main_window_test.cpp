@@ -332,15 +332,18 @@ void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
   QCoreApplication::setApplicationName(QStringLiteral("Tesmar"));
   SeenBox seen[2];
   CloseNextMessageBox(seen[0]);
-  w.ui().MessageBox("无法创建配置文件！", "", UiOps::Icon::None);
+  w.ui().MessageBoxWithDetails("无法创建配置文件！", "", UiOps::Icon::None,
+                               "/x/Type.ini\nNo space left on device");
   CloseNextMessageBox(seen[1]);
   w.ui().MessageBox("未找到串口设备！", "错误", UiOps::Icon::Error);
   QVERIFY(seen[0].seen && seen[1].seen);
   QCOMPARE(seen[0].title, QStringLiteral("Tesmar"));
   QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(seen[0].details, QStringLiteral("/x/Type.ini\nNo space left on device"));
   QCOMPARE(seen[1].title, QStringLiteral("错误"));
   QCOMPARE(seen[1].text, QStringLiteral("未找到串口设备！"));
   QCOMPARE(seen[1].icon, QMessageBox::Critical);
+  QCOMPARE(seen[1].details, QString());
 }
 
 void MainWindowTest::workPostedFromAnotherThreadRunsInOrderOnTheUiThread() {

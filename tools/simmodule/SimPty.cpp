@@ -1,6 +1,7 @@
 #include "SimPty.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "link/SerialDevices.h"
 
 namespace sim {
 
@@ -62,12 +65,21 @@ bool PublishLink(const std::string& dir, const std::string& name, const std::str
                  std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const bool created = fs::create_directories(dir, ec);
-  if (ec) {
-    error = dir + ": " + ec.message();
+  // The folder is private from its first moment: made with mode 0700, never widened. Its
+  // parents are made as usual.
+  const fs::path parent = fs::path(dir).lexically_normal().parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (ec || (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)) {
+    error = dir + ": " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
-  if (created) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  // A folder that someone else made, or that others may write, is ignored by the port list.
+  std::string why;
+  if (!serialdev::IsPrivateFolder(dir, &why)) {
+    error = dir + " " + why +
+            ", so the port list ignores it: remove it, or publish elsewhere with --links-dir";
+    return false;
+  }
   // A new link under a private name, renamed over the old one, so the list never sees a gap.
   const fs::path link = fs::path(dir) / name;
   const fs::path fresh = fs::path(dir) / ("." + name + "." + std::to_string(getpid()));

@@ -33,7 +33,8 @@ class SimPty {
 };
 
 // Makes dir/name a link to target, creating dir (mode 0700) when needed and replacing an older
-// link of that name. Returns false with a message on failure.
+// link of that name. Returns false with a message on failure, also when dir is not private to
+// this user (serialdev::IsPrivateFolder): the port list would not read it.
 bool PublishLink(const std::string& dir, const std::string& name, const std::string& target,
                  std::string& error);
 

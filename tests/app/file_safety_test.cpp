@@ -1,0 +1,178 @@
+// The text files under hostile conditions, through the dialogs: files too large to read, a type
+// list too long to show, leftovers of killed saves, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/AboutDlg.h"
+#include "app/TypeListDlg.h"
+#include "config/TextFile.h"
+#include "config/TypeList.h"
+#include "tests/support/DialogFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// text and then a line of filler, size bytes in all; the filler is no key and changes nothing.
+std::string Padded(const std::string& text, size_t size) {
+  return text + std::string(size - text.size() - 2, ';') + "\r\n";
+}
+
+class FileSafety : public DialogFixture {
+ protected:
+  // A start on fresh controls, as the program's next run.
+  void Restart() {
+    dlg.reset();
+    ui = FakeUi();
+    ui.SetSorted(res::IDC_DATABITS);
+    Start();
+  }
+  bool HasBox(const std::string& text) {
+    for (const auto& b : ui.boxes)
+      if (b.text == text) return true;
+    return false;
+  }
+};
+
+TEST_F(FileSafety, EachFileIsReadUpToTheLimitAndNotBeyond) {
+  struct Row {
+    const char* file;
+    std::string text;
+    const char* box;  // shown when the file is too large
+    std::function<bool(FileSafety&)> applied;
+  };
+  const Row rows[] = {
+      {"Type.ini", "Type=T2,T1\r\nSelType=T1\r\n", "配置文件Type读取错误！",
+       [](FileSafety& t) { return t.dlg->selType() == "T1"; }},
+      {"T1.ini", "PowerStart=5\r\nPowerStep=1\r\nPowerEnd=6\r\n", "配置文件File读取错误！",
+       [](FileSafety& t) {
+         return t.ui.entries(res::IDC_POWER) == std::vector<std::string>{"5", "6"};
+       }},
+      {"Tesmar.ini", "ModuleAddress=7\r\n", "配置文件Tesmar读取错误！",
+       [](FileSafety& t) { return t.ui.GetText(res::IDC_ADDRESS) == "7"; }},
+      {"Company.ini", "Company=C\r\n", "配置文件Company读取错误！",
+       [](FileSafety& t) { return t.ui.GetText(res::IDC_COMPANY) == "C"; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    PutStartingFiles();
+    Put(row.file, Padded(row.text, cfg::kMaxFileBytes));
+    Restart();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(row.applied(*this));
+
+    Put(row.file, Padded(row.text, cfg::kMaxFileBytes + 1));
+    Restart();
+    EXPECT_TRUE(HasBox(row.box));
+    EXPECT_FALSE(row.applied(*this));
+  }
+
+  // The about box and the module type dialog read two of them on their own.
+  for (size_t size : {cfg::kMaxFileBytes, cfg::kMaxFileBytes + 1}) {
+    const bool fits = size == cfg::kMaxFileBytes;
+    Put("Company.ini", Padded("CopyRight=(C)\r\n", size));
+    FakeUi about;
+    CAboutDlg(about, dir.path()).InitDialog();
+    EXPECT_EQ(about.GetText(res::IDC_COPYRIGHT), fits ? "(C)" : "");
+
+    Put("Type.ini", Padded("Type=A,B\r\n", size));
+    FakeUi types;
+    CTesmar_SETTING(types, dir.path()).InitDialog();
+    EXPECT_EQ(types.EntryCount(res::IDC_TYPE_LIST), fits ? 2 : 0);
+    EXPECT_EQ(types.boxes.size(), fits ? 0u : 1u);
+  }
+}
+
+TEST_F(FileSafety, TheTypeListIsCutAtItsLimitAndOkKeepsEveryType) {
+  for (size_t count : {cfg::kMaxTypeNames, cfg::kMaxTypeNames + 1}) {
+    SCOPED_TRACE(count);
+    std::string names;
+    for (size_t i = 0; i < count; ++i) names += (i > 0 ? "," : "") + ("T" + std::to_string(i));
+    Put("Type.ini", "Type=" + names + "\r\nSelType=T5\r\n");
+    FakeUi types;
+    CTesmar_SETTING dlgTypes(types, dir.path());
+    dlgTypes.InitDialog();
+    EXPECT_EQ(types.EntryCount(res::IDC_TYPE_LIST), static_cast<int>(cfg::kMaxTypeNames));
+    EXPECT_EQ(types.SelectedText(res::IDC_TYPE_LIST), "T5");
+    const std::string tip = types.control(res::IDC_TYPE_LIST).toolTip;
+    if (count > cfg::kMaxTypeNames) {
+      EXPECT_EQ(tip, "Type.ini 中的模块类型多于 1000 个，这里只列出前 1000 个");
+    } else {
+      EXPECT_EQ(tip, "");
+    }
+    types.SelectIndex(res::IDC_TYPE_LIST, 9);
+    ASSERT_TRUE(dlgTypes.OnOK());
+    EXPECT_EQ(Get("Type.ini"), "Type=" + names + "\r\nSelType=T9\r\n");
+  }
+}
+
+TEST_F(FileSafety, StartRemovesLeftoversOfKilledSaves) {
+  PutStartingFiles();
+  const char* leftovers[] = {".Type.ini.saving", ".Tesmar.ini.saving", ".Company.ini.saving"};
+  for (const char* name : leftovers) Put(name, "Ser");
+  Put("Tesmar.ini.bak", "mine");
+  Restart();
+  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(dir.path() + name)) << name;
+  EXPECT_EQ(Get("Tesmar.ini.bak"), "mine");
+}
+
+TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
+  struct Row {
+    const char* what;
+    std::function<bool(FileSafety&)> prepare;  // false: not possible here
+    std::string file, box, reason;
+  };
+  const auto folderAt = [](const char* name) {
+    return [name](FileSafety& t) {
+      fs::remove(t.dir.path() + name);
+      fs::create_directories(t.dir.path() + name + "/keep");
+      return true;
+    };
+  };
+  const Row rows[] = {
+      {"a folder where Tesmar.ini was", folderAt("Tesmar.ini"), "Tesmar.ini",
+       "无法保存Tesmar配置文件！", "Is a directory"},
+      {"a folder where Company.ini was", folderAt("Company.ini"), "Company.ini",
+       "无法保存Company配置文件！", "Is a directory"},
+      {"the program's folder is gone",
+       [](FileSafety& t) { return fs::remove_all(t.dir.path()) > 0; }, "Tesmar.ini",
+       "无法保存Tesmar配置文件！", "No such file or directory"},
+      {"a folder the user may not write",
+       [](FileSafety& t) { return geteuid() != 0 && chmod(t.dir.path().c_str(), 0555) == 0; },
+       "Tesmar.ini", "无法保存Tesmar配置文件！", "Permission denied"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::create_directories(dir.path());
+    PutStartingFiles();
+    Restart();
+    if (!row.prepare(*this)) continue;  // root may write anywhere
+    dlg->OnSave();
+    chmod(dir.path().c_str(), 0700);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, row.box);  // text, caption and icon as they were
+    EXPECT_EQ(ui.boxes[0].caption, "");
+    EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::None);
+    EXPECT_EQ(ui.boxes[0].details, dir.path() + row.file + "\n" + row.reason);
+    fs::remove_all(dir.path() + row.file);
+  }
+
+  // The module type dialog's OK is a save as well.
+  fs::create_directories(dir.path());
+  Put("Type.ini", "Type=A,B\r\n");
+  FakeUi types;
+  CTesmar_SETTING dlgTypes(types, dir.path());
+  dlgTypes.InitDialog();
+  folderAt("Type.ini")(*this);
+  EXPECT_FALSE(dlgTypes.OnOK());
+  ASSERT_EQ(types.boxes.size(), 1u);
+  EXPECT_EQ(types.boxes[0].text, "无法创建配置文件！");
+  EXPECT_EQ(types.boxes[0].details, dir.path() + "Type.ini\nIs a directory");
+}
+
+}  // namespace

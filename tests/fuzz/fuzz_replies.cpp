@@ -1,0 +1,28 @@
+// The decoding of the module's identity and settings replies. The input is the profile's
+// settings tag (one byte) and frequency base (four bytes, little-endian), then the reply.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "link/Protocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5) return 0;
+  ModuleProfile profile;
+  profile.readCode = data[0];
+  uint32_t base = 0;
+  for (int i = 0; i < 4; ++i) base |= uint32_t{data[1 + i]} << (8 * i);
+  std::memcpy(&profile.freqStart, &base, sizeof base);
+  const uint8_t* reply = data + 5;
+  const int count = static_cast<int>(size - 5);
+
+  const proto::Identity id = proto::DecodeIdentity(reply, count);
+  if (id.model.size() > 15 || id.version.size() > 5 || id.serialNo.size() > 15) std::abort();
+
+  const auto settings = proto::DecodeSettings(profile, reply, count);
+  if (settings.size() > static_cast<size_t>(count)) std::abort();
+  for (const auto& s : settings) {
+    if (s.frequency.empty() || s.address > 255 || s.channel > 255) std::abort();
+  }
+  return 0;
+}
