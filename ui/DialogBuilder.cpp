@@ -1,6 +1,7 @@
 #include "ui/DialogBuilder.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 
 #include "res/Icon.h"
@@ -137,16 +139,23 @@ DialogUnits DialogUnitsOf(const QFont& font) {
 }
 
 QFont DialogFont() {
-  static const bool substituted = [] {
-    QFont::insertSubstitutions(
-        Text(kDialogFamily),
-        {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
-         QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei"),
-         QStringLiteral("Noto Sans CJK SC")});
-    return true;
+  // The dialogs' font and the installed fonts that stand in for it, best first. The first one
+  // installed is named directly: asking for a family that is missing sends the font database
+  // through the whole list of substitutes and fallbacks, which costs more than drawing the window.
+  static const QString family = [] {
+    const QStringList candidates{Text(kDialogFamily),           QStringLiteral("SimSun"),
+                                 QStringLiteral("NSimSun"),     QStringLiteral("Noto Serif CJK SC"),
+                                 QStringLiteral("AR PL UMing CN"),
+                                 QStringLiteral("WenQuanYi Micro Hei"),
+                                 QStringLiteral("Noto Sans CJK SC")};
+    // The installed families as listed; hasFamily() would look each missing name up as an alias.
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& name : candidates)
+      if (installed.contains(name, Qt::CaseInsensitive)) return name;
+    QFont::insertSubstitutions(candidates.front(), candidates.mid(1));
+    return candidates.front();
   }();
-  (void)substituted;
-  QFont font(Text(kDialogFamily));
+  QFont font(family);
   font.setPointSize(kDialogPointSize);
   // Hinting runs FreeType's auto-hinter over every glyph before it can be measured or drawn,
   // which for the window's hundred-odd Chinese glyphs is the largest part of its first paint.
