@@ -2,7 +2,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QString>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +123,13 @@ int main(int argc, char* argv[]) {
   // fraction of the time that the default style takes.
   if (!userStyle) QApplication::setStyle(QStringLiteral("windows"));
   fontConfig.join();
+  // Qt's own texts (an edit field's context menu, a message box's details button) in the
+  // window's language, when the system has Qt's translations.
+  QTranslator qtTexts;
+  if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
   QApplication::setApplicationName(QString::fromStdString(GetAppName()));
   QApplication::setWindowIcon(ui::AppIcon());
   // One font for everything, the menu bar and the message boxes included, as the dialogs have

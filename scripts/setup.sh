@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev
-  fonts-wqy-microhei xdg-utils
+  fonts-wqy-microhei xdg-utils qt6-translations-l10n
   xvfb xauth
   # packages and the install check (scripts/package.sh, scripts/check_install.sh)
   file librsvg2-bin desktop-file-utils appstream lintian xdotool x11-utils
