@@ -19,6 +19,7 @@
 #include "link/PosixSerial.h"
 #include "res/Resource.h"
 #include "ui/DialogBuilder.h"
+#include "ui/DialogStyle.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 
@@ -118,10 +119,7 @@ int main(int argc, char* argv[]) {
   const bool userStyle = StyleChosenByUser(argc, argv);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
-  // The window is a classic dialog laid out in dialog units: group frames with their caption on
-  // the line, sunken fields. Qt's classic style draws it that way, and paints the window in a
-  // fraction of the time that the default style takes.
-  if (!userStyle) QApplication::setStyle(QStringLiteral("windows"));
+  if (!userStyle) QApplication::setStyle(ui::ClassicDialogStyle());
   fontConfig.join();
   // Qt's own texts (an edit field's context menu, a message box's details button) in the
   // window's language, when the system has Qt's translations.

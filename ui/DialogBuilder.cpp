@@ -160,6 +160,7 @@ QFont DialogFont() {
   // Hinting runs FreeType's auto-hinter over every glyph before it can be measured or drawn,
   // which for the window's hundred-odd Chinese glyphs is the largest part of its first paint.
   font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
