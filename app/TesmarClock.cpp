@@ -7,15 +7,14 @@
 namespace clocktext {
 
 std::string Format(const std::tm& when, const char* format) {
-  char buffer[kMaxBytes + 1];
-  // strftime returns 0 when the text does not fit (or is empty); the label is then emptied.
-  const size_t n = std::strftime(buffer, sizeof buffer, format, &when);
-  return std::string(buffer, n);
+  // Empty when the text does not fit (or is empty); the label is then emptied.
+  const std::string text = FormatUtf8(when, format, kMaxBytes);
+  return text.size() <= kMaxBytes ? text : std::string();
 }
 
 std::string FormatLocal(std::time_t when, const char* format) {
   std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return std::string();
+  if (!LocalTime(when, local)) return std::string();
   return Format(local, format);
 }
 

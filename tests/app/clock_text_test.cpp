@@ -1,6 +1,5 @@
 // The clock labels' texts and the help command.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <limits>
 #include <string>
@@ -8,9 +7,11 @@
 
 #include "app/TesmarClock.h"
 #include "app/TesmarDlg.h"
+#include "config/Paths.h"
 #include "res/Resource.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ class TimeZone {
     const char* old = getenv("TZ");
     hadOld_ = old != nullptr;
     if (hadOld_) old_ = old;
-    setenv("TZ", tz, 1);
+    testplatform::SetEnv("TZ", tz);
     tzset();
   }
   ~TimeZone() {
-    if (hadOld_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    if (hadOld_) testplatform::SetEnv("TZ", old_); else testplatform::UnsetEnv("TZ");
     tzset();
   }
 
@@ -155,7 +156,7 @@ TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {
   fromPackage.InitDialog();
   fromPackage.OnHelpDocument();
   ASSERT_EQ(desktop.documents.size(), 2u);
-  EXPECT_EQ(desktop.documents[1], "/usr/share/doc/tesmar/help.pdf");
+  EXPECT_EQ(desktop.documents[1], std::string("/usr/share/doc/tesmar") + cfg::kPathSeparator + "help.pdf");
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // The line, token and number rules and the readers of the text files, as tables of cases.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -13,6 +10,7 @@
 #include "config/ModuleProfile.h"
 #include "config/TypeList.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 using cfg::SplitTokens;
 using Tokens = std::vector<std::string>;
@@ -223,10 +221,9 @@ TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
   EXPECT_EQ(s.str(), "new\r\n");
 
   // A folder that cannot be written: the old file stays, and no temporary is left.
-  if (geteuid() != 0) {
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  if (testplatform::SetFolderWritable(dir.path(), false)) {
     EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n"));
-    chmod(dir.path().c_str(), 0755);
+    testplatform::SetFolderWritable(dir.path(), true);
   }
   EXPECT_FALSE(cfg::WriteFileAtomic(dir.path() + "no/such/folder/t.ini", "x"));
   std::stringstream again;
