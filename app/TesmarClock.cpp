@@ -1,14 +1,32 @@
 // The main dialog's clock and help command.
 #include "app/TesmarClock.h"
 
+#include <algorithm>
+
 #include "app/TesmarDlg.h"
 #include "res/Resource.h"
 
 namespace clocktext {
 
 std::string Format(const std::tm& when, const char* format) {
+  // Each conversion goes through strftime() alone and the text between them is copied as it
+  // stands: the Windows C library's strftime() stops at the first byte of a UTF-8 character
+  // such as "时", and its wide wcsftime() at the first such character.
+  std::string text;
+  const std::string f = format;
+  size_t i = 0;
+  while (i < f.size()) {
+    const size_t percent = f.find('%', i);
+    text += f.substr(i, percent - i);
+    if (percent == std::string::npos) break;
+    size_t end = percent + 1;
+    if (end < f.size() && (f[end] == 'E' || f[end] == 'O')) ++end;  // a modifier
+    end = std::min(end + 1, f.size());
+    char piece[kMaxBytes + 1];
+    text.append(piece, std::strftime(piece, sizeof piece, f.substr(percent, end - percent).c_str(), &when));
+    i = end;
+  }
   // Empty when the text does not fit (or is empty); the label is then emptied.
-  const std::string text = FormatUtf8(when, format, kMaxBytes);
   return text.size() <= kMaxBytes ? text : std::string();
 }
 

@@ -15,11 +15,6 @@ constexpr size_t kMaxBytes = 127;
 // longer than kMaxBytes.
 std::string Format(const std::tm& when, const char* format);
 
-// strftime() for a UTF-8 format, giving UTF-8 (on Windows through the wide wcsftime(): the C
-// library's strftime() takes neither); empty when the text is empty or would be longer than
-// maxBytes.
-std::string FormatUtf8(const std::tm& when, const char* format, size_t maxBytes);
-
 // The calendar time as local time, thread-safe (localtime_r, or localtime_s on Windows); false
 // when it has none.
 bool LocalTime(std::time_t when, std::tm& local);

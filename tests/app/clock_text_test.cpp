@@ -59,6 +59,7 @@ TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
       {At(1999, 10, 1, 0, 0, 0), "00时00分00秒", "99年10月01日"},
   };
   for (const Case& c : cases) {
+    if (c.when.tm_sec == 60 && !testplatform::kLeapSeconds) continue;
     EXPECT_EQ(clocktext::Format(c.when, clocktext::kTimeFormat), c.time);
     EXPECT_EQ(clocktext::Format(c.when, clocktext::kDateFormat), c.date);
   }

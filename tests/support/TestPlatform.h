@@ -13,6 +13,14 @@
 
 namespace testplatform {
 
+// Whether the C library's strftime() takes a leap second (tm_sec 60); the one of Windows
+// refuses it, and its localtime() never gives one.
+#ifdef _WIN32
+constexpr bool kLeapSeconds = false;
+#else
+constexpr bool kLeapSeconds = true;
+#endif
+
 inline void SetEnv(const char* name, const std::string& value) {
 #ifdef _WIN32
   _putenv_s(name, value.c_str());

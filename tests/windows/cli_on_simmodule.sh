@@ -12,10 +12,11 @@ work="$(mktemp -d)"
 chmod 700 "$work"
 ports='HKLM\Software\Wine\Ports'
 
+# The new server and its services start with their streams closed (see wine_start.sh).
 restart_server() {
   wineserver -k 2>/dev/null || true
   wineserver -w
-  wineserver -p </dev/null >/dev/null 2>&1
+  sh "$(dirname "$0")/wine_start.sh" "$(command -v wineserver)"
 }
 
 cleanup() {

@@ -2,8 +2,10 @@
 # Starts the Wine server of the tests (wineserver's path is the argument), making the private
 # prefix $WINEPREFIX first when it is missing.
 #
-# The server is started on its own with every stream closed: a server that wine starts inherits
-# the caller's pipes, and CTest waits for them to close, which a persistent server never does.
+# The server and Wine's own services (the device manager among them, which the first program to
+# touch a device would otherwise start) are started here with every stream closed: started by a
+# test, they would inherit its pipes, and CTest would wait for those to close, which a persistent
+# server and its services never do.
 set -eu
 wineserver="$1"
 mkdir -p "$WINEPREFIX"
@@ -11,4 +13,6 @@ mkdir -p "$WINEPREFIX"
 if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
   echo "Making the Wine prefix $WINEPREFIX"
   wineboot -i </dev/null >"$WINEPREFIX.log" 2>&1 || { cat "$WINEPREFIX.log"; exit 1; }
+else
+  wineboot </dev/null >/dev/null 2>&1
 fi
