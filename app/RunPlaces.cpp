@@ -58,7 +58,8 @@ int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDi
   std::error_code ec;
   fs::create_directories(fs::u8path(filesDir), ec);
   int copied = 0;
-  for (fs::directory_iterator it(fs::u8path(defaultsDir), ec), end; !ec && it != end; it.increment(ec)) {
+  const fs::path defaults = fs::u8path(defaultsDir);
+  for (fs::directory_iterator it(defaults, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& from = it->path();
     std::string bytes;
     if (!it->is_regular_file() || !cfg::ReadSmallFile(from.u8string(), bytes)) continue;

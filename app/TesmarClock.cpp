@@ -23,7 +23,8 @@ std::string Format(const std::tm& when, const char* format) {
     if (end < f.size() && (f[end] == 'E' || f[end] == 'O')) ++end;  // a modifier
     end = std::min(end + 1, f.size());
     char piece[kMaxBytes + 1];
-    text.append(piece, std::strftime(piece, sizeof piece, f.substr(percent, end - percent).c_str(), &when));
+    const std::string conversion = f.substr(percent, end - percent);
+    text.append(piece, std::strftime(piece, sizeof piece, conversion.c_str(), &when));
     i = end;
   }
   // Empty when the text does not fit (or is empty); the label is then emptied.

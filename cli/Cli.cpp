@@ -36,7 +36,8 @@ std::string FilesDir(const Command& c) {
   if (!c.configDir.empty()) return ExeDirOr(c.configDir);
   const RunPlaces places = ChooseRunPlaces(CurrentRunEnvironment());
   std::error_code ec;
-  if (!places.portable && !std::filesystem::exists(std::filesystem::u8path(places.filesDir + cfg::kTypeListFile), ec)) {
+  const auto typeList = std::filesystem::u8path(places.filesDir + cfg::kTypeListFile);
+  if (!places.portable && !std::filesystem::exists(typeList, ec)) {
     return places.defaultsDir;
   }
   return places.filesDir;

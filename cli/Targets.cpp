@@ -12,7 +12,8 @@ namespace {
 
 // The number of "COMn" (any case, n without sign or blanks); 0 for any other text.
 int ComNumber(const std::string& value) {
-  if (value.size() < 4 || value.size() > 6 || !cfg::EqualsIgnoringCase(value.substr(0, 3), "COM")) return 0;
+  if (value.size() < 4 || value.size() > 6) return 0;
+  if (!cfg::EqualsIgnoringCase(value.substr(0, 3), "COM")) return 0;
   int n = 0;
   for (size_t i = 3; i < value.size(); ++i) {
     if (value[i] < '0' || value[i] > '9') return 0;

@@ -13,7 +13,9 @@ UINT FilesCodePage() {
   return page;
 }
 
-bool Between(unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; }
+bool Between(unsigned char c, unsigned char low, unsigned char high) {
+  return c >= low && c <= high;
+}
 
 // The length of the two- or four-byte GB18030 sequence that starts at s[i], by its form alone; 0
 // when no such sequence starts there.
@@ -59,7 +61,8 @@ std::string Utf8ToGb18030(const std::string& utf8) {
   const std::wstring wide = Widen(utf8, L'?');
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(FilesCodePage(), 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(FilesCodePage(), 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
   if (n <= 0) return std::string(wide.size(), '?');
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(FilesCodePage(), 0, wide.data(), size, out.data(), n, nullptr, nullptr);

@@ -27,9 +27,9 @@ std::string TemporaryPathOf(const std::string& path);
 // While it writes, the writer holds an exclusive lock on its temporary file (flock() on POSIX
 // systems, LockFileEx() on Windows, where MoveFileExW with write-through does the rename); a
 // temporary left by a writer that died is taken over and so disappears with this save. Refuses
-// bytes larger than kMaxFileBytes (EFBIG), since they could not be read back, and a temporary that another
-// running writer holds (EWOULDBLOCK). Returns false, with the errno value in *error when given,
-// on any failure.
+// bytes larger than kMaxFileBytes (EFBIG), since they could not be read back, and a temporary
+// that another running writer holds (EWOULDBLOCK). Returns false, with the errno value in
+// *error when given, on any failure.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // Creates the file with these bytes unless a file of that name is there already, which is never

@@ -31,33 +31,23 @@ int ErrnoOf(DWORD e) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
+    case ERROR_BAD_NET_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return EACCES;
+    case ERROR_PRIVILEGE_NOT_HELD: return EACCES;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EWOULDBLOCK;
+    case ERROR_LOCK_VIOLATION: return EWOULDBLOCK;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return EINVAL;
+    case ERROR_BAD_PATHNAME: return EINVAL;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    default:
-      return EIO;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    default: return EIO;
   }
 }
 
@@ -130,8 +120,9 @@ bool IsPlainFile(HANDLE h) {
 bool IsNamedBy(HANDLE h, const std::wstring& name) {
   BY_HANDLE_FILE_INFORMATION held{}, named{};
   if (!GetFileInformationByHandle(h, &held)) return false;
-  const HANDLE other = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE other =
+      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (other == INVALID_HANDLE_VALUE) return false;
   const bool same = GetFileInformationByHandle(other, &named) &&
                     held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
@@ -155,11 +146,9 @@ void DeleteHeld(HANDLE h) {
 HANDLE OpenLockedTemporary(const std::wstring& temp, int& err) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     // FILE_FLAG_OPEN_REPARSE_POINT: a link in the temporary file's place is never followed.
-    const HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
-                                 nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH |
-                                     FILE_FLAG_OPEN_REPARSE_POINT,
-                                 nullptr);
+    const HANDLE h = CreateFileW(
+        temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       err = LastErrno();
       return h;
@@ -185,7 +174,8 @@ HANDLE OpenLockedTemporary(const std::wstring& temp, int& err) {
 // ReplaceFileW: it refuses a file that is still open (ERROR_SHARING_VIOLATION), and the writer
 // must hold its lock until the rename is done.
 bool PutInPlace(const std::wstring& temp, const std::wstring& path) {
-  return MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return MoveFileExW(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 }  // namespace
@@ -195,7 +185,8 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
   // Look before opening: a device name opens the device.
   if (IsDeviceName(wide)) return Fail(error, EINVAL);
   WIN32_FILE_ATTRIBUTE_DATA look{};
-  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &look)) return Fail(error, LastErrno());
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &look))
+    return Fail(error, LastErrno());
   if ((look.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Fail(error, EISDIR);
   const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -227,7 +218,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* err
   const HANDLE h = OpenLockedTemporary(temp, err);
   if (h == INVALID_HANDLE_VALUE) return Fail(error, err);
   // Written through to the disk, flushed, then renamed with the rename written through too.
-  const bool ok = Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h) && PutInPlace(temp, target);
+  const bool ok =
+      Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h) && PutInPlace(temp, target);
   if (!ok) {
     err = LastErrno();
     DeleteHeld(h);  // still under our lock: no other writer has it
@@ -256,8 +248,8 @@ bool CreateFileOnce(const std::string& path, const std::string& bytes, int* erro
 
 void RemoveStaleTemporary(const std::string& path) {
   const std::wstring temp = Widen(TemporaryPathOf(path));
-  const HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | DELETE, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   // A running writer holds the lock: leave its file alone. Ours, the file must still bear the
   // name, or we would remove another writer's fresh one.

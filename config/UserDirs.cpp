@@ -16,8 +16,12 @@ std::string UserDir(const char* variableValue, const std::string& home, const ch
   return WithSeparator(WithSeparator(base) + kUserFolderName);
 }
 
-std::string UserConfigDir() { return UserDir(ConfigHomeSetting().c_str(), HomeDir(), kConfigFallback); }
+std::string UserConfigDir() {
+  return UserDir(ConfigHomeSetting().c_str(), HomeDir(), kConfigFallback);
+}
 
-std::string UserStateDir() { return UserDir(StateHomeSetting().c_str(), HomeDir(), kStateFallback); }
+std::string UserStateDir() {
+  return UserDir(StateHomeSetting().c_str(), HomeDir(), kStateFallback);
+}
 
 }  // namespace cfg

@@ -23,7 +23,8 @@ struct Listed {
 // The key's values in the system's order. False when the key cannot be opened.
 bool ReadKey(const PortRegistryKey& key, std::vector<Listed>& out) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return false;
   std::vector<wchar_t> name(16384);  // the longest value name the registry allows, and its end
   for (DWORD index = 0; out.size() < kMaxPorts; ++index) {
     DWORD nameSize = static_cast<DWORD>(name.size());
@@ -57,9 +58,10 @@ std::map<std::string, std::string> FriendlyNames() {
     wchar_t port[64] = {};
     DWORD portBytes = sizeof port - sizeof(wchar_t);
     DWORD type = 0;
-    const bool named = RegQueryValueExW(key, L"PortName", nullptr, &type,
-                                        reinterpret_cast<BYTE*>(port), &portBytes) == ERROR_SUCCESS &&
-                       type == REG_SZ;
+    const bool named =
+        RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(port),
+                         &portBytes) == ERROR_SUCCESS &&
+        type == REG_SZ;
     RegCloseKey(key);
     wchar_t friendly[256] = {};
     if (named && SetupDiGetDeviceRegistryPropertyW(set, &device, SPDRP_FRIENDLYNAME, nullptr,

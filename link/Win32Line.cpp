@@ -70,19 +70,15 @@ SerialLibrary::OpenError OpenErrorOf(DWORD error) {
     case ERROR_DEV_NOT_EXIST:
     case ERROR_BAD_UNIT:
     case ERROR_NOT_READY:
-    case ERROR_DEVICE_NOT_CONNECTED:
-      return OpenError::Missing;
+    case ERROR_DEVICE_NOT_CONNECTED: return OpenError::Missing;
     // Windows answers ERROR_ACCESS_DENIED for a comm port that another program holds: ports
     // are open to every user, and held by one handle at a time.
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_BUSY:
-    case ERROR_LOCK_VIOLATION:
-      return OpenError::Busy;
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return OpenError::Permission;
-    default:
-      return OpenError::Other;
+    case ERROR_LOCK_VIOLATION: return OpenError::Busy;
+    case ERROR_PRIVILEGE_NOT_HELD: return OpenError::Permission;
+    default: return OpenError::Other;
   }
 }
 

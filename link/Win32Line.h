@@ -16,8 +16,9 @@ DWORD RateOf(int baudCode);
 void MakeRaw(DCB& dcb);
 
 // Fills the DCB's line for a baud code and a mode word (parity | data bits | stop bits): raw
-// (MakeRaw), the rate, data bits, parity (fParity set when there is one) and stop bits. Returns false, leaving dcb alone, when the baud
-// code is unknown or the mode word holds a bit or parity code outside the library's codes.
+// (MakeRaw), the rate, data bits, parity (fParity set when there is one) and stop bits. Returns
+// false, leaving dcb alone, when the baud code is unknown or the mode word holds a bit or parity
+// code outside the library's codes.
 bool FillDcb(int baudCode, int mode, DCB& dcb);
 
 // Timeouts with which every read returns at once with what has arrived, and a write gives up

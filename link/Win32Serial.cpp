@@ -16,7 +16,8 @@ void ReleaseHandle(OpenPorts::Handle h) { CloseHandle(HandleOf(h)); }
 
 }  // namespace
 
-Win32SerialLibrary::Win32SerialLibrary(const PortEnumerator& ports) : ports_(ports), open_(ReleaseHandle) {}
+Win32SerialLibrary::Win32SerialLibrary(const PortEnumerator& ports)
+    : ports_(ports), open_(ReleaseHandle) {}
 
 int Win32SerialLibrary::Fail(int port, OpenError error, const std::string& where,
                              const std::string& detail) {
@@ -77,8 +78,7 @@ int Win32SerialLibrary::Flush(int port, int selector) {
   const HANDLE h = HandleOf(p->handle);
   if (!p->open) return -1;
   switch (selector) {
-    case 0:
-      return PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR) ? 0 : -1;
+    case 0: return PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR) ? 0 : -1;
     case flushsel::kPresence: {
       // PurgeComm goes on succeeding on a device that has gone; ClearCommError does not.
       DWORD errors = 0;
@@ -87,8 +87,7 @@ int Win32SerialLibrary::Flush(int port, int selector) {
     }
     case flushsel::kBoth:
       return PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) ? 0 : -1;
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -99,7 +98,8 @@ int Win32SerialLibrary::Write(int port, const uint8_t* bytes, int count) {
   if (!p->open) return 0;
   // The write timeout ends a write that finds no room within kWriteWaitMs.
   DWORD written = 0;
-  if (!WriteFile(HandleOf(p->handle), bytes, static_cast<DWORD>(count), &written, nullptr)) return 0;
+  if (!WriteFile(HandleOf(p->handle), bytes, static_cast<DWORD>(count), &written, nullptr))
+    return 0;
   return static_cast<int>(written);
 }
 

@@ -53,7 +53,8 @@ inline bool SetFolderWritable(const std::string& dir, bool writable) {
 
 inline bool Exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(path), ec));
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(std::filesystem::u8path(path), ec));
 }
 
 inline bool MakeFolder(const std::string& path) {

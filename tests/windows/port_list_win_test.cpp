@@ -20,14 +20,17 @@ class PortListWinTest : public ::testing::Test {
   // Writes the key's values in order: value name and its string, or a number.
   void Write(const std::vector<std::pair<std::wstring, std::wstring>>& values) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(key_.root, key_.path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(key_.root, key_.path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                              nullptr),
               ERROR_SUCCESS);
     for (const auto& [name, data] : values) {
       const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-      RegSetValueExW(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+      RegSetValueExW(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     bytes);
     }
     const DWORD number = 3;
-    RegSetValueExW(h, L"\\Device\\Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegSetValueExW(h, L"\\Device\\Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                   sizeof number);
     RegCloseKey(h);
   }
 

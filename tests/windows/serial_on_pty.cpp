@@ -53,11 +53,13 @@ class SerialOnPty : public ::testing::Test {
 
   // Sends the bytes and reads until the answer ends in a line end, for at most 5 s.
   std::string Ask(const std::string& bytes) {
-    EXPECT_EQ(lib_.Write(port_, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())),
+    EXPECT_EQ(lib_.Write(port_, reinterpret_cast<const uint8_t*>(bytes.data()),
+                         static_cast<int>(bytes.size())),
               static_cast<int>(bytes.size()));
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((answer.empty() || answer.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
+    while ((answer.empty() || answer.back() != '\n') &&
+           std::chrono::steady_clock::now() < deadline) {
       uint8_t buffer[255];
       const int n = lib_.Read(port_, buffer, sizeof buffer);
       if (n > 0)
@@ -107,7 +109,8 @@ TEST_F(SerialOnPty, BytesBothWaysFlushAndPresence) {
 TEST_F(SerialOnPty, OpenTwiceInOneProgramIsBusy) {
   EXPECT_EQ(lib_.Open(port_), -1);
   EXPECT_EQ(lib_.LastOpenError(port_), SerialLibrary::OpenError::Busy);
-  EXPECT_EQ(lib_.LastOpenErrorText(port_), "设备正被其他程序占用：\\\\.\\COM" + std::to_string(port_));
+  EXPECT_EQ(lib_.LastOpenErrorText(port_),
+            "设备正被其他程序占用：\\\\.\\COM" + std::to_string(port_));
 }
 
 // Last: the peer goes away as the simulated module does when unplugged.

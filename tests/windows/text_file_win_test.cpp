@@ -39,8 +39,9 @@ class TextFileWin : public ::testing::Test {
 class LiveWriter {
  public:
   explicit LiveWriter(const std::string& path) {
-    h_ = CreateFileW(cfg::Widen(cfg::TemporaryPathOf(path)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr);
+    h_ = CreateFileW(
+        cfg::Widen(cfg::TemporaryPathOf(path)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr);
     OVERLAPPED at{};
     at.OffsetHigh = 1;
     DWORD n = 0;
@@ -88,7 +89,7 @@ TEST_F(TextFileWin, LeftoverOfADeadWriterGoesOneOfALiveWriterStays) {
 
 TEST_F(TextFileWin, SavesReplaceWholeAndCreateOnceNeverReplaces) {
   const std::string path = dir.path() + "Type.ini";
-  ASSERT_TRUE(cfg::WriteFileAtomic(path, "first\r\n"));  // no old file: moved into place
+  ASSERT_TRUE(cfg::WriteFileAtomic(path, "first\r\n"));   // no old file: moved into place
   ASSERT_TRUE(cfg::WriteFileAtomic(path, "second\r\n"));  // an old file: replaced
   EXPECT_EQ(Get(path), "second\r\n");
   int error = 0;
@@ -102,7 +103,8 @@ TEST_F(TextFileWin, SavesReplaceWholeAndCreateOnceNeverReplaces) {
 }
 
 TEST_F(TextFileWin, DeviceNamesAreNeverOpened) {
-  for (const char* name : {"COM1.ini", "com9", "NUL", "nul.txt", "CON", "aux .ini", "LPT3.ini", "CONOUT$"}) {
+  for (const char* name :
+       {"COM1.ini", "com9", "NUL", "nul.txt", "CON", "aux .ini", "LPT3.ini", "CONOUT$"}) {
     std::string bytes;
     int error = 0;
     EXPECT_FALSE(cfg::ReadSmallFile(dir.path() + name, bytes, &error)) << name;
@@ -134,9 +136,9 @@ TEST(PathsWin, SeparatorsAndAbsolutePaths) {
   const struct {
     const char* path;
     bool absolute;
-  } cases[] = {{"C:\\x", true},   {"c:/x", true},         {"\\\\server\\share", true},
-               {"\\\\.\\COM3", true}, {"C:x", false},     {"\\x", false},
-               {"x\\y", false},   {"", false}};
+  } cases[] = {{"C:\\x", true},       {"c:/x", true}, {"\\\\server\\share", true},
+               {"\\\\.\\COM3", true}, {"C:x", false}, {"\\x", false},
+               {"x\\y", false},       {"", false}};
   for (const auto& c : cases) EXPECT_EQ(cfg::IsAbsolutePath(c.path), c.absolute) << c.path;
   EXPECT_EQ(cfg::TemporaryPathOf("C:\\a/b\\Tesmar.ini"), "C:\\a/b\\.Tesmar.ini.saving");
   EXPECT_EQ(cfg::WithSeparator("C:\\a"), "C:\\a\\");
@@ -148,7 +150,8 @@ TEST(PathsWin, TheExecutablesFolder) {
   ASSERT_TRUE(cfg::IsAbsolutePath(dir)) << dir;
   EXPECT_EQ(dir.back(), '\\');
   EXPECT_EQ(GetAppName(), "text_file_win_test");
-  EXPECT_NE(GetFileAttributesW(cfg::Widen(dir + "text_file_win_test.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(cfg::Widen(dir + "text_file_win_test.exe").c_str()),
+            INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ExeDirOr("D:\\files"), "D:\\files\\");
 }
 

@@ -37,7 +37,8 @@ TEST(Dcb, EveryRateDataBitsParityAndStopBits) {
           const int mode = p.code | d.code | s.code;
           SCOPED_TRACE(std::to_string(r.rate) + " mode " + std::to_string(mode));
           DCB dcb{};
-          dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fOutX = dcb.fInX = TRUE;  // a line with flow control
+          dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fOutX = dcb.fInX =
+              TRUE;  // a line with flow control
           dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
           dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
           ASSERT_TRUE(win32line::FillDcb(r.code, mode, dcb));
@@ -49,7 +50,8 @@ TEST(Dcb, EveryRateDataBitsParityAndStopBits) {
           EXPECT_EQ(dcb.StopBits, s.stop);
           EXPECT_TRUE(dcb.fBinary);
           // Flow control off, whatever the line had.
-          EXPECT_FALSE(dcb.fOutxCtsFlow || dcb.fOutxDsrFlow || dcb.fOutX || dcb.fInX || dcb.fDsrSensitivity);
+          EXPECT_FALSE(dcb.fOutxCtsFlow || dcb.fOutxDsrFlow || dcb.fOutX || dcb.fInX ||
+                       dcb.fDsrSensitivity);
           EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_ENABLE));
           EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
           EXPECT_FALSE(dcb.fAbortOnError);
@@ -60,9 +62,13 @@ TEST(Dcb, CodesOutsideTheTablesLeaveTheLineAlone) {
   const struct {
     int baud, mode;
   } refused[] = {
-      {0, 3}, {8, 3}, {11, 3}, {15, 3}, {-1, 3},  // baud codes between and beyond the table
-      {kBaud9600, 0x10 | 3},                       // the parity mask's other value
-      {kBaud9600, 0x20 | 3},                       // a bit outside every mask
+      {0, 3},
+      {8, 3},
+      {11, 3},
+      {15, 3},
+      {-1, 3},                // baud codes between and beyond the table
+      {kBaud9600, 0x10 | 3},  // the parity mask's other value
+      {kBaud9600, 0x20 | 3},  // a bit outside every mask
       {kBaud9600, -1},
   };
   for (const auto& c : refused) {

@@ -32,7 +32,8 @@ int BaudOf(speed_t speed) {
   const struct {
     speed_t speed;
     int baud;
-  } rates[] = {{B1200, 1200}, {B2400, 2400}, {B4800, 4800}, {B9600, 9600}, {B19200, 19200}, {B38400, 38400}};
+  } rates[] = {{B1200, 1200}, {B2400, 2400},   {B4800, 4800},
+               {B9600, 9600}, {B19200, 19200}, {B38400, 38400}};
   for (const auto& r : rates)
     if (r.speed == speed) return r.baud;
   return 0;
