@@ -23,7 +23,8 @@ namespace {
 
 // Paths are UTF-8: u8path() and u8string() keep them so on Windows too.
 std::string Beside(const std::string& exeDir, const char* relative) {
-  return cfg::WithSeparator((fs::u8path(exeDir) / relative).lexically_normal().u8string());
+  fs::path dir = (fs::u8path(exeDir) / relative).lexically_normal();
+  return cfg::WithSeparator(dir.make_preferred().u8string());
 }
 
 }  // namespace

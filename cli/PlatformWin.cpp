@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <io.h>
 
@@ -19,6 +20,11 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
   return TRUE;  // handled: the process goes on and closes its ports
 }
 
+// The console's code page belongs to the console, which outlives the tool: it is set back.
+UINT previousOutputPage = 0;
+
+void RestoreConsole() { SetConsoleOutputCP(previousOutputPage); }
+
 }  // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -31,7 +37,12 @@ std::vector<std::string> Arguments(int argc, char** argv) {
   return args;
 }
 
-void SetUpConsole() { SetConsoleOutputCP(CP_UTF8); }
+void SetUpConsole() {
+  previousOutputPage = GetConsoleOutputCP();
+  if (previousOutputPage == 0 || previousOutputPage == CP_UTF8) return;  // no console, or set
+  SetConsoleOutputCP(CP_UTF8);
+  std::atexit(RestoreConsole);
+}
 
 bool IsDevicePath(const std::string& value) {
   return value.find_first_of("\\/") != std::string::npos;

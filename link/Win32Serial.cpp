@@ -96,10 +96,10 @@ int Win32SerialLibrary::Write(int port, const uint8_t* bytes, int count) {
   if (!p || bytes == nullptr || count <= 0) return 0;
   std::lock_guard<std::mutex> lock(p->mutex);
   if (!p->open) return 0;
-  // The write timeout ends a write that finds no room within kWriteWaitMs.
+  // The write timeout ends a write that finds no room within kWriteWaitMs. What went out before
+  // a failure counts too.
   DWORD written = 0;
-  if (!WriteFile(HandleOf(p->handle), bytes, static_cast<DWORD>(count), &written, nullptr))
-    return 0;
+  WriteFile(HandleOf(p->handle), bytes, static_cast<DWORD>(count), &written, nullptr);
   return static_cast<int>(written);
 }
 

@@ -48,6 +48,7 @@ expect() {
   out="$("$wine" "$cli" "$@" 2>&1)" || status=$?
   if [ "$status" -eq 0 ] && printf '%s\n' "$out" | grep -qF -- "$text"; then
     echo "ok: tesmar-cli $*"
+    printf '%s\n' "$out" | head -2 | sed 's/^/    /'
   else
     echo "FAILED: tesmar-cli $* (status $status), expected: $text"
     printf '%s\n' "$out"
