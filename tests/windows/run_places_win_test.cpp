@@ -21,8 +21,8 @@ TEST(RunPlacesWin, WritableFoldersAreFoundByTryingAndLeaveNothingBehind) {
 
 TEST(RunPlacesWin, InstalledFilesLiveInTheRoamingApplicationData) {
   const auto readOnly = [](const std::string&) { return false; };
-  const RunPlaces places =
-      ChooseRunPlaces({"C:\\Program Files\\Tesmar\\bin\\", "D:\\Roaming", "C:\\Users\\li", readOnly});
+  const RunPlaces places = ChooseRunPlaces(
+      {"C:\\Program Files\\Tesmar\\bin\\", "D:\\Roaming", "C:\\Users\\li", readOnly});
   EXPECT_FALSE(places.portable);
   EXPECT_EQ(places.filesDir, "D:\\Roaming\\tesmar\\");
   EXPECT_EQ(places.defaultsDir, "C:\\Program Files\\Tesmar\\share\\tesmar\\");

@@ -1,6 +1,7 @@
-// The Windows serial library under Wine, on a pseudo-terminal whose far side (tesmar-ptypeer,
-// started by with_peer.sh) reports the line as the terminal's settings stand. The port number
-// comes in TESMAR_PEER_PORT; without it the tests are skipped.
+// The Windows serial library under Wine, on pseudo-terminals of the Linux build's programs that
+// with_far_side.sh makes Wine's COM ports: tesmar-ptypeer (TESMAR_PEER_PORT), which reports the
+// line as the terminal's settings stand, and the simulated module (TESMAR_SIM_PORT), which
+// answers requests and is pulled out on request. Without them the tests are skipped.
 //
 // A pseudo-terminal carries the rate and the stop bits and keeps the odd/even flag, but the
 // kernel keeps it at 8 data bits and without parity enabled, whatever is asked: those two cannot
@@ -9,9 +10,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "app/ExeDir.h"
+#include "config/ModuleProfile.h"
+#include "link/Protocol.h"
 #include "link/SerialParams.h"
 #include "link/Win32Serial.h"
 
@@ -19,10 +26,10 @@ namespace {
 
 using namespace linecode;
 
-// The peer's port as the system's list would give it.
-class PeerPort : public PortEnumerator {
+// One port as the system's list would give it.
+class OnePort : public PortEnumerator {
  public:
-  explicit PeerPort(int number) : number_(number) {}
+  explicit OnePort(int number) : number_(number) {}
   int EnumSerialPorts(PortNames& names, int& count) override {
     names[0] = "COM" + std::to_string(number_);
     count = 1;
@@ -38,15 +45,25 @@ class PeerPort : public PortEnumerator {
   int number_;
 };
 
-int PeerNumber() {
-  const char* value = std::getenv("TESMAR_PEER_PORT");
+int PortFrom(const char* variable) {
+  const char* value = std::getenv(variable);
   return value != nullptr ? std::atoi(value) : 0;
+}
+
+// Waits up to the deadline for the condition, looking every few milliseconds.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 class SerialOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (port_ == 0) GTEST_SKIP() << "no peer: run through with_peer.sh";
+    if (port_ == 0) GTEST_SKIP() << "no peer: run through with_far_side.sh";
     ASSERT_EQ(lib_.Open(port_), 0) << lib_.LastOpenErrorText(port_);
   }
   void TearDown() override { lib_.Close(port_); }
@@ -70,8 +87,8 @@ class SerialOnPty : public ::testing::Test {
     return answer;
   }
 
-  const int port_ = PeerNumber();
-  PeerPort ports_{port_};
+  const int port_ = PortFrom("TESMAR_PEER_PORT");
+  OnePort ports_{port_};
   Win32SerialLibrary lib_{ports_};
 };
 
@@ -113,24 +130,40 @@ TEST_F(SerialOnPty, OpenTwiceInOneProgramIsBusy) {
             "设备正被其他程序占用：\\\\.\\COM" + std::to_string(port_));
 }
 
-// Last: the peer goes away as the simulated module does when unplugged.
-TEST_F(SerialOnPty, UnpluggedPortFailsThePresenceTestAndEveryReadAndWrite) {
-  ASSERT_EQ(lib_.SetLine(port_, kBaud9600, kData8), 0);
-  const uint8_t hangUp = '!';
-  ASSERT_EQ(lib_.Write(port_, &hangUp, 1), 1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (lib_.Flush(port_, flushsel::kPresence) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_NE(lib_.Flush(port_, flushsel::kPresence), 0);
-  uint8_t buffer[255];
-  EXPECT_LE(lib_.Read(port_, buffer, sizeof buffer), 0);
-  EXPECT_LT(lib_.Write(port_, reinterpret_cast<const uint8_t*>("x"), 1), 1);
-  lib_.Close(port_);
-  EXPECT_EQ(lib_.Open(port_), -1);  // the port is gone
+// The simulated module answers a real request; pulled out (its SIGUSR1), the presence test
+// fails, and so do reads and writes, without blocking.
+TEST(SimulatedModule, AnswersAndOnceUnpluggedFailsEveryCall) {
+  const int port = PortFrom("TESMAR_SIM_PORT");
+  const char* unplug = std::getenv("TESMAR_SIM_UNPLUG");
+  if (port == 0 || unplug == nullptr)
+    GTEST_SKIP() << "no simulated module: run through with_far_side.sh";
+  ModuleProfile profile;
+  ASSERT_TRUE(cfg::ReadModuleProfile(GetExeDir() + "ORV-T433.ini", profile));
+  OnePort ports(port);
+  Win32SerialLibrary lib(ports);
+  ASSERT_EQ(lib.Open(port), 0) << lib.LastOpenErrorText(port);
+  ASSERT_EQ(lib.SetLine(port, kBaud9600, kData8 | kParityNone | kStop1), 0);
+
+  const proto::Bytes request = proto::BuildIdentifyRequest(profile);
+  ASSERT_EQ(lib.Flush(port, flushsel::kBoth), 0);
+  ASSERT_EQ(lib.Write(port, request.data(), static_cast<int>(request.size())),
+            static_cast<int>(request.size()));
+  uint8_t reply[255];
+  EXPECT_TRUE(
+      WaitFor([&] { return lib.Read(port, reply, sizeof reply) > 0; }, std::chrono::seconds(5)));
+  EXPECT_EQ(lib.Flush(port, flushsel::kPresence), 0);
+
+  std::ofstream(std::filesystem::u8path(unplug)) << "now";
+  EXPECT_TRUE(
+      WaitFor([&] { return lib.Flush(port, flushsel::kPresence) != 0; }, std::chrono::seconds(10)));
+  EXPECT_LE(lib.Read(port, reply, sizeof reply), 0);
+  EXPECT_LT(lib.Write(port, request.data(), static_cast<int>(request.size())),
+            static_cast<int>(request.size()));
+  lib.Close(port);
 }
 
 TEST(SerialOpen, NoSuchPortIsMissing) {
-  PeerPort ports(250);
+  OnePort ports(250);
   Win32SerialLibrary lib(ports);
   EXPECT_EQ(lib.Open(250), -1);
   EXPECT_EQ(lib.LastOpenError(250), SerialLibrary::OpenError::Missing);

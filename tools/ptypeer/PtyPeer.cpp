@@ -4,8 +4,6 @@
 // answers what comes over the line:
 //   "?"  one line "<baud> <stop bits> <odd> <parity enabled> <data bits>\n": the line as the
 //        terminal's settings stand after the program on the other side set them;
-//   "!"  hangs up, as the simulated module does when it is unplugged: both sides of the
-//        pseudo-terminal close, the link goes, and the program ends;
 //   any other byte comes back as it is.
 // It also ends on SIGINT or SIGTERM, and by itself after SECONDS (300 unless given), so that a
 // failed test never leaves it behind.
@@ -95,24 +93,21 @@ int main(int argc, char** argv) {
   }
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime);
-  bool hungUp = false;
-  while (stop == 0 && !hungUp && std::chrono::steady_clock::now() < end) {
+  while (stop == 0 && std::chrono::steady_clock::now() < end) {
     pollfd in{pty.master(), POLLIN, 0};
     if (poll(&in, 1, 100) <= 0 || (in.revents & POLLIN) == 0) continue;
     char buffer[256];
     const ssize_t n = read(pty.master(), buffer, sizeof buffer);
     std::string echo;
-    for (ssize_t i = 0; i < n && !hungUp; ++i) {
+    for (ssize_t i = 0; i < n; ++i) {
       if (buffer[i] == '?') {
         Send(pty.master(), echo + LineReport(pty.master()));
         echo.clear();
-      } else if (buffer[i] == '!') {
-        hungUp = true;
       } else {
         echo += buffer[i];
       }
     }
-    if (!hungUp) Send(pty.master(), echo);
+    Send(pty.master(), echo);
   }
   pty.Close();
   unlink(link.c_str());
