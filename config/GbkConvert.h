@@ -10,4 +10,9 @@ namespace cfg::gbk {
 std::string Gb18030ToUtf8(const std::string& bytes);
 std::string Utf8ToGb18030(const std::string& utf8);
 
+// False where the system knows GBK only (code page 936; Wine has no 54936): then GB18030's
+// four-byte sequences become "?", and the few two-byte codes in which the two differ follow
+// GBK.
+bool CoversGb18030();
+
 }  // namespace cfg::gbk

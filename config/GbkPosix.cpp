@@ -38,4 +38,6 @@ std::string Gb18030ToUtf8(const std::string& bytes) { return Convert(bytes, "UTF
 
 std::string Utf8ToGb18030(const std::string& utf8) { return Convert(utf8, "GB18030", "UTF-8"); }
 
+bool CoversGb18030() { return true; }
+
 }  // namespace cfg::gbk

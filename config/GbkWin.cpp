@@ -69,4 +69,6 @@ std::string Utf8ToGb18030(const std::string& utf8) {
   return out;
 }
 
+bool CoversGb18030() { return FilesCodePage() == 54936; }
+
 }  // namespace cfg::gbk
