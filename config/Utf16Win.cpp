@@ -11,21 +11,24 @@ namespace {
 // The code point of the well-formed sequence at s[i] and its length; 0 length when none starts
 // there.
 size_t DecodeAt(const std::string& s, size_t i, uint32_t& cp) {
+  // The lead byte's range: how many bytes follow, the bits it carries, the least code point
+  // that needs that many (anything less is an overlong form).
+  struct Lead {
+    unsigned char low, high;
+    size_t more;
+    uint32_t bits, least;
+  };
+  static const Lead kLeads[] = {
+      {0x00, 0x7F, 0, 0x7F, 0}, {0xC2, 0xDF, 1, 0x1F, 0x80},
+      {0xE0, 0xEF, 2, 0x0F, 0x800}, {0xF0, 0xF4, 3, 0x07, 0x10000}};
   const auto c = static_cast<unsigned char>(s[i]);
-  size_t more = 0;
-  uint32_t least = 0;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    more = 1, cp = c & 0x1F, least = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    more = 2, cp = c & 0x0F, least = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    more = 3, cp = c & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
+  const Lead* lead = nullptr;
+  for (const Lead& l : kLeads)
+    if (c >= l.low && c <= l.high) lead = &l;
+  if (lead == nullptr) return 0;
+  const size_t more = lead->more;
+  const uint32_t least = lead->least;
+  cp = c & lead->bits;
   if (i + more >= s.size()) return 0;  // cut off
   for (size_t k = 1; k <= more; ++k) {
     const auto t = static_cast<unsigned char>(s[i + k]);
