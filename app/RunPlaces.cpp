@@ -1,13 +1,10 @@
 #include "app/RunPlaces.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/ExeDir.h"
 #include "config/FileNames.h"
+#include "config/Paths.h"
 #include "config/TextFile.h"
 #include "config/UserDirs.h"
 
@@ -24,26 +21,18 @@ namespace {
 #define TESMAR_DOC_FROM_BIN "../share/doc/tesmar"
 #endif
 
+// Paths are UTF-8: u8path() and u8string() keep them so on Windows too.
 std::string Beside(const std::string& exeDir, const char* relative) {
-  std::string dir = (fs::path(exeDir) / relative).lexically_normal().string();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  fs::path dir = (fs::u8path(exeDir) / relative).lexically_normal();
+  return cfg::WithSeparator(dir.make_preferred().u8string());
 }
 
 }  // namespace
 
-bool FolderWritable(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
-
 RunEnvironment CurrentRunEnvironment() {
   RunEnvironment env;
   env.exeDir = GetExeDir();
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  env.configHome = configHome != nullptr ? configHome : "";
+  env.configHome = cfg::ConfigHomeSetting();
   env.home = cfg::HomeDir();
   env.writable = FolderWritable;
   return env;
@@ -57,7 +46,7 @@ RunPlaces ChooseRunPlaces(const RunEnvironment& env) {
     return places;
   }
   places.portable = false;
-  places.filesDir = cfg::UserDir(env.configHome.c_str(), env.home, ".config");
+  places.filesDir = cfg::UserDir(env.configHome.c_str(), env.home, cfg::kConfigFallback);
   // With no home folder at all there is no user's folder: the files are looked for beside the
   // executable, and start-up reports those it cannot read.
   if (places.filesDir.empty()) places.filesDir = env.exeDir;
@@ -68,13 +57,14 @@ RunPlaces ChooseRunPlaces(const RunEnvironment& env) {
 
 int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDir) {
   std::error_code ec;
-  fs::create_directories(filesDir, ec);
+  fs::create_directories(fs::u8path(filesDir), ec);
   int copied = 0;
-  for (fs::directory_iterator it(defaultsDir, ec), end; !ec && it != end; it.increment(ec)) {
+  const fs::path defaults = fs::u8path(defaultsDir);
+  for (fs::directory_iterator it(defaults, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& from = it->path();
     std::string bytes;
-    if (!it->is_regular_file() || !cfg::ReadSmallFile(from.string(), bytes)) continue;
-    if (cfg::CreateFileOnce((fs::path(filesDir) / from.filename()).string(), bytes)) ++copied;
+    if (!it->is_regular_file() || !cfg::ReadSmallFile(from.u8string(), bytes)) continue;
+    if (cfg::CreateFileOnce((fs::u8path(filesDir) / from.filename()).u8string(), bytes)) ++copied;
   }
   return copied;
 }

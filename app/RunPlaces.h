@@ -3,7 +3,8 @@
 //   portable:  the executable's folder holds "Type.ini" and may be written (the build folder, an
 //              unpacked archive): the text files and the manual lie beside the executable;
 //   installed: otherwise (a package in /usr/bin, a folder the user cannot write): the text files
-//              live in the user's folder $XDG_CONFIG_HOME/tesmar/ (~/.config/tesmar/), which the
+//              live in the user's folder $XDG_CONFIG_HOME/tesmar/ (~/.config/tesmar/; on Windows
+//              %APPDATA%\tesmar\), which the
 //              installed starting files fill where a file is missing, and the manual lies in the
 //              installed documentation folder.
 #include <functional>
@@ -19,7 +20,7 @@ struct RunPlaces {
 // What the choice looks at; the tests give their own.
 struct RunEnvironment {
   std::string exeDir;         // the executable's folder, ending in "/"
-  std::string configHome;     // $XDG_CONFIG_HOME as set, empty when unset
+  std::string configHome;     // $XDG_CONFIG_HOME (%APPDATA%) as set, empty when unset
   std::string home;           // the user's home folder
   // Whether the program may create and replace files in a folder.
   std::function<bool(const std::string& dir)> writable;
@@ -28,8 +29,11 @@ struct RunEnvironment {
 // The environment of this process.
 RunEnvironment CurrentRunEnvironment();
 
-// True when this process may create and replace files in the folder.
+// True when this process may create and replace files in the folder. On Windows, whose access
+// rights the C library does not read, a file is created there and removed again to find out.
 bool FolderWritable(const std::string& dir);
+// True when path names a regular file (a link is followed).
+bool IsRegularFile(const std::string& path);
 
 RunPlaces ChooseRunPlaces(const RunEnvironment& env);
 

@@ -1,21 +1,39 @@
 // The main dialog's clock and help command.
 #include "app/TesmarClock.h"
 
+#include <algorithm>
+
 #include "app/TesmarDlg.h"
 #include "res/Resource.h"
 
 namespace clocktext {
 
 std::string Format(const std::tm& when, const char* format) {
-  char buffer[kMaxBytes + 1];
-  // strftime returns 0 when the text does not fit (or is empty); the label is then emptied.
-  const size_t n = std::strftime(buffer, sizeof buffer, format, &when);
-  return std::string(buffer, n);
+  // Each conversion goes through strftime() alone and the text between them is copied as it
+  // stands: the Windows C library's strftime() stops at the first byte of a UTF-8 character
+  // such as "时", and its wide wcsftime() at the first such character.
+  std::string text;
+  const std::string f = format;
+  size_t i = 0;
+  while (i < f.size()) {
+    const size_t percent = f.find('%', i);
+    text += f.substr(i, percent - i);
+    if (percent == std::string::npos) break;
+    size_t end = percent + 1;
+    if (end < f.size() && (f[end] == 'E' || f[end] == 'O')) ++end;  // a modifier
+    end = std::min(end + 1, f.size());
+    char piece[kMaxBytes + 1];
+    const std::string conversion = f.substr(percent, end - percent);
+    text.append(piece, std::strftime(piece, sizeof piece, conversion.c_str(), &when));
+    i = end;
+  }
+  // Empty when the text does not fit (or is empty); the label is then emptied.
+  return text.size() <= kMaxBytes ? text : std::string();
 }
 
 std::string FormatLocal(std::time_t when, const char* format) {
   std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return std::string();
+  if (!LocalTime(when, local)) return std::string();
   return Format(local, format);
 }
 

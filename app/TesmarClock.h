@@ -15,6 +15,10 @@ constexpr size_t kMaxBytes = 127;
 // longer than kMaxBytes.
 std::string Format(const std::tm& when, const char* format);
 
+// The calendar time as local time, thread-safe (localtime_r, or localtime_s on Windows); false
+// when it has none.
+bool LocalTime(std::time_t when, std::tm& local);
+
 // Formats a calendar time as local time; the empty text when it has no local time.
 std::string FormatLocal(std::time_t when, const char* format);
 

@@ -154,7 +154,7 @@ int CTesmarDlg::ReadSelectedType() {
 
 int CTesmarDlg::ReadModuleProfile() {
   // The type name comes from a text file: only a plain file name in the program's folder names a
-  // profile. File names on this system are UTF-8.
+  // profile. The program's paths are UTF-8 (Windows' file functions get them as UTF-16).
   const std::string name = GbkToUtf8(m_selType);
   if (!cfg::IsPlainFileName(name)) return 0;
   if (!cfg::ReadModuleProfile(m_exeDir + name + cfg::kProfileExtension, m_profile)) return 0;

@@ -1,7 +1,5 @@
 #include "cli/Changes.h"
 
-#include <strings.h>
-
 #include <charconv>
 #include <vector>
 
@@ -96,7 +94,7 @@ bool ParseWholeInt(const std::string& text, int32_t& out) {
 
 int ParseParity(const std::string& text) {
   for (int i = 0; i < proto::kParityCount; ++i)
-    if (strcasecmp(text.c_str(), proto::ParityText(i).c_str()) == 0) return i;
+    if (cfg::EqualsIgnoringCase(text, proto::ParityText(i))) return i;
   return -1;
 }
 
@@ -122,7 +120,7 @@ proto::Record Changes::ApplyTo(const proto::Record& current) const {
 bool AddSetting(const ModuleProfile& profile, const std::string& key, const std::string& value,
                 Changes& changes, std::string& error) {
   for (const KeyRow& row : kKeys) {
-    if (strcasecmp(key.c_str(), row.name) != 0) continue;
+    if (!cfg::EqualsIgnoringCase(key, row.name)) continue;
     std::string accepted;
     if (Take(profile, row.key, value, changes, accepted)) return true;
     error = key + "=" + value + ": not accepted; " + row.name + " takes " + accepted;

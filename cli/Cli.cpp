@@ -36,7 +36,8 @@ std::string FilesDir(const Command& c) {
   if (!c.configDir.empty()) return ExeDirOr(c.configDir);
   const RunPlaces places = ChooseRunPlaces(CurrentRunEnvironment());
   std::error_code ec;
-  if (!places.portable && !std::filesystem::exists(places.filesDir + cfg::kTypeListFile, ec)) {
+  const auto typeList = std::filesystem::u8path(places.filesDir + cfg::kTypeListFile);
+  if (!places.portable && !std::filesystem::exists(typeList, ec)) {
     return places.defaultsDir;
   }
   return places.filesDir;
@@ -125,7 +126,7 @@ struct TraceOutput {
     if (where == "-") {
       log = std::make_unique<TraceLog>(err);
     } else if (!where.empty()) {
-      file.open(where, std::ios::binary | std::ios::trunc);
+      file.open(std::filesystem::u8path(where), std::ios::binary | std::ios::trunc);
       if (!file) return false;
       log = std::make_unique<TraceLog>(file);
     }

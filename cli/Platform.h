@@ -1,22 +1,30 @@
 #pragma once
-// What the tool needs of the operating system: the port list, the serial library, whether
-// standard error is a terminal, and the interrupt signals. One source file per system
-// (PlatformLinux.cpp); CMake picks it.
-#include <memory>
-
-#include "link/PortList.h"
-#include "link/SerialLibrary.h"
+// What the tool needs of the operating system beyond the port list and the serial library
+// (link/SystemPorts.h): its arguments and console, device paths, whether standard error is a
+// terminal, and the interrupt signals. One source file per system (PlatformLinux.cpp,
+// PlatformWin.cpp); CMake picks it.
+#include <string>
+#include <vector>
 
 namespace cli::platform {
 
-// The port list that the window shows.
-std::unique_ptr<PortEnumerator> SystemPorts();
-// The serial library, opening the ports that ports names.
-std::unique_ptr<SerialLibrary> SerialOver(const PortEnumerator& ports);
+// The command line without the program's name, in UTF-8 (Windows gives main() the ANSI code
+// page's bytes: the wide command line is read instead).
+std::vector<std::string> Arguments(int argc, char** argv);
+// Makes the console show the UTF-8 that the tool writes (Windows); nothing elsewhere.
+void SetUpConsole();
+
+// True when a --port value is a device path rather than a port name: it holds a path separator.
+bool IsDevicePath(const std::string& value);
+// The device that a path stands for, one name for each device, so that a device named twice is
+// worked on once (links resolved on Linux). False with the reason in the window's words when no
+// such device can be had.
+bool DeviceOf(const std::string& path, std::string& device, std::string& reason);
+
 bool StderrIsTerminal();
-// From now on an interrupt or terminate signal only sets a flag that Interrupted() reads, so
-// that every port is closed before the program ends. A closed pipe on the output no longer
-// ends the program either.
+// From now on an interrupt or terminate signal (Ctrl+C, Ctrl+Break, the console closing on
+// Windows) only sets a flag that Interrupted() reads, so that every port is closed before the
+// program ends. A closed pipe on the output no longer ends the program either.
 void CatchInterrupts();
 bool Interrupted();
 

@@ -2,11 +2,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "cli/Platform.h"
-#include "link/PortListLinux.h"
-#include "link/PortNumbers.h"
-#include "link/PosixSerial.h"
+#include "link/OpenError.h"
 
 namespace cli::platform {
 namespace {
@@ -18,15 +17,26 @@ void OnSignal(int) { interrupted = true; }
 
 }  // namespace
 
-// The numbers that the window gives the ports, remembered in the same file.
-std::unique_ptr<PortEnumerator> SystemPorts() {
-  PortSources sources;
-  sources.numbersFile = DefaultPortNumbersFile();
-  return std::make_unique<PortListLinux>(sources);
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-std::unique_ptr<SerialLibrary> SerialOver(const PortEnumerator& ports) {
-  return std::make_unique<PosixSerialLibrary>(ports);
+void SetUpConsole() {}
+
+bool IsDevicePath(const std::string& value) { return value.find('/') != std::string::npos; }
+
+bool DeviceOf(const std::string& path, std::string& device, std::string& reason) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  if (ec) {
+    const SerialLibrary::OpenError error = serialerr::FromErrno(ec.value());
+    const std::string group =
+        error == SerialLibrary::OpenError::Permission ? serialerr::OwningGroup(path) : "";
+    reason = serialerr::Describe(error, path, group, ec.message());
+    return false;
+  }
+  device = canonical.string();
+  return true;
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

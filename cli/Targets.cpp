@@ -1,21 +1,19 @@
 #include "cli/Targets.h"
 
-#include <strings.h>
-
-#include <filesystem>
 #include <set>
 
 #include "cli/Command.h"
+#include "cli/Platform.h"
+#include "config/KeyValue.h"
 #include "link/OpenError.h"
 
 namespace cli {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The number of "COMn" (any case, n without sign or blanks); 0 for any other text.
 int ComNumber(const std::string& value) {
-  if (value.size() < 4 || value.size() > 6 || strncasecmp(value.c_str(), "COM", 3) != 0) return 0;
+  if (value.size() < 4 || value.size() > 6) return 0;
+  if (!cfg::EqualsIgnoringCase(value.substr(0, 3), "COM")) return 0;
   int n = 0;
   for (size_t i = 3; i < value.size(); ++i) {
     if (value[i] < '0' || value[i] > '9') return 0;
@@ -24,20 +22,13 @@ int ComNumber(const std::string& value) {
   return n;
 }
 
-// The reason the window gives for a device that cannot be had.
-std::string Reason(SerialLibrary::OpenError error, const std::string& where, const std::string& detail) {
-  const std::string group =
-      error == SerialLibrary::OpenError::Permission ? serialerr::OwningGroup(where) : "";
-  return serialerr::Describe(error, where, group, detail);
-}
-
 class Resolver {
  public:
   Resolver(PortEnumerator& system, std::vector<Target>& out) : system_(system), out_(out) {}
 
   bool Add(const std::string& value, std::string& error, int& status) {
-    if (strcasecmp(value.c_str(), "all") == 0) return AddAll(error, status);
-    if (value.find('/') != std::string::npos) return AddPath(value, value, error, status);
+    if (cfg::EqualsIgnoringCase(value, "all")) return AddAll(error, status);
+    if (platform::IsDevicePath(value)) return AddPath(value, value, error, status);
     const int number = ComNumber(value);
     if (number <= 0) {
       error = "--port " + value + ": give COMn, a device path, a by-id path or all";
@@ -48,7 +39,7 @@ class Resolver {
     if (!List(error, status)) return false;
     if (!system_.FindPort(number, info) || info.path.empty()) {
       error = value + ": not in the port list (" +
-              Reason(SerialLibrary::OpenError::Missing, value, "") + ")";
+              serialerr::Describe(SerialLibrary::OpenError::Missing, value, "", "") + ")";
       status = kPortFailed;
       return false;
     }
@@ -88,14 +79,13 @@ class Resolver {
   }
 
   bool AddPath(const std::string& name, const std::string& path, std::string& error, int& status) {
-    std::error_code ec;
-    const fs::path device = fs::canonical(path, ec);
-    if (ec) {
-      error = name + ": " + Reason(serialerr::FromErrno(ec.value()), path, ec.message());
+    std::string device, reason;
+    if (!platform::DeviceOf(path, device, reason)) {
+      error = name + ": " + reason;
       status = kPortFailed;
       return false;
     }
-    if (seen_.insert(device.string()).second) out_.push_back({name, device.string()});
+    if (seen_.insert(device).second) out_.push_back({name, device});
     return true;
   }
 

@@ -3,19 +3,21 @@
 
 #include "cli/Cli.h"
 #include "cli/Platform.h"
+#include "link/SystemPorts.h"
 
 int main(int argc, char** argv) {
   namespace platform = cli::platform;
+  platform::SetUpConsole();
   platform::CatchInterrupts();
-  const std::unique_ptr<PortEnumerator> ports = platform::SystemPorts();
+  const std::unique_ptr<PortEnumerator> ports = SystemPortList();
   SystemClock clock;
   cli::System system;
   system.ports = ports.get();
-  system.makeSerial = platform::SerialOver;
+  system.makeSerial = SystemSerialLibrary;
   system.clock = &clock;
   system.out = &std::cout;
   system.err = &std::cerr;
   system.errIsTerminal = platform::StderrIsTerminal();
   system.interrupted = platform::Interrupted;
-  return cli::Run(std::vector<std::string>(argv + 1, argv + argc), system);
+  return cli::Run(platform::Arguments(argc, argv), system);
 }

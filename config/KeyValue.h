@@ -58,6 +58,10 @@ bool ReadKeyValues(const std::string& path, const std::vector<std::string>& keys
 // "key=value" CR LF for each pair, in order.
 std::string FormatKeyValueLines(const std::vector<std::pair<std::string, std::string>>& lines);
 
+// True when the texts are equal with ASCII letters compared regardless of case ("com3" and
+// "COM3"); other bytes are compared as they stand.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // True when name can stand as a file name in the program's folder: not empty, no path separator,
 // not "." or "..", no NUL byte.
 bool IsPlainFileName(std::string_view name);

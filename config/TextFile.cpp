@@ -1,185 +1,22 @@
 #include "config/TextFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+
+#include "config/Paths.h"
 
 namespace cfg {
 
-namespace {
-
-bool Fail(int* error, int err) {
-  if (error != nullptr) *error = err;
-  return false;
-}
-
-// The reason a file of this kind cannot be read as text; 0 for a regular file of fitting size.
-int Unreadable(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
-  if (st.st_size > static_cast<off_t>(kMaxFileBytes)) return EFBIG;
-  return 0;
-}
-
-// Reads to the end, but never more than one byte past the limit: the file may grow after it was
-// measured. Returns 0 or the errno value.
-int ReadBounded(int fd, std::string& bytes) {
-  char buffer[64 * 1024];
-  bytes.clear();
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return 0;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > kMaxFileBytes) return EFBIG;
-  }
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// True when fd is the file that the name stands for right now.
-bool IsNamedBy(int fd, const std::string& name) {
-  struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-// Opens the temporary file, creating it when missing, and takes its lock for this writer alone.
-// The lock must sit on the file that still bears the name: a writer that held it before may have
-// renamed it over its target, or a cleaner removed it, between our open and our lock; then the
-// name is opened afresh. Returns the descriptor, or -1 with errno set.
-int OpenLockedTemporary(const std::string& temp) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const int fd =
-        ::open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      return -1;
-    }
-    if (IsNamedBy(fd, temp)) {
-      struct stat st {};
-      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
-      ::close(fd);
-      errno = EEXIST;  // something that is no file stands in the way
-      return -1;
-    }
-    ::close(fd);
-  }
-  errno = EWOULDBLOCK;
-  return -1;
-}
-
-}  // namespace
-
-bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
-  // Look before opening: opening a device or a FIFO may have effects or wait for a writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Fail(error, errno);
-  if (const int err = Unreadable(st)) return Fail(error, err);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(error, errno);
-  // The name may have been pointed elsewhere since the look: check what was opened.
-  int err = ::fstat(fd, &st) != 0 ? errno : Unreadable(st);
-  if (err == 0) err = ReadBounded(fd, bytes);
-  ::close(fd);
-  if (err != 0) {
-    bytes.clear();
-    return Fail(error, err);
-  }
-  return true;
-}
-
 std::string TemporaryPathOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastSeparator(path);
   const size_t name = slash == std::string::npos ? 0 : slash + 1;
   return path.substr(0, name) + "." + path.substr(name) + ".saving";
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
-  const std::string temp = TemporaryPathOf(path);
-  const int fd = OpenLockedTemporary(temp);
-  if (fd < 0) return Fail(error, errno);
-  // Keep the old file's permissions; a new file gets the usual ones.
-  struct stat st {};
-  const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  bool ok = ::ftruncate(fd, 0) == 0 && ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) &&
-            ::fsync(fd) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
-  const int err = errno;
-  if (!ok) ::unlink(temp.c_str());  // still under our lock: no other writer has it
-  ::close(fd);                      // drops the lock
-  if (!ok) return Fail(error, err);
-  // Make the rename itself durable.
-  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
-bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
-  const std::string temp = TemporaryPathOf(path);
-  const int fd = OpenLockedTemporary(temp);
-  if (fd < 0) return Fail(error, errno);
-  // Unlike a rename, a link never replaces a name that exists.
-  const bool ok = ::ftruncate(fd, 0) == 0 && ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) &&
-                  ::fsync(fd) == 0 && ::link(temp.c_str(), path.c_str()) == 0;
-  const int err = errno;
-  ::unlink(temp.c_str());  // still under our lock: no other writer has it
-  ::close(fd);
-  return ok || Fail(error, err);
-}
-
-void RemoveStaleTemporary(const std::string& path) {
-  const std::string temp = TemporaryPathOf(path);
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return;
-  // A running writer holds the lock: leave its file alone. Ours, the file must still bear the
-  // name, or we would remove another writer's fresh one.
-  struct stat st {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      IsNamedBy(fd, temp)) {
-    ::unlink(temp.c_str());
-  }
-  ::close(fd);
-}
-
-std::string SystemReason(int error) {
-  char buffer[256];
-  return ::strerror_r(error, buffer, sizeof buffer);  // the GNU version returns the text
-}
-
 std::string FailureDetail(const std::string& path, int error) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return (ec ? path : full.lexically_normal().string()) + "\n" + SystemReason(error);
+  const fs::path full = fs::absolute(fs::u8path(path), ec);
+  return (ec ? path : full.lexically_normal().u8string()) + "\n" + SystemReason(error);
 }
 
 }  // namespace cfg

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and replacing the small text files beside the executable, safely: reads are bounded,
-// and a file is replaced whole or not at all, without leaving temporary files behind.
+// and a file is replaced whole or not at all, without leaving temporary files behind. Paths are
+// UTF-8 (converted to UTF-16 on Windows); errors are errno values on every system.
 #include <cstddef>
 #include <string>
 
@@ -13,7 +14,8 @@ constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 // Reads a whole regular file of at most kMaxFileBytes into bytes. Returns false, with the reason
 // as an errno value in *error when given, for a file that cannot be opened, that is no regular
-// file (a folder, a FIFO, a device: EISDIR or EINVAL) or that is larger (EFBIG).
+// file (a folder, a FIFO, a device: EISDIR or EINVAL; on Windows also a device's name such as
+// "COM1.ini", which is never opened) or that is larger (EFBIG).
 bool ReadSmallFile(const std::string& path, std::string& bytes, int* error = nullptr);
 
 // The one temporary file that a save of path writes before it takes path's place: a hidden
@@ -22,11 +24,12 @@ std::string TemporaryPathOf(const std::string& path);
 
 // Replaces the file whole: the bytes go to path's temporary file, which is flushed to the disk
 // and then renamed over path, so a failed or interrupted save leaves the old file as it was.
-// While it writes, the writer holds an exclusive flock() on its temporary file; a temporary left
-// by a writer that died is taken over and so disappears with this save. Refuses bytes larger
-// than kMaxFileBytes (EFBIG), since they could not be read back, and a temporary that another
-// running writer holds (EWOULDBLOCK). Returns false, with the errno value in *error when given,
-// on any failure.
+// While it writes, the writer holds an exclusive lock on its temporary file (flock() on POSIX
+// systems, LockFileEx() on Windows, where MoveFileExW with write-through does the rename); a
+// temporary left by a writer that died is taken over and so disappears with this save. Refuses
+// bytes larger than kMaxFileBytes (EFBIG), since they could not be read back, and a temporary
+// that another running writer holds (EWOULDBLOCK). Returns false, with the errno value in
+// *error when given, on any failure.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // Creates the file with these bytes unless a file of that name is there already, which is never
@@ -35,7 +38,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* err
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // Removes the temporary file that an interrupted save of path left behind, unless a running
-// writer holds it (its flock() is still taken). Safe while other copies of the program run.
+// writer holds it (its lock is still taken). Safe while other copies of the program run.
 void RemoveStaleTemporary(const std::string& path);
 
 // The system's reason for an errno value, e.g. "Permission denied".

@@ -1,6 +1,6 @@
 #pragma once
-// The user's own folders after the XDG base directory rules: where an installed program keeps
-// its settings and its state.
+// The user's own folders, where an installed program keeps its settings and its state: after the
+// XDG base directory rules on Linux, the user's application data folders on Windows.
 #include <string>
 
 namespace cfg {
@@ -8,19 +8,32 @@ namespace cfg {
 // The program's folder name inside the user's folders.
 constexpr char kUserFolderName[] = "tesmar";
 
+// The base folders below the home folder when their variable names none:
+//   settings  ".config" (Linux), "AppData\Roaming" (Windows)
+//   state     ".local/state" (Linux), "AppData\Local" (Windows)
+extern const char kConfigFallback[];
+extern const char kStateFallback[];
+
 // The user's home folder: $HOME when it is an absolute path, else the home of the password
-// database's entry for the user; empty when neither can be had.
+// database's entry for the user (Windows: %USERPROFILE%); empty when none can be had.
 std::string HomeDir();
 
+// The values of the variables that name the base folders, as set (empty when unset):
+// $XDG_CONFIG_HOME and $XDG_STATE_HOME on Linux, %APPDATA% and %LOCALAPPDATA% on Windows.
+std::string ConfigHomeSetting();
+std::string StateHomeSetting();
+
 // "<base>/tesmar/", where base is the variable's value when that is an absolute path, else
-// home + "/" + fallback (a relative or empty value is ignored, as the rules ask). Empty when no
-// absolute base can be had.
+// home + "/" + fallback (a relative or empty value is ignored, as the XDG rules ask). Empty when
+// no absolute base can be had.
 std::string UserDir(const char* variableValue, const std::string& home, const char* fallback);
 
-// $XDG_CONFIG_HOME/tesmar/ (~/.config/tesmar/): the settings of an installed program.
+// The settings of an installed program: $XDG_CONFIG_HOME/tesmar/ (~/.config/tesmar/), on Windows
+// %APPDATA%\tesmar\ (roaming with the user, as settings do).
 std::string UserConfigDir();
-// $XDG_STATE_HOME/tesmar/ (~/.local/state/tesmar/): what the program remembers between runs
-// that is not a setting, such as the numbers of the serial ports.
+// What the program remembers between runs that is not a setting, such as the numbers of the
+// serial ports: $XDG_STATE_HOME/tesmar/ (~/.local/state/tesmar/), on Windows
+// %LOCALAPPDATA%\tesmar\ (this machine's alone).
 std::string UserStateDir();
 
 }  // namespace cfg

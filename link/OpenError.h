@@ -6,10 +6,15 @@
 
 namespace serialerr {
 
-// The cause behind an errno of open(), flock() or ioctl(TIOCEXCL) on a serial device.
+// The detail of an Other failure for a device that is no serial port.
+constexpr char kNotSerialDevice[] = "不是串口设备";
+
+// The cause behind an errno of open(), flock() or ioctl(TIOCEXCL) on a serial device. (On
+// Windows, Win32SerialLibrary maps the system's own error codes.)
 SerialLibrary::OpenError FromErrno(int err);
 
-// The name of the group that owns the file at path; empty when it cannot be told.
+// The name of the group that owns the file at path; empty when it cannot be told. POSIX systems
+// only: on Windows access rights are no matter of a group.
 std::string OwningGroup(const std::string& path);
 
 // One sentence in Simplified Chinese (UTF-8) that names the cause:

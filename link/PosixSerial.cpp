@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kWriteWaitMs = 1000;
-constexpr char kNoSerialDevice[] = "不是串口设备";
 
 // glibc's tcsetattr() reads the settings back and reports EINVAL when the parity or data bits
 // differ from the request. A pseudo-terminal always keeps 8 data bits and no parity, so that
@@ -36,60 +35,39 @@ bool HungUp(int fd) {
   return tcgetattr(fd, &t) != 0;
 }
 
+// The descriptor goes with its exclusive-use flag; closing also drops the flock.
+void ReleaseFd(OpenPorts::Handle fd) {
+  ioctl(static_cast<int>(fd), TIOCNXCL);
+  close(static_cast<int>(fd));
+}
+
 }  // namespace
 
-PosixSerialLibrary::PosixSerialLibrary(const PortEnumerator& ports) : ports_(ports) {}
-
-PosixSerialLibrary::~PosixSerialLibrary() {
-  std::map<int, std::shared_ptr<Port>> all;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    all.swap(open_);
-  }
-  for (auto& entry : all) {
-    std::lock_guard<std::mutex> lock(entry.second->mutex);
-    Release(*entry.second);
-  }
-}
-
-std::shared_ptr<PosixSerialLibrary::Port> PosixSerialLibrary::Find(int port) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = open_.find(port);
-  return it == open_.end() ? nullptr : it->second;
-}
+PosixSerialLibrary::PosixSerialLibrary(const PortEnumerator& ports)
+    : ports_(ports), open_(ReleaseFd) {}
 
 int PosixSerialLibrary::Fail(int port, OpenError error, const std::string& where,
                              const std::string& detail) {
   const std::string group = error == OpenError::Permission ? serialerr::OwningGroup(where) : "";
-  Failure f{error, serialerr::Describe(error, where, group, detail)};
-  std::lock_guard<std::mutex> lock(mutex_);
-  failures_[port] = f;
-  return -1;
+  return open_.Fail(port, error, serialerr::Describe(error, where, group, detail));
 }
 
 int PosixSerialLibrary::FailErrno(int port, int err, const std::string& path) {
   return Fail(port, serialerr::FromErrno(err), path, std::strerror(err));
 }
 
-void PosixSerialLibrary::Release(Port& p) {
-  if (p.fd < 0) return;
-  ioctl(p.fd, TIOCNXCL);
-  close(p.fd);  // also drops the flock
-  p.fd = -1;
-}
-
 int PosixSerialLibrary::Open(int port) {
   PortInfo info;
   if (!ports_.FindPort(port, info) || info.path.empty())
     return Fail(port, OpenError::Missing, "COM" + std::to_string(port));
-  if (Find(port)) return Fail(port, OpenError::Busy, info.path);
+  if (open_.IsOpen(port)) return Fail(port, OpenError::Busy, info.path);
 
   // Look before opening: opening some devices has effects of its own (a watchdog starts
   // counting), so only a serial terminal is opened at all.
   struct stat looked {};
   if (stat(info.path.c_str(), &looked) != 0) return FailErrno(port, errno, info.path);
   if (!serialdev::IsSerialTerminal(looked))
-    return Fail(port, OpenError::Other, info.path, kNoSerialDevice);
+    return Fail(port, OpenError::Other, info.path, serialerr::kNotSerialDevice);
   // O_NONBLOCK: the open does not wait for a carrier; O_NOCTTY: the terminal never becomes ours.
   const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(port, errno, info.path);
@@ -98,7 +76,7 @@ int PosixSerialLibrary::Open(int port) {
   if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != looked.st_rdev ||
       !isatty(fd)) {
     close(fd);
-    return Fail(port, OpenError::Other, info.path, kNoSerialDevice);
+    return Fail(port, OpenError::Other, info.path, serialerr::kNotSerialDevice);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     const int err = errno;
@@ -111,69 +89,53 @@ int PosixSerialLibrary::Open(int port) {
     SetTermios(fd, t);
   }
 
-  auto p = std::make_shared<Port>();
-  p->fd = fd;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_.emplace(port, p).second) {  // opened by another thread meanwhile
-    Release(*p);
-    failures_[port] = {OpenError::Busy, serialerr::Describe(OpenError::Busy, info.path, "", "")};
-    return -1;
-  }
-  failures_.erase(port);
-  return 0;
+  const std::string busy = serialerr::Describe(OpenError::Busy, info.path, "", "");
+  return open_.Add(port, fd, busy) ? 0 : -1;
 }
 
-void PosixSerialLibrary::Close(int port) {
-  std::shared_ptr<Port> p;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = open_.find(port);
-    if (it == open_.end()) return;
-    p = it->second;
-    open_.erase(it);
-  }
-  std::lock_guard<std::mutex> lock(p->mutex);
-  Release(*p);
-}
+void PosixSerialLibrary::Close(int port) { open_.Close(port); }
 
 int PosixSerialLibrary::SetLine(int port, int baudCode, int mode) {
-  auto p = Find(port);
+  auto p = open_.Find(port);
   if (!p) return -1;
   std::lock_guard<std::mutex> lock(p->mutex);
+  const int fd = static_cast<int>(p->handle);
   termios t{};
-  if (p->fd < 0 || tcgetattr(p->fd, &t) != 0) return -1;
-  if (!termline::Apply(baudCode, mode, t) || !SetTermios(p->fd, t)) return -1;
+  if (!p->open || tcgetattr(fd, &t) != 0) return -1;
+  if (!termline::Apply(baudCode, mode, t) || !SetTermios(fd, t)) return -1;
   termios now{};
-  if (tcgetattr(p->fd, &now) != 0) return -1;
+  if (tcgetattr(fd, &now) != 0) return -1;
   return cfgetospeed(&now) == termline::SpeedOf(baudCode) ? 0 : -1;
 }
 
 int PosixSerialLibrary::Flush(int port, int selector) {
-  auto p = Find(port);
+  auto p = open_.Find(port);
   if (!p) return -1;
   std::lock_guard<std::mutex> lock(p->mutex);
-  if (p->fd < 0) return -1;
+  const int fd = static_cast<int>(p->handle);
+  if (!p->open) return -1;
   switch (selector) {
     case 0:
-      return tcflush(p->fd, TCIFLUSH) == 0 ? 0 : -1;
+      return tcflush(fd, TCIFLUSH) == 0 ? 0 : -1;
     case flushsel::kPresence:
-      return HungUp(p->fd) ? -1 : 0;
+      return HungUp(fd) ? -1 : 0;
     case flushsel::kBoth:
-      return tcflush(p->fd, TCIOFLUSH) == 0 ? 0 : -1;
+      return tcflush(fd, TCIOFLUSH) == 0 ? 0 : -1;
     default:
       return -1;
   }
 }
 
 int PosixSerialLibrary::Write(int port, const uint8_t* bytes, int count) {
-  auto p = Find(port);
+  auto p = open_.Find(port);
   if (!p || bytes == nullptr || count <= 0) return 0;
   std::lock_guard<std::mutex> lock(p->mutex);
+  const int fd = static_cast<int>(p->handle);
   using Steady = std::chrono::steady_clock;
   const auto deadline = Steady::now() + std::chrono::milliseconds(kWriteWaitMs);
   int done = 0;
-  while (p->fd >= 0 && done < count) {
-    const ssize_t n = write(p->fd, bytes + done, static_cast<size_t>(count - done));
+  while (p->open && done < count) {
+    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(count - done));
     if (n > 0) {
       done += static_cast<int>(n);
       continue;
@@ -183,7 +145,7 @@ int PosixSerialLibrary::Write(int port, const uint8_t* bytes, int count) {
     using std::chrono::milliseconds;
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Steady::now()).count();
     if (left <= 0) break;
-    pollfd out{p->fd, POLLOUT, 0};
+    pollfd out{fd, POLLOUT, 0};
     if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
     if ((out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
   }
@@ -191,13 +153,14 @@ int PosixSerialLibrary::Write(int port, const uint8_t* bytes, int count) {
 }
 
 int PosixSerialLibrary::Read(int port, uint8_t* buffer, int max) {
-  auto p = Find(port);
+  auto p = open_.Find(port);
   if (!p || buffer == nullptr) return -1;
   if (max <= 0) return 0;
   std::lock_guard<std::mutex> lock(p->mutex);
-  if (p->fd < 0) return -1;
+  const int fd = static_cast<int>(p->handle);
+  if (!p->open) return -1;
   for (;;) {
-    const ssize_t n = read(p->fd, buffer, static_cast<size_t>(max));
+    const ssize_t n = read(fd, buffer, static_cast<size_t>(max));
     if (n >= 0) return static_cast<int>(n);
     if (errno == EINTR) continue;
     return errno == EAGAIN ? 0 : -1;
@@ -205,13 +168,9 @@ int PosixSerialLibrary::Read(int port, uint8_t* buffer, int max) {
 }
 
 SerialLibrary::OpenError PosixSerialLibrary::LastOpenError(int port) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = failures_.find(port);
-  return it == failures_.end() ? OpenError::None : it->second.error;
+  return open_.LastError(port);
 }
 
 std::string PosixSerialLibrary::LastOpenErrorText(int port) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = failures_.find(port);
-  return it == failures_.end() ? std::string() : it->second.text;
+  return open_.LastErrorText(port);
 }

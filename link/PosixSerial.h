@@ -1,10 +1,8 @@
 #pragma once
 // The serial library on POSIX termios: USB serial adapters, built-in UARTs and pseudo-terminals.
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 
+#include "link/OpenPorts.h"
 #include "link/PortList.h"
 #include "link/SerialLibrary.h"
 
@@ -21,8 +19,6 @@ class PosixSerialLibrary : public SerialLibrary {
  public:
   // ports must outlive the library.
   explicit PosixSerialLibrary(const PortEnumerator& ports);
-  // Closes every port still open.
-  ~PosixSerialLibrary() override;
   PosixSerialLibrary(const PosixSerialLibrary&) = delete;
   PosixSerialLibrary& operator=(const PosixSerialLibrary&) = delete;
 
@@ -50,22 +46,9 @@ class PosixSerialLibrary : public SerialLibrary {
   std::string LastOpenErrorText(int port) const override;
 
  private:
-  struct Port {
-    std::mutex mutex;
-    int fd = -1;
-  };
-  struct Failure {
-    OpenError error = OpenError::None;
-    std::string text;
-  };
-
-  std::shared_ptr<Port> Find(int port) const;
   int Fail(int port, OpenError error, const std::string& where, const std::string& detail = {});
   int FailErrno(int port, int err, const std::string& path);
-  static void Release(Port& p);
 
   const PortEnumerator& ports_;
-  mutable std::mutex mutex_;  // guards the two maps, never held during device calls
-  std::map<int, std::shared_ptr<Port>> open_;
-  std::map<int, Failure> failures_;
+  OpenPorts open_;  // closes every port still open when the library goes
 };

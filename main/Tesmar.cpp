@@ -1,6 +1,4 @@
 // The application object: start-up, the modal run of the main window, and the end.
-#include <fontconfig/fontconfig.h>
-
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QString>
@@ -9,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "app/ExeDir.h"
 #include "app/RunPlaces.h"
 #include "app/TesmarDlg.h"
 #include "link/Clock.h"
-#include "link/PortListLinux.h"
-#include "link/PosixSerial.h"
+#include "link/SystemPorts.h"
+#include "main/Start.h"
 #include "res/Resource.h"
 #include "ui/DialogBuilder.h"
 #include "ui/DialogStyle.h"
@@ -25,19 +22,9 @@
 
 namespace {
 
-constexpr const char* kNoDisplay =
-    "Tesmar: 无法打开图形显示，程序需要一个图形桌面 (X11 或 Wayland) 才能运行。\n"
-    "Tesmar: cannot open a display; the program needs a graphical desktop (X11 or Wayland) to "
-    "run.\n";
-
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
-}
-
-// A display to open: an X or Wayland session, or a platform chosen explicitly.
-bool HasDisplay() {
-  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
 }
 
 // While the application object starts, a fatal error means that no display could be opened (the
@@ -46,7 +33,7 @@ bool HasDisplay() {
 QtMessageHandler previousHandler = nullptr;
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fputs(kNoDisplay, stderr);
+    std::fputs(start::kNoDisplay, stderr);
     std::_Exit(1);
   }
   if (previousHandler) previousHandler(type, context, message);
@@ -104,23 +91,21 @@ int main(int argc, char* argv[]) {
     std::printf("%s %s\n", GetAppName().c_str(), TESMAR_VERSION);
     return 0;
   }
-  if (!HasDisplay()) {
-    std::fputs(kNoDisplay, stderr);
+  if (!start::HasDisplay()) {
+    std::fputs(start::kNoDisplay, stderr);
     return 1;
   }
   // The menu bar stays in the window, where the layout puts it: a desktop's global menu would
   // take it out of the fixed-size window, and only asking the session bus whether there is one
   // costs more than drawing the whole window.
   QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-  // Reading the font configuration is the longest single step of a start; it runs on a second
-  // core while the application object connects to the display.
-  std::thread fontConfig([] { FcInit(); });
+  start::FontWarmUp fonts;
   previousHandler = qInstallMessageHandler(StartupMessages);
   const bool userStyle = StyleChosenByUser(argc, argv);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
   if (!userStyle) QApplication::setStyle(ui::ClassicDialogStyle());
-  fontConfig.join();
+  fonts.Wait();
   // Qt's own texts (an edit field's context menu, a message box's details button) in the
   // window's language, when the system has Qt's translations.
   QTranslator qtTexts;
@@ -135,10 +120,8 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(ui::DialogFont());
 
   const RunPlaces places = SetUpRunPlaces();
-  PortSources sources;
-  sources.numbersFile = DefaultPortNumbersFile();
-  PortListLinux ports(sources);
-  PosixSerialLibrary serial(ports);
+  const std::unique_ptr<PortEnumerator> ports = SystemPortList();
+  const std::unique_ptr<SerialLibrary> serial = SystemSerialLibrary(*ports);
   SystemClock clock;
   ui::QtDesktop desktop;
   ui::MainWindow window;
@@ -147,8 +130,8 @@ int main(int argc, char* argv[]) {
   DlgServices services;
   services.ui = &window.ui();
   services.dispatcher = &window.dispatcher();
-  services.serial = &serial;
-  services.ports = &ports;
+  services.serial = serial.get();
+  services.ports = ports.get();
   services.clock = &clock;
   services.desktop = &desktop;
   services.exeDir = places.filesDir;

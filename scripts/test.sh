@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the plain build, then the address and undefined
+# Builds everything and runs every test: the plain build, then the Windows build of the parts
+# without widgets (MinGW-w64) with its tests under Wine, then the address and undefined
 # behaviour sanitizers, then the thread sanitizer over the parts without widgets, then the fuzz
 # targets for 20 s each (scripts/fuzz.sh). After the plain build, the install check
 # (scripts/check_install.sh) packages that build and tries the packages as a user would.
 # Everything it needs is installed first.
-#   scripts/test.sh            all of it
-#   scripts/test.sh --quick    the plain build only
-#   scripts/test.sh --no-fuzz  all but the fuzzing
+#   scripts/test.sh               all of it
+#   scripts/test.sh --quick       the plain build only
+#   scripts/test.sh --no-fuzz     all but the fuzzing
+#   scripts/test.sh --no-windows  all but the Windows build
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -25,17 +27,35 @@ run_build() {  # name, sanitizers, further CMake options
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
 }
 
+# The Windows build: cross-built with MinGW-w64, its tests run under Wine in a private prefix
+# (build-windows/wineprefix) that the first test makes and whose server it starts. The tests on
+# a serial line use the plain build's simulated module and pseudo-terminal peer.
+run_windows() {
+  local dir="$top/build-windows"
+  echo "== windows build"
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_GUI=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+        -DTESMAR_LINUX_BIN_DIR="$top/build-tests/bin" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+}
+
 quick=0
 fuzz=1
+windows=1
 for arg in "$@"; do
   case "$arg" in
     --quick) quick=1 ;;
     --no-fuzz) fuzz=0 ;;
+    --no-windows) windows=0 ;;
   esac
 done
 
 run_build tests ""
 if [ "$quick" -eq 0 ]; then
+  if [ "$windows" -eq 1 ]; then
+    run_windows
+  fi
   "$top/scripts/check_install.sh" "$top/build-tests"
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_build asan "address,undefined"

@@ -1,6 +1,5 @@
 // The clock labels' texts and the help command.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <limits>
 #include <string>
@@ -8,9 +7,11 @@
 
 #include "app/TesmarClock.h"
 #include "app/TesmarDlg.h"
+#include "config/Paths.h"
 #include "res/Resource.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ class TimeZone {
     const char* old = getenv("TZ");
     hadOld_ = old != nullptr;
     if (hadOld_) old_ = old;
-    setenv("TZ", tz, 1);
+    testplatform::SetEnv("TZ", tz);
     tzset();
   }
   ~TimeZone() {
-    if (hadOld_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    if (hadOld_) testplatform::SetEnv("TZ", old_); else testplatform::UnsetEnv("TZ");
     tzset();
   }
 
@@ -58,6 +59,7 @@ TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
       {At(1999, 10, 1, 0, 0, 0), "00时00分00秒", "99年10月01日"},
   };
   for (const Case& c : cases) {
+    if (c.when.tm_sec == 60 && !testplatform::kLeapSeconds) continue;
     EXPECT_EQ(clocktext::Format(c.when, clocktext::kTimeFormat), c.time);
     EXPECT_EQ(clocktext::Format(c.when, clocktext::kDateFormat), c.date);
   }
@@ -155,7 +157,7 @@ TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {
   fromPackage.InitDialog();
   fromPackage.OnHelpDocument();
   ASSERT_EQ(desktop.documents.size(), 2u);
-  EXPECT_EQ(desktop.documents[1], "/usr/share/doc/tesmar/help.pdf");
+  EXPECT_EQ(desktop.documents[1], std::string("/usr/share/doc/tesmar") + cfg::kPathSeparator + "help.pdf");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The main dialog's start-up, the selection by text, and Save, through the in-memory controls.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/DialogFixture.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST_F(Startup, FailedSaveKeepsTheOldFilesAndSaysSo) {
   Start();
   // A folder where the file should be: it can neither be replaced nor removed.
   std::remove((dir.path() + "Tesmar.ini").c_str());
-  ASSERT_EQ(mkdir((dir.path() + "Tesmar.ini").c_str(), 0755), 0);
+  ASSERT_TRUE(testplatform::MakeFolder(dir.path() + "Tesmar.ini"));
   Put("Tesmar.ini/keep", "x");
   dlg->OnSave();
   ASSERT_EQ(BoxTexts(), std::vector<std::string>{"无法保存Tesmar配置文件！"});
@@ -196,7 +196,7 @@ TEST_F(Startup, FailedSaveKeepsTheOldFilesAndSaysSo) {
 
   std::filesystem::remove_all(dir.path() + "Tesmar.ini");
   std::remove((dir.path() + "Company.ini").c_str());
-  ASSERT_EQ(mkdir((dir.path() + "Company.ini").c_str(), 0755), 0);
+  ASSERT_TRUE(testplatform::MakeFolder(dir.path() + "Company.ini"));
   Put("Company.ini/keep", "x");
   ui.boxes.clear();
   dlg->OnSave();

@@ -1,7 +1,5 @@
 // The module type dialog's logic: loading the list from "Type.ini" and storing it back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "res/Resource.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -128,7 +127,7 @@ TEST_F(TypeListDlg, MissingFileGivesTheMessageAndAnEmptyList) {
 TEST_F(TypeListDlg, OkWithAnEmptyListClosesAndKeepsTheFile) {
   Open();  // no file
   EXPECT_TRUE(dlg->OnOK());
-  EXPECT_NE(access(Path().c_str(), F_OK), 0);  // nothing was created
+  EXPECT_FALSE(testplatform::Exists(Path()));  // nothing was created
 
   const std::string original = "SelType=OLD\r\nType=\r\n";
   Write(original);
@@ -144,7 +143,7 @@ TEST_F(TypeListDlg, FileThatCannotBeCreatedKeepsTheDialogOpen) {
   ui.SelectIndex(kList, 1);
   // A folder now stands where the file is to go: no file can replace it, also not for root.
   ASSERT_EQ(unlink(Path().c_str()), 0);
-  ASSERT_EQ(mkdir(Path().c_str(), 0700), 0);
+  ASSERT_TRUE(testplatform::MakeFolder(Path()));
   EXPECT_FALSE(dlg->OnOK());
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "无法创建配置文件！");

@@ -161,13 +161,20 @@ TEST_F(CliRun, HelpAndVersion) {
   EXPECT_EQ(out.str().rfind("tesmar-cli ", 0), 0u);
 }
 
+// A path as a JSON string holds it: a Windows path's backslashes are escaped.
+std::string JsonText(const std::string& path) {
+  std::string text;
+  for (char c : path) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return text;
+}
+
 TEST_F(CliRun, InfoAsJsonAndForPeople) {
   AnswerIdentity();
   AnswerSettings(kBefore);
   // The same device named twice is worked on once.
   EXPECT_EQ(Run({"info", "--port", "COM3", "--port", device, "--json"}), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "{\"port\":\"COM3\",\"device\":\"" + device +
+            "{\"port\":\"COM3\",\"device\":\"" + JsonText(device) +
                 "\",\"ok\":true,\"error\":null,\"detail\":null,"
                 "\"line\":{\"baud\":9600,\"parity\":\"None\",\"data_bits\":8,\"stop_bits\":1},"
                 "\"identity\":{\"model\":\"M-1\",\"version\":\"V2\",\"serial\":\"SN3\"},"

@@ -1,18 +1,17 @@
 // The line, token and number rules and the readers of the text files, as tables of cases.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <fstream>
 #include <sstream>
 
 #include "config/Gbk.h"
+#include "config/GbkConvert.h"
 #include "config/KeyValue.h"
 #include "config/ModuleProfile.h"
 #include "config/TypeList.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 using cfg::SplitTokens;
 using Tokens = std::vector<std::string>;
@@ -223,10 +222,9 @@ TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
   EXPECT_EQ(s.str(), "new\r\n");
 
   // A folder that cannot be written: the old file stays, and no temporary is left.
-  if (geteuid() != 0) {
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  if (testplatform::SetFolderWritable(dir.path(), false)) {
     EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n"));
-    chmod(dir.path().c_str(), 0755);
+    testplatform::SetFolderWritable(dir.path(), true);
   }
   EXPECT_FALSE(cfg::WriteFileAtomic(dir.path() + "no/such/folder/t.ini", "x"));
   std::stringstream again;
@@ -247,4 +245,34 @@ TEST(Gbk, RoundTripsChineseAndMarksBrokenBytes) {
   EXPECT_EQ(Utf8ToGbk("公司"), gbk);
   EXPECT_EQ(GbkToUtf8("abc"), "abc");
   EXPECT_EQ(GbkToUtf8("a\xb9"), "a?");  // a lead byte cut off at the end
+}
+
+// Both systems' conversions (iconv, and the code page functions of Windows) agree on GB18030's
+// two- and four-byte sequences and on what cannot be converted.
+TEST(Gbk, FourByteSequencesAndBrokenBytesAlike) {
+  const struct {
+    std::string gbk, utf8;
+    bool gb18030Only;  // a system with GBK alone (Wine) has other answers
+  } both[] = {
+      {"\xa8\xa6", "é", false},               // two bytes
+      {"\xa2\xe3", "€", true},                // two bytes that GBK gives another character
+      {"\x81\x30\x84\x36", "¥", true},        // four bytes, outside GBK
+      {"\x94\x39\xfc\x36", "😀", true},       // four bytes, beyond the 16-bit plane
+  };
+  for (const auto& c : both) {
+    if (c.gb18030Only && !cfg::gbk::CoversGb18030()) continue;
+    EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
+    EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+  }
+  const struct {
+    std::string in, out;
+  } gbkBroken[] = {
+      {"\x80x", "?x"},              // no lead byte in GB18030
+      {"\xffx", "?x"},
+      {"\x81\x30x", "?0x"},         // a four-byte sequence cut short
+      {"\xb9\x20\xab", "? ?"},      // a lead byte before a blank
+  };
+  for (const auto& c : gbkBroken) EXPECT_EQ(GbkToUtf8(c.in), c.out);
+  EXPECT_EQ(Utf8ToGbk("a\xe5\x85"), "a??");  // a cut UTF-8 sequence: one "?" a byte
+  EXPECT_EQ(Utf8ToGbk("\xc0\xaf"), "??");     // an overlong form
 }

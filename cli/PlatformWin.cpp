@@ -1,0 +1,70 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstdio>
+#include <io.h>
+
+#include "cli/Platform.h"
+#include "config/Utf16.h"
+#include "link/OpenError.h"
+
+namespace cli::platform {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  interrupted = true;
+  return TRUE;  // handled: the process goes on and closes its ports
+}
+
+// The console's code page belongs to the console, which outlives the tool: it is set back.
+UINT previousOutputPage = 0;
+
+void RestoreConsole() { SetConsoleOutputCP(previousOutputPage); }
+
+}  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(cfg::Narrow(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+void SetUpConsole() {
+  previousOutputPage = GetConsoleOutputCP();
+  if (previousOutputPage == 0 || previousOutputPage == CP_UTF8) return;  // no console, or set
+  SetConsoleOutputCP(CP_UTF8);
+  std::atexit(RestoreConsole);
+}
+
+bool IsDevicePath(const std::string& value) {
+  return value.find_first_of("\\/") != std::string::npos;
+}
+
+bool DeviceOf(const std::string& path, std::string& device, std::string& reason) {
+  // A device path such as \\.\COM3 names the device itself: only opening it tells whether it
+  // is there. Any other path must name something that exists; the serial library refuses what
+  // is no comm device.
+  if (path.rfind("\\\\.\\", 0) != 0 &&
+      GetFileAttributesW(cfg::Widen(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    reason = serialerr::Describe(SerialLibrary::OpenError::Missing, path, "", "");
+    return false;
+  }
+  device = path;
+  return true;
+}
+
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+bool Interrupted() { return interrupted; }
+
+}  // namespace cli::platform

@@ -1,0 +1,22 @@
+# One source file per system where the code differs: Foo.cpp is shared, FooPosix.cpp is built
+# for Linux (and other POSIX systems), FooWin.cpp for Windows. Files whose names do not say it are
+# named after POSIX or WINDOWS. Drops from the list variable the sources of the other system.
+function(tesmar_platform_sources var)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "POSIX;WINDOWS")
+  set(kept)
+  foreach(src IN LISTS ${var})
+    get_filename_component(name ${src} NAME)
+    set(posix OFF)
+    set(windows OFF)
+    if(name MATCHES "Posix\\.cpp$" OR name IN_LIST arg_POSIX)
+      set(posix ON)
+    endif()
+    if(name MATCHES "Win\\.cpp$" OR name IN_LIST arg_WINDOWS)
+      set(windows ON)
+    endif()
+    if((WIN32 AND NOT posix) OR (NOT WIN32 AND NOT windows))
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()

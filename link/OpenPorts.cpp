@@ -1,0 +1,71 @@
+#include "link/OpenPorts.h"
+
+OpenPorts::OpenPorts(std::function<void(Handle)> release) : release_(std::move(release)) {}
+
+OpenPorts::~OpenPorts() {
+  std::map<int, std::shared_ptr<Port>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all.swap(open_);
+  }
+  for (auto& entry : all) {
+    std::lock_guard<std::mutex> lock(entry.second->mutex);
+    Release(*entry.second);
+  }
+}
+
+void OpenPorts::Release(Port& p) {
+  if (!p.open) return;
+  release_(p.handle);
+  p.open = false;
+}
+
+std::shared_ptr<OpenPorts::Port> OpenPorts::Find(int port) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = open_.find(port);
+  return it == open_.end() ? nullptr : it->second;
+}
+
+bool OpenPorts::Add(int port, Handle handle, const std::string& busyText) {
+  auto p = std::make_shared<Port>();
+  p->handle = handle;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_.emplace(port, p).second) {  // opened by another thread meanwhile
+    Release(*p);
+    failures_[port] = {SerialLibrary::OpenError::Busy, busyText};
+    return false;
+  }
+  failures_.erase(port);
+  return true;
+}
+
+void OpenPorts::Close(int port) {
+  std::shared_ptr<Port> p;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = open_.find(port);
+    if (it == open_.end()) return;
+    p = it->second;
+    open_.erase(it);
+  }
+  std::lock_guard<std::mutex> lock(p->mutex);
+  Release(*p);
+}
+
+int OpenPorts::Fail(int port, SerialLibrary::OpenError error, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failures_[port] = {error, text};
+  return -1;
+}
+
+SerialLibrary::OpenError OpenPorts::LastError(int port) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = failures_.find(port);
+  return it == failures_.end() ? SerialLibrary::OpenError::None : it->second.error;
+}
+
+std::string OpenPorts::LastErrorText(int port) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = failures_.find(port);
+  return it == failures_.end() ? std::string() : it->second.text;
+}

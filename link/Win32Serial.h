@@ -1,0 +1,49 @@
+#pragma once
+// The serial library on Win32 comm handles. Windows only.
+#include <string>
+
+#include "link/OpenPorts.h"
+#include "link/PortList.h"
+#include "link/SerialLibrary.h"
+
+// A port number leads to a device through the port list (PortEnumerator::FindPort, whose path is
+// "\\.\COMn" for the system's ports), as on POSIX systems.
+//
+// Opening takes the device for this process alone (share mode 0: Windows refuses a second
+// opener; Wine does not). Each open port has a lock of its own, taken for the length of one
+// operation, so the user-interface thread and the worker can use one port at the same time.
+// Reads never block.
+class Win32SerialLibrary : public SerialLibrary {
+ public:
+  // ports must outlive the library.
+  explicit Win32SerialLibrary(const PortEnumerator& ports);
+  Win32SerialLibrary(const Win32SerialLibrary&) = delete;
+  Win32SerialLibrary& operator=(const Win32SerialLibrary&) = delete;
+
+  // Opens the device, keeping its line settings but switching flow control off, with timeouts
+  // that make every read return at once. -1 and a recorded cause when the port number is not
+  // listed, the device is missing, held by another program (or already open here), or is no
+  // comm device (GetCommState fails: the handle is closed again at once).
+  int Open(int port) override;
+  void Close(int port) override;
+  // -1 for an unknown baud code, a mode word outside the codes, a port that is not open or a
+  // device that refuses the line.
+  int SetLine(int port, int baudCode, int mode) override;
+  // Selector 0 empties what was received, 2 both directions (PurgeComm). Selector 1 is the
+  // presence test (ClearCommError, which fails once the device has gone) and discards nothing.
+  // Others fail.
+  int Flush(int port, int selector) override;
+  // Gives up after a second without room; returns the bytes accepted.
+  int Write(int port, const uint8_t* bytes, int count) override;
+  // 0 when nothing has arrived, -1 on a port that is not open or has failed.
+  int Read(int port, uint8_t* buffer, int max) override;
+
+  OpenError LastOpenError(int port) const override;
+  std::string LastOpenErrorText(int port) const override;
+
+ private:
+  int Fail(int port, OpenError error, const std::string& where, const std::string& detail);
+
+  const PortEnumerator& ports_;
+  OpenPorts open_;
+};
