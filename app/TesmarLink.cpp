@@ -16,10 +16,6 @@ constexpr int kLineControls[] = {res::IDC_PORT, res::IDC_BAUD, res::IDC_DATABITS
 // The buttons that are locked while a button's exchange waits or runs.
 constexpr int kCommandButtons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
                                    res::IDC_WRITE};
-// Serial library codes of the entries of m_dataBitsTable (5..8) and m_stopBitsTable (1, 2).
-constexpr int32_t kDataBitsCodes[] = {linecode::kData5, linecode::kData6, linecode::kData7,
-                                      linecode::kData8};
-constexpr int32_t kStopBitsCodes[] = {linecode::kStop1, linecode::kStop2};
 // A port's text is "COM" and its number.
 constexpr size_t kPortPrefixLength = 3;
 
@@ -179,12 +175,12 @@ void CTesmarDlg::FillLineCodes() {
   if (rate >= 0) m_serial.baudCode = proto::BaudCodeOfIndex(rate);
   const int dataBits =
       IndexOf(m_dataBitsTable, cfg::ToInt(ui_.SelectedText(res::IDC_DATABITS)));
-  if (dataBits >= 0) m_serial.dataBitsCode = kDataBitsCodes[dataBits];
+  if (dataBits >= 0) m_serial.dataBitsCode = linecode::kDataBitsCodes[dataBits];
   const int parity = proto::ParityIndex(ui_.SelectedText(res::IDC_PARITY));
   if (parity >= 0) m_serial.parityCode = proto::ParityCodeOfIndex(parity);
   const int stopBits =
       IndexOf(m_stopBitsTable, cfg::ToInt(ui_.SelectedText(res::IDC_STOPBITS)));
-  if (stopBits >= 0) m_serial.stopBitsCode = kStopBitsCodes[stopBits];
+  if (stopBits >= 0) m_serial.stopBitsCode = linecode::kStopBitsCodes[stopBits];
 }
 
 // The worker holds the port for as long as it is open: it takes its closing exit, which closes

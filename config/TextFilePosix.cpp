@@ -95,6 +95,22 @@ int OpenLockedTemporary(const std::string& temp) {
   return -1;
 }
 
+// Opens path's temporary file under its lock and fills it with the bytes, flushed to the disk,
+// with the given permissions. Returns the descriptor, which holds the lock, or -1 with errno set
+// (a temporary that was opened goes again, still under our lock).
+int FillLockedTemporary(const std::string& temp, const std::string& bytes, mode_t mode) {
+  const int fd = OpenLockedTemporary(temp);
+  if (fd < 0) return -1;
+  if (::ftruncate(fd, 0) == 0 && ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) &&
+      ::fsync(fd) == 0) {
+    return fd;
+  }
+  const int err = errno;
+  ::unlink(temp.c_str());
+  ::close(fd);
+  errno = err;
+  return -1;
+}
 }  // namespace
 
 bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
@@ -118,13 +134,12 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
   if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
   const std::string temp = TemporaryPathOf(path);
-  const int fd = OpenLockedTemporary(temp);
-  if (fd < 0) return Fail(error, errno);
   // Keep the old file's permissions; a new file gets the usual ones.
   struct stat st {};
   const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  bool ok = ::ftruncate(fd, 0) == 0 && ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) &&
-            ::fsync(fd) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
+  const int fd = FillLockedTemporary(temp, bytes, mode);
+  if (fd < 0) return Fail(error, errno);
+  const bool ok = std::rename(temp.c_str(), path.c_str()) == 0;
   const int err = errno;
   if (!ok) ::unlink(temp.c_str());  // still under our lock: no other writer has it
   ::close(fd);                      // drops the lock
@@ -141,11 +156,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* err
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error) {
   if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
   const std::string temp = TemporaryPathOf(path);
-  const int fd = OpenLockedTemporary(temp);
+  const int fd = FillLockedTemporary(temp, bytes, 0644);
   if (fd < 0) return Fail(error, errno);
   // Unlike a rename, a link never replaces a name that exists.
-  const bool ok = ::ftruncate(fd, 0) == 0 && ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) &&
-                  ::fsync(fd) == 0 && ::link(temp.c_str(), path.c_str()) == 0;
+  const bool ok = ::link(temp.c_str(), path.c_str()) == 0;
   const int err = errno;
   ::unlink(temp.c_str());  // still under our lock: no other writer has it
   ::close(fd);

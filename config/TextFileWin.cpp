@@ -170,12 +170,25 @@ HANDLE OpenLockedTemporary(const std::wstring& temp, int& err) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Puts the finished temporary file in the target's place, written through to the disk. Not
-// ReplaceFileW: it refuses a file that is still open (ERROR_SHARING_VIOLATION), and the writer
-// must hold its lock until the rename is done.
-bool PutInPlace(const std::wstring& temp, const std::wstring& path) {
-  return MoveFileExW(temp.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+// Writes the bytes into path's temporary file under its lock, written through and flushed, and
+// moves it to path with the given MoveFileExW flags while the lock is held. On a failure the
+// temporary goes, still under our lock, so that no other writer has it.
+bool WriteThroughTemporary(const std::string& path, const std::string& bytes, DWORD moveFlags,
+                           int* error) {
+  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
+  const std::wstring target = Widen(path);
+  const std::wstring temp = Widen(TemporaryPathOf(path));
+  int err = 0;
+  const HANDLE h = OpenLockedTemporary(temp, err);
+  if (h == INVALID_HANDLE_VALUE) return Fail(error, err);
+  const bool ok = Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h) &&
+                  MoveFileExW(temp.c_str(), target.c_str(), moveFlags);
+  if (!ok) {
+    err = LastErrno();
+    DeleteHeld(h);
+  }
+  CloseHandle(h);  // drops the lock
+  return ok || Fail(error, err);
 }
 
 }  // namespace
@@ -210,40 +223,16 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
   return true;
 }
 
+// Not ReplaceFileW: it refuses a file that is still open (ERROR_SHARING_VIOLATION), and the
+// writer must hold its lock until the rename is done.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
-  const std::wstring target = Widen(path);
-  const std::wstring temp = Widen(TemporaryPathOf(path));
-  int err = 0;
-  const HANDLE h = OpenLockedTemporary(temp, err);
-  if (h == INVALID_HANDLE_VALUE) return Fail(error, err);
-  // Written through to the disk, flushed, then renamed with the rename written through too.
-  const bool ok =
-      Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h) && PutInPlace(temp, target);
-  if (!ok) {
-    err = LastErrno();
-    DeleteHeld(h);  // still under our lock: no other writer has it
-  }
-  CloseHandle(h);  // drops the lock
-  return ok || Fail(error, err);
+  return WriteThroughTemporary(path, bytes, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH,
+                               error);
 }
 
+// Without MOVEFILE_REPLACE_EXISTING the move never replaces a name that exists.
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
-  const std::wstring target = Widen(path);
-  const std::wstring temp = Widen(TemporaryPathOf(path));
-  int err = 0;
-  const HANDLE h = OpenLockedTemporary(temp, err);
-  if (h == INVALID_HANDLE_VALUE) return Fail(error, err);
-  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a name that exists.
-  const bool ok = Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h) &&
-                  MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!ok) {
-    err = LastErrno();
-    DeleteHeld(h);
-  }
-  CloseHandle(h);
-  return ok || Fail(error, err);
+  return WriteThroughTemporary(path, bytes, MOVEFILE_WRITE_THROUGH, error);
 }
 
 void RemoveStaleTemporary(const std::string& path) {

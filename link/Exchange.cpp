@@ -25,12 +25,6 @@ bool ReadMore(SerialLibrary& serial, int port, Reply& reply, const Options& opti
 
 bool Gone(SerialLibrary& serial, int port) { return serial.Flush(port, flushsel::kPresence) != 0; }
 
-int ReadReply(SerialLibrary& serial, int port, Reply& reply) {
-  const int n = serial.Read(port, reply.bytes, kReadMax);
-  reply.count = n <= 0 ? 0 : (n > kReadMax ? kReadMax : n);
-  return reply.count;
-}
-
 Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
                 const Options& options) {
   reply.count = 0;

@@ -47,10 +47,6 @@ struct Options {
 // True when the presence test says that the device has gone away.
 bool Gone(SerialLibrary& serial, int port);
 
-// Reads once what has arrived, at most kReadMax bytes. A negative result of the library counts
-// as nothing. Returns reply.count.
-int ReadReply(SerialLibrary& serial, int port, Reply& reply);
-
 // Collects a reply for waitMs: waits the whole time and reads once, or, with options.complete,
 // reads as bytes come and ends as soon as the reply is whole. A failed read that the presence
 // test confirms gives Lost.

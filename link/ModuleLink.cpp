@@ -9,9 +9,17 @@ constexpr int kWriteReplyWaitMs = 1000;  // for the reply to a write
 constexpr int kWriteLineWaitMs = 1000;   // before the line follows the module
 constexpr char kParityLetters[] = "NEO";
 
-// Serial library codes of 5..8 data bits and of 1 and 2 stop bits.
-constexpr int32_t kDataBitsCodes[] = {linecode::kData5, linecode::kData6, linecode::kData7,
-                                      linecode::kData8};
+// A settings or write reply counts only when it holds a settings record.
+exch::ReplyTest HoldsSettings(const ModuleProfile& p) {
+  return [&p](const exch::Reply& r) {
+    proto::Record ignored;
+    return proto::FindSettings(p, r.bytes, r.count, ignored);
+  };
+}
+// It is whole once a record stands after the header's place.
+exch::ReplyTest SettingsWhole(const ModuleProfile& p) {
+  return [&p](const exch::Reply& r) { return proto::SettingsComplete(p, r.bytes, r.count); };
+}
 
 // A request is not sent once the caller's stop condition holds.
 bool Stopping(const Options& options) { return options.stop && options.stop(); }
@@ -42,17 +50,17 @@ bool LineCodes(const Line& line, SerialParams& codes) {
     return false;
   }
   codes.baudCode = proto::BaudCodeOfIndex(rate);
-  codes.dataBitsCode = kDataBitsCodes[line.dataBits - 5];
+  codes.dataBitsCode = linecode::kDataBitsCodes[line.dataBits - 5];
   codes.parityCode = proto::ParityCodeOfIndex(line.parity);
-  codes.stopBitsCode = line.stopBits == 2 ? linecode::kStop2 : linecode::kStop1;
+  codes.stopBitsCode = linecode::kStopBitsCodes[line.stopBits - 1];
   return true;
 }
 
 bool LineOfCodes(const SerialParams& codes, Line& line) {
-  constexpr int kDataBitsCount = static_cast<int>(std::size(kDataBitsCodes));
+  constexpr int kDataBitsCount = static_cast<int>(std::size(linecode::kDataBitsCodes));
   int rate = 0, data = 0, parity = 0;
   while (rate < proto::kRateCount && proto::BaudCodeOfIndex(rate) != codes.baudCode) ++rate;
-  while (data < kDataBitsCount && kDataBitsCodes[data] != codes.dataBitsCode) ++data;
+  while (data < kDataBitsCount && linecode::kDataBitsCodes[data] != codes.dataBitsCode) ++data;
   while (parity < proto::kParityCount && proto::ParityCodeOfIndex(parity) != codes.parityCode) {
     ++parity;
   }
@@ -152,12 +160,11 @@ Error ModuleLink::Exchange(const proto::Bytes& request, int waitMs, exch::Reply&
   return reply.count > 0 ? Error::ShortReply : Error::NoReply;
 }
 
-Error ModuleLink::Identify(proto::Identity& out, exch::Reply* rawReply) {
+Error ModuleLink::Identify(proto::Identity& out) {
   exch::Reply reply;
   const Error error =
       Exchange(proto::BuildIdentifyRequest(profile_), exch::kIdentifyWaitMs, reply, {},
                [](const exch::Reply& r) { return proto::IdentityComplete(r.count); });
-  if (rawReply != nullptr) *rawReply = reply;
   if (error == Error::None) out = proto::DecodeIdentity(reply.bytes, reply.count);
   // Any byte is an identity reply: a short one is no failure of its own.
   return error == Error::ShortReply ? Error::None : error;
@@ -166,13 +173,8 @@ Error ModuleLink::Identify(proto::Identity& out, exch::Reply* rawReply) {
 Error ModuleLink::ReadSettings(proto::Record& out) {
   exch::Reply reply;
   const ModuleProfile& p = profile_;
-  const Error error = Exchange(
-      proto::BuildSettingsRequest(p), exch::kSettingsWaitMs, reply,
-      [&p](const exch::Reply& r) {
-        proto::Record ignored;
-        return proto::FindSettings(p, r.bytes, r.count, ignored);
-      },
-      [&p](const exch::Reply& r) { return proto::SettingsComplete(p, r.bytes, r.count); });
+  const Error error = Exchange(proto::BuildSettingsRequest(p), exch::kSettingsWaitMs, reply,
+                               HoldsSettings(p), SettingsWhole(p));
   if (error == Error::None) proto::FindSettings(p, reply.bytes, reply.count, out);
   return error;
 }
@@ -204,13 +206,8 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
   if (onSent) onSent();
 
   const ModuleProfile& p = profile_;
-  o.accept = [&p](const exch::Reply& r) {
-    proto::Record ignored;
-    return proto::FindSettings(p, r.bytes, r.count, ignored);
-  };
-  if (options_.fast) {
-    o.complete = [&p](const exch::Reply& r) { return proto::SettingsComplete(p, r.bytes, r.count); };
-  }
+  o.accept = HoldsSettings(p);
+  if (options_.fast) o.complete = SettingsWhole(p);
   exch::Reply reply;
   const exch::Outcome outcome = exch::Collect(serial_, clock_, port_, kWriteReplyWaitMs, reply, o);
   if (outcome == exch::Outcome::Stopped || outcome == exch::Outcome::Lost) {

@@ -114,8 +114,8 @@ class ModuleLink {
   // Sets the line: LineNotSet, or PortLost when the device has gone.
   Error SetLine(const Line& line);
   // The identity request: any reply counts (its first bytes are not defined, and a short one is
-  // legitimate). rawReply, when given, receives the reply's bytes.
-  Error Identify(proto::Identity& out, exch::Reply* rawReply = nullptr);
+  // legitimate).
+  Error Identify(proto::Identity& out);
   // The settings request: only a settings record counts.
   Error ReadSettings(proto::Record& out);
   // Writes the settings and checks the module's reply against them; then, after the wait,

@@ -1,12 +1,11 @@
 #include "link/PortNumbers.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 
-#include "config/KeyValue.h"
+#include "config/TextFile.h"
 #include "config/UserDirs.h"
 #include "link/PortList.h"
 
@@ -69,25 +68,14 @@ bool PortNumbers::Parse(const std::string& text, std::map<std::string, int>& num
   return true;
 }
 
-bool PortNumbers::ReadAll(std::string& text) const {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  text = bytes.str();
-  return !in.bad();
-}
-
 void PortNumbers::Load() {
   loaded_ = true;
   if (file_.empty()) return;
-  std::error_code ec;
-  const auto status = std::filesystem::status(file_, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return;  // nothing remembered yet
   std::string text;
-  const bool read = status.type() == std::filesystem::file_type::regular &&
-                    std::filesystem::file_size(file_, ec) <= kMaxFileBytes && !ec && ReadAll(text);
-  if (!read || !Parse(text, numberOf_)) {
+  int error = 0;
+  const bool read = cfg::ReadSmallFile(file_, text, &error);
+  if (!read && (error == ENOENT || error == ENOTDIR)) return;  // nothing remembered yet
+  if (!read || text.size() > kMaxFileBytes || !Parse(text, numberOf_)) {
     numberOf_.clear();  // numbers are handed out afresh, and the file is replaced
     rewrite_ = true;
   }

@@ -32,7 +32,6 @@ class PortNumbers {
   // Reads the file once. An unreadable or corrupt file is ignored, and rewritten by Save.
   void Load();
   void Save();
-  bool ReadAll(std::string& text) const;
 
   std::string file_;
   bool loaded_ = false;

@@ -247,11 +247,4 @@ bool BuildWriteRequest(const ModuleProfile& profile, const SettingsTexts& texts,
   return true;
 }
 
-bool LineOfRecord(const Record& record, int32_t& baudCode, int32_t& parityCode) {
-  if (record[kRatePos] >= kRateCount || record[kParityPos] >= kParityCount) return false;
-  baudCode = BaudCodeOfIndex(record[kRatePos]);
-  parityCode = ParityCodeOfIndex(record[kParityPos]);
-  return true;
-}
-
 }  // namespace proto

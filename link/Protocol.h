@@ -138,8 +138,4 @@ struct WriteRequest {
 bool BuildWriteRequest(const ModuleProfile& profile, const SettingsTexts& texts, WriteRequest& out,
                        std::vector<Field>* refused = nullptr);
 
-// The record's serial rate and parity as serial library codes. False when a code lies outside
-// its table.
-bool LineOfRecord(const Record& record, int32_t& baudCode, int32_t& parityCode);
-
 }  // namespace proto

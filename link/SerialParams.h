@@ -20,4 +20,7 @@ constexpr int32_t kData5 = 0, kData6 = 1, kData7 = 2, kData8 = 3;
 constexpr int32_t kStop1 = 0, kStop2 = 4;
 constexpr int32_t kParityNone = 0, kParityEven = 0x18, kParityOdd = 0x08;
 constexpr int32_t kDataBitsMask = 0x03, kStopBitsMask = 0x04, kParityMask = 0x18;
+// The codes of 5, 6, 7 and 8 data bits, and of 1 and 2 stop bits, in that order.
+constexpr int32_t kDataBitsCodes[] = {kData5, kData6, kData7, kData8};
+constexpr int32_t kStopBitsCodes[] = {kStop1, kStop2};
 }  // namespace linecode
