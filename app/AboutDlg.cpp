@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 #include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"

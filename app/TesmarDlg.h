@@ -96,7 +96,7 @@ class CTesmarDlg {
   PortNames m_portNames;
   int m_portCount = 0;
   // The folder of the text files: beside the executable when the program runs portable, the
-  // user's settings folder when it is installed (app/RunPlaces.h).
+  // user's settings folder when it is installed (config/RunPlaces.h).
   std::string m_exeDir;
   std::string m_manualDir;  // the folder of help.pdf
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ExeDir.h"
-#include "app/RunPlaces.h"
+#include "config/ExeDir.h"
+#include "config/RunPlaces.h"
 #include "cli/Command.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/ExeDir.h"
-#include "app/RunPlaces.h"
+#include "config/ExeDir.h"
+#include "config/RunPlaces.h"
 #include "app/TesmarDlg.h"
 #include "link/Clock.h"
 #include "link/SystemPorts.h"

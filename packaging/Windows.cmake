@@ -1,5 +1,5 @@
 # Install rules for Windows: the layout of the installed program on Linux, so that the program
-# finds its starting files and its manual the same way (app/RunPlaces.h):
+# finds its starting files and its manual the same way (config/RunPlaces.h):
 #   bin/                 Tesmar.exe, tesmar-cli.exe, and Qt's DLLs and plugins (windeployqt);
 #   share/tesmar/        the starting text files, copied to %APPDATA%\tesmar\ at the first start
 #                        when bin/ cannot be written (C:\Program Files\...);

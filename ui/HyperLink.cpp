@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Desktop.h"
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 #include "ui/QtDesktop.h"
 
 namespace {

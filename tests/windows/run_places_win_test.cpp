@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/RunPlaces.h"
+#include "config/RunPlaces.h"
 #include "config/UserDirs.h"
 #include "tests/support/TempDir.h"
 

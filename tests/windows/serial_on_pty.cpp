@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 #include "config/ModuleProfile.h"
 #include "link/Protocol.h"
 #include "link/SerialParams.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 #include "config/Paths.h"
 #include "config/TextFile.h"
 #include "config/Utf16.h"

@@ -1,7 +1,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 
 std::string ExecutablePath() {
   char buffer[PATH_MAX];

@@ -1,8 +1,8 @@
-#include "app/RunPlaces.h"
+#include "config/RunPlaces.h"
 
 #include <filesystem>
 
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 #include "config/FileNames.h"
 #include "config/Paths.h"
 #include "config/TextFile.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 #include "config/Utf16.h"
 
 std::string ExecutablePath() {

@@ -1,6 +1,6 @@
 // Where the program keeps its text files: beside the executable (portable) or in the user's
 // folder (installed), and the first start's copy of the starting files.
-#include "app/RunPlaces.h"
+#include "config/RunPlaces.h"
 
 #include <gtest/gtest.h>
 

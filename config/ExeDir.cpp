@@ -1,4 +1,4 @@
-#include "app/ExeDir.h"
+#include "config/ExeDir.h"
 
 #include "config/Paths.h"
 

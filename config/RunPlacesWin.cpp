@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/RunPlaces.h"
+#include "config/RunPlaces.h"
 #include "config/Paths.h"
 #include "config/Utf16.h"
 

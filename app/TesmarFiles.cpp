@@ -1,0 +1,146 @@
+// The dialog's text files: the type list and profile it reads at start and at every opening, the
+// saved settings and the support information it reads at start and writes on 保存.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/TesmarDlg.h"
+#include "config/FileNames.h"
+#include "config/Gbk.h"
+#include "config/KeyValue.h"
+#include "config/SavedSettings.h"
+#include "config/TextFile.h"
+#include "config/TypeList.h"
+#include "res/Resource.h"
+
+namespace {
+
+
+// The control of each saved setting, in the file's order (cfg::Saved).
+struct SavedControl {
+  int control;
+  bool isEdit;
+};
+constexpr SavedControl kSavedControls[] = {
+    {res::IDC_PORT, false},           // SerialPortNum
+    {res::IDC_BAUD, false},           // SerialPortBaud
+    {res::IDC_DATABITS, false},       // SerialPortData
+    {res::IDC_PARITY, false},         // SerialPortParity
+    {res::IDC_STOPBITS, false},       // SerialPortStop
+    {res::IDC_MODULE_BAUD, false},    // ModuleBaud
+    {res::IDC_MODULE_PARITY, false},  // ModuleParity
+    {res::IDC_AIR_RATE, false},       // ModuleSpeed
+    {res::IDC_CHANNEL, true},         // ModuleChannelNumber
+    {res::IDC_FREQ, true},            // ModuleCarrierFrequency
+    {res::IDC_ADDRESS, true},         // ModuleAddress
+    {res::IDC_POWER, false},          // ModuleTxPower
+};
+static_assert(sizeof kSavedControls / sizeof kSavedControls[0] == cfg::kSavedCount,
+              "one control for each saved setting");
+
+// The support information shown in the main window, in the order in which it is written.
+struct SupportKey {
+  const char* key;
+  int control;
+};
+constexpr SupportKey kSupportKeys[] = {
+    {"Company", res::IDC_COMPANY},
+    {"Telephone", res::IDC_TELEPHONE},
+    {"WebSite", res::IDC_WEBSITE},
+};
+
+template <typename Table>
+std::vector<std::string> KeysOf(const Table& table) {
+  std::vector<std::string> keys;
+  for (const auto& row : table) keys.emplace_back(row.key);
+  return keys;
+}
+
+}  // namespace
+
+int CTesmarDlg::ReadSelectedType() {
+  cfg::TypeListFile file;
+  // Only the selection is wanted: the names are not kept.
+  if (!cfg::ReadTypeList(m_exeDir + cfg::kTypeListFile, file, 0)) return 0;
+  if (file.hasSelType) m_selType = file.selType;
+  return 1;
+}
+
+int CTesmarDlg::ReadModuleProfile() {
+  // The type name comes from a text file: only a plain file name in the program's folder names a
+  // profile. The program's paths are UTF-8 (Windows' file functions get them as UTF-16).
+  const std::string name = GbkToUtf8(m_selType);
+  if (!cfg::IsPlainFileName(name)) return 0;
+  if (!cfg::ReadModuleProfile(m_exeDir + name + cfg::kProfileExtension, m_profile)) return 0;
+  ui_.ResetList(res::IDC_POWER);
+  for (int32_t v : cfg::PowerValues(m_profile)) ui_.AddEntry(res::IDC_POWER, std::to_string(v));
+  ui_.SelectIndex(res::IDC_POWER, 0);
+  return 1;
+}
+
+int CTesmarDlg::ReadSavedSettings() {
+  const bool opened = cfg::ReadKeyValues(
+      m_exeDir + cfg::kSavedSettingsFile,
+      cfg::SavedKeyList(),
+      [this](size_t k, const std::string& value) {
+        const SavedControl& row = kSavedControls[k];
+        if (row.isEdit) {
+          ui_.SetText(row.control, GbkToUtf8(value));
+        } else {
+          ui_.SelectEntryByText(row.control, GbkToUtf8(value));
+        }
+      });
+  return opened ? 1 : 0;
+}
+
+int CTesmarDlg::ReadSupportInfo() {
+  const bool opened = cfg::ReadKeyValues(
+      m_exeDir + cfg::kSupportFile, KeysOf(kSupportKeys), [this](size_t k, const std::string& value) {
+        const int control = kSupportKeys[k].control;
+        const std::string text = GbkToUtf8(value);
+        ui_.SetText(control, text);
+        if (control == res::IDC_WEBSITE) {
+          ui_.SetLinkAddress(control, text);
+          ui_.SetUnderlined(control, false);
+        }
+      });
+  return opened ? 1 : 0;
+}
+
+void CTesmarDlg::OnSave() {
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (size_t k = 0; k < cfg::kSavedCount; ++k) {
+    const SavedControl& row = kSavedControls[k];
+    std::string value;
+    if (row.isEdit) {
+      value = ui_.GetText(row.control);
+    } else {
+      value = ui_.SelectedIndex(row.control) < 0 ? "0" : ui_.SelectedText(row.control);
+    }
+    settings.emplace_back(cfg::kSavedKeys[k], Utf8ToGbk(value));
+  }
+  const std::string settingsPath = m_exeDir + cfg::kSavedSettingsFile;
+  int error = 0;
+  if (!cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
+    ui_.MessageBoxWithDetails("无法保存Tesmar配置文件！", "", UiOps::Icon::None,
+                              cfg::FailureDetail(settingsPath, error));
+    return;
+  }
+
+  std::vector<std::pair<std::string, std::string>> support;
+  for (const SupportKey& row : kSupportKeys) {
+    support.emplace_back(row.key, Utf8ToGbk(ui_.GetText(row.control)));
+  }
+  std::string bytes = cfg::FormatKeyValueLines(support);
+  // The copyright text is the about box's and is not shown in the main window: carry its lines
+  // over as they stand, so that a save does not erase it.
+  const std::string supportPath = m_exeDir + cfg::kSupportFile;
+  cfg::ReadLines(supportPath, [&bytes](std::string_view line) {
+    const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators, 1);
+    if (!tokens.empty() && tokens[0] == cfg::kCopyRightKey) bytes.append(line).append("\r\n");
+  });
+  if (!cfg::WriteFileAtomic(supportPath, bytes, &error)) {
+    ui_.MessageBoxWithDetails("无法保存Company配置文件！", "", UiOps::Icon::None,
+                              cfg::FailureDetail(supportPath, error));
+  }
+}
