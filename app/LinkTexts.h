@@ -5,7 +5,7 @@
 
 #include "config/ModuleProfile.h"
 #include "link/ModuleLink.h"
-#include "link/Protocol.h"
+#include "link/Settings.h"
 
 namespace linktext {
 
@@ -31,7 +31,7 @@ constexpr char kWriteFailed[] = "写入失败";
 
 // Tool tip of label 1006 and of the field, when a value is refused before anything is sent: the
 // field's caption and the values that it takes.
-std::string Refusal(proto::Field field, const ModuleProfile& profile);
+std::string Refusal(settings::Id id, const ModuleProfile& profile);
 // Tool tip of label 1006 when the profile itself cannot carry a write.
 constexpr char kProfileCannotWrite[] = "型号文件无法用于写入：帧头过长，或 PowerStep 为 0";
 

@@ -1,17 +1,14 @@
 // The main dialog: start-up, the fixed lists and the port list.
 #include "app/TesmarDlg.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "config/ExeDir.h"
 #include "config/FileNames.h"
-#include "config/Gbk.h"
-#include "config/KeyValue.h"
-#include "config/SavedSettings.h"
 #include "config/TextFile.h"
-#include "config/TypeList.h"
+#include "link/Line.h"
 #include "res/Resource.h"
 
 namespace {
@@ -29,14 +26,10 @@ void CTesmarDlg::ErrorBox(const char* text) { ui_.MessageBox(text, kErrorCaption
 
 void CTesmarDlg::InitDialog() {
   // Attaching the controls, the window's icon and the first focus are the window's own work.
-  const int32_t bauds[] = {1200, 2400, 4800, 9600, 19200, 38400};
-  const int32_t dataBits[] = {5, 6, 7, 8};
-  const int32_t stopBits[] = {1, 2};
-  const char* parities[] = {"None", "Even", "Odd"};
-  std::copy(std::begin(bauds), std::end(bauds), m_baudTable);
-  std::copy(std::begin(dataBits), std::end(dataBits), m_dataBitsTable);
-  std::copy(std::begin(stopBits), std::end(stopBits), m_stopBitsTable);
-  std::copy(std::begin(parities), std::end(parities), m_parityNames);
+  std::copy(std::begin(modlink::kRates), std::end(modlink::kRates), m_baudTable);
+  std::copy(std::begin(modlink::kDataBits), std::end(modlink::kDataBits), m_dataBitsTable);
+  std::copy(std::begin(modlink::kStopBits), std::end(modlink::kStopBits), m_stopBitsTable);
+  std::copy(std::begin(modlink::kParityNames), std::end(modlink::kParityNames), m_parityNames);
 
   m_exeDir = ExeDirOr(svc_.exeDir);
   m_manualDir = svc_.manualDir.empty() ? m_exeDir : ExeDirOr(svc_.manualDir);
@@ -85,12 +78,10 @@ int CTesmarDlg::InitModuleLists() {
 
 int CTesmarDlg::EnumSerialPorts() {
   if (svc_.ports == nullptr) return 0;
-  std::lock_guard<std::mutex> lock(m_portsMutex);
   return svc_.ports->EnumSerialPorts(m_portNames, m_portCount);
 }
 
 void CTesmarDlg::FillPortList() {
-  std::lock_guard<std::mutex> lock(m_portsMutex);
   for (int i = 0; i < m_portCount; ++i) {
     ui_.AddEntry(res::IDC_PORT, m_portNames[i]);
     const std::string where = svc_.ports->Describe(m_portNames[i]);

@@ -11,32 +11,28 @@
 #include "config/SavedSettings.h"
 #include "config/TextFile.h"
 #include "config/TypeList.h"
+#include "link/Settings.h"
 #include "res/Resource.h"
 
 namespace {
-
-
-// The control of each saved setting, in the file's order (cfg::Saved).
+// The control that holds each setting of the saved settings file: the line's drop-downs, and
+// the module settings' controls.
 struct SavedControl {
-  int control;
+  int id;
   bool isEdit;
 };
-constexpr SavedControl kSavedControls[] = {
-    {res::IDC_PORT, false},           // SerialPortNum
-    {res::IDC_BAUD, false},           // SerialPortBaud
-    {res::IDC_DATABITS, false},       // SerialPortData
-    {res::IDC_PARITY, false},         // SerialPortParity
-    {res::IDC_STOPBITS, false},       // SerialPortStop
-    {res::IDC_MODULE_BAUD, false},    // ModuleBaud
-    {res::IDC_MODULE_PARITY, false},  // ModuleParity
-    {res::IDC_AIR_RATE, false},       // ModuleSpeed
-    {res::IDC_CHANNEL, true},         // ModuleChannelNumber
-    {res::IDC_FREQ, true},            // ModuleCarrierFrequency
-    {res::IDC_ADDRESS, true},         // ModuleAddress
-    {res::IDC_POWER, false},          // ModuleTxPower
-};
-static_assert(sizeof kSavedControls / sizeof kSavedControls[0] == cfg::kSavedCount,
-              "one control for each saved setting");
+SavedControl ControlOf(cfg::Saved saved) {
+  switch (saved) {
+    case cfg::Saved::SerialPortNum: return {res::IDC_PORT, false};
+    case cfg::Saved::SerialPortBaud: return {res::IDC_BAUD, false};
+    case cfg::Saved::SerialPortData: return {res::IDC_DATABITS, false};
+    case cfg::Saved::SerialPortParity: return {res::IDC_PARITY, false};
+    case cfg::Saved::SerialPortStop: return {res::IDC_STOPBITS, false};
+    default: break;
+  }
+  const settings::Setting& s = *settings::OfSaved(saved);
+  return {s.control, !settings::Listed(s.id)};
+}
 
 // The support information shown in the main window, in the order in which it is written.
 struct SupportKey {
@@ -83,11 +79,11 @@ int CTesmarDlg::ReadSavedSettings() {
       m_exeDir + cfg::kSavedSettingsFile,
       cfg::SavedKeyList(),
       [this](size_t k, const std::string& value) {
-        const SavedControl& row = kSavedControls[k];
-        if (row.isEdit) {
-          ui_.SetText(row.control, GbkToUtf8(value));
+        const SavedControl control = ControlOf(static_cast<cfg::Saved>(k));
+        if (control.isEdit) {
+          ui_.SetText(control.id, GbkToUtf8(value));
         } else {
-          ui_.SelectEntryByText(row.control, GbkToUtf8(value));
+          ui_.SelectEntryByText(control.id, GbkToUtf8(value));
         }
       });
   return opened ? 1 : 0;
@@ -110,12 +106,12 @@ int CTesmarDlg::ReadSupportInfo() {
 void CTesmarDlg::OnSave() {
   std::vector<std::pair<std::string, std::string>> settings;
   for (size_t k = 0; k < cfg::kSavedCount; ++k) {
-    const SavedControl& row = kSavedControls[k];
+    const SavedControl control = ControlOf(static_cast<cfg::Saved>(k));
     std::string value;
-    if (row.isEdit) {
-      value = ui_.GetText(row.control);
+    if (control.isEdit) {
+      value = ui_.GetText(control.id);
     } else {
-      value = ui_.SelectedIndex(row.control) < 0 ? "0" : ui_.SelectedText(row.control);
+      value = ui_.SelectedIndex(control.id) < 0 ? "0" : ui_.SelectedText(control.id);
     }
     settings.emplace_back(cfg::kSavedKeys[k], Utf8ToGbk(value));
   }

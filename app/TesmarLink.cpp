@@ -1,11 +1,10 @@
-// Opening and closing the port, and the read and write buttons on the user-interface thread:
-// they check what they can at once and hand their exchanges to the worker.
+// Opening and closing the port, and the read and write buttons, on the user-interface thread:
+// they check what they can at once and hand the port and its exchanges to the module session.
 #include <string>
 
 #include "app/LinkTexts.h"
 #include "app/TesmarDlg.h"
 #include "config/KeyValue.h"
-#include "link/Protocol.h"
 #include "res/Resource.h"
 
 namespace {
@@ -16,34 +15,10 @@ constexpr int kLineControls[] = {res::IDC_PORT, res::IDC_BAUD, res::IDC_DATABITS
 // The buttons that are locked while a button's exchange waits or runs.
 constexpr int kCommandButtons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
                                    res::IDC_WRITE};
-// A port's text is "COM" and its number.
-constexpr size_t kPortPrefixLength = 3;
-
-// The control that holds each value of a write.
-int ControlOf(proto::Field field) {
-  switch (field) {
-    case proto::Field::SerialRate: return res::IDC_MODULE_BAUD;
-    case proto::Field::Parity: return res::IDC_MODULE_PARITY;
-    case proto::Field::Address: return res::IDC_ADDRESS;
-    case proto::Field::AirRate: return res::IDC_AIR_RATE;
-    case proto::Field::Frequency: return res::IDC_FREQ;
-    case proto::Field::Channel: return res::IDC_CHANNEL;
-    case proto::Field::Power: return res::IDC_POWER;
-  }
-  return 0;
-}
-
-template <size_t N>
-int IndexOf(const int32_t (&table)[N], int32_t value) {
-  for (size_t i = 0; i < N; ++i) {
-    if (table[i] == value) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 }  // namespace
 
-// ---- The worker's control changes ---------------------------------------------------------------
+// ---- The session's reports ----------------------------------------------------------------------
 
 void CTesmarDlg::WorkerUiQueue::Post(std::function<void()> work) {
   {
@@ -96,23 +71,14 @@ void CTesmarDlg::SetModuleStatus(const char* text, const std::string& toolTip) {
   ui_.SetToolTip(res::IDC_MODULE_STATUS, toolTip);
 }
 
-void CTesmarDlg::StopRunning() {
-  m_portOpen.store(0);
-  if (svc_.clock != nullptr) svc_.clock->Wake();
-}
-
 void CTesmarDlg::JoinWorker() {
-  m_joining.store(true);
-  if (svc_.clock != nullptr) svc_.clock->Wake();
-  if (m_hThread.joinable()) m_hThread.join();
-  m_link.reset();
+  if (m_session) m_session->Join();
   m_uiQueue.Drain();
 }
 
 void CTesmarDlg::OpenPort() {
   // A worker of the last opening may still be on its way out: let it finish and close the port,
   // and show what it had to say, before anything of the new opening happens.
-  StopRunning();
   JoinWorker();
 
   ui_.SetText(res::IDC_OPEN, linktext::kClose);
@@ -130,125 +96,88 @@ void CTesmarDlg::OpenPort() {
     ui_.SetText(res::IDC_OPEN, linktext::kOpen);
     return;
   }
-  const std::string portText = ui_.SelectedText(res::IDC_PORT);
-  m_serial.port = cfg::ToInt(
-      portText.size() > kPortPrefixLength ? portText.substr(kPortPrefixLength) : std::string());
+  m_serial.port = PortNumberOf(ui_.SelectedText(res::IDC_PORT));
   FillLineCodes();
+  // The worker sets the line; codes outside the tables make a line that it cannot set.
+  modlink::Line line{0, 0, -1, 0};
+  modlink::LineOfCodes(m_serial, line);
 
-  if (svc_.serial->Open(m_serial.port) != 0) {
+  if (!m_session) m_session = std::make_unique<modlink::ModuleSession>(*svc_.serial, *svc_.clock, m_events);
+  if (m_session->Open(m_serial.port, line, m_profile) != modlink::Error::None) {
     ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpenFailed);
-    ui_.SetToolTip(res::IDC_PORT_STATUS, svc_.serial->LastOpenErrorText(m_serial.port));
+    ui_.SetToolTip(res::IDC_PORT_STATUS, m_session->openErrorText());
     ui_.SetText(res::IDC_OPEN, linktext::kOpen);
-    m_portOpen.store(0);
-    svc_.serial->Close(m_serial.port);
     EnableLineControls(true);
     return;
   }
   ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpened);
   ui_.SetToolTip(res::IDC_PORT_STATUS, "");
-  if (m_profile.search == 1) EnableLineControls(false);
-
-  modlink::Options options;
-  options.stop = [this] { return m_portOpen.load() != 1; };
-  m_link = std::make_unique<modlink::ModuleLink>(*svc_.serial, *svc_.clock, m_profile, options);
-  modlink::Line line;  // the worker sets the line; a code outside the tables fails it there
-  modlink::LineOfCodes(m_serial, line);
-  m_link->Attach(m_serial.port, line);
-
-  m_joining.store(false);
-  m_portOpen.store(1);
-  {
-    std::lock_guard<std::mutex> lock(m_commandMutex);
-    m_acceptCommands = true;
-  }
-  m_workerRunning.store(true);
-  m_hThread = std::thread([this] {
-    WorkerProc();
-    m_workerRunning.store(false);
-  });
-  m_threadId = m_hThread.get_id();
+  if (modlink::FindingOf(m_profile) == modlink::Finding::Search) EnableLineControls(false);
 }
 
 // The line codes from the drop-downs; a text outside a table leaves its code as it was.
 void CTesmarDlg::FillLineCodes() {
-  const int rate = proto::RateIndex(cfg::ToInt(ui_.SelectedText(res::IDC_BAUD)));
-  if (rate >= 0) m_serial.baudCode = proto::BaudCodeOfIndex(rate);
-  const int dataBits =
-      IndexOf(m_dataBitsTable, cfg::ToInt(ui_.SelectedText(res::IDC_DATABITS)));
-  if (dataBits >= 0) m_serial.dataBitsCode = linecode::kDataBitsCodes[dataBits];
-  const int parity = proto::ParityIndex(ui_.SelectedText(res::IDC_PARITY));
-  if (parity >= 0) m_serial.parityCode = proto::ParityCodeOfIndex(parity);
-  const int stopBits =
-      IndexOf(m_stopBitsTable, cfg::ToInt(ui_.SelectedText(res::IDC_STOPBITS)));
-  if (stopBits >= 0) m_serial.stopBitsCode = linecode::kStopBitsCodes[stopBits];
+  modlink::BaudCodeOf(cfg::ToInt(ui_.SelectedText(res::IDC_BAUD)), m_serial.baudCode);
+  modlink::DataBitsCodeOf(cfg::ToInt(ui_.SelectedText(res::IDC_DATABITS)), m_serial.dataBitsCode);
+  modlink::ParityCodeOf(modlink::ParityIndex(ui_.SelectedText(res::IDC_PARITY)),
+                        m_serial.parityCode);
+  modlink::StopBitsCodeOf(cfg::ToInt(ui_.SelectedText(res::IDC_STOPBITS)), m_serial.stopBitsCode);
 }
 
-// The worker holds the port for as long as it is open: it takes its closing exit, which closes
-// the port and shows "串口已关闭" and "未插入模块".
+// The worker holds the port for as long as it is open: it closes the port and shows
+// "串口已关闭" and "未插入模块".
 void CTesmarDlg::ClosePort() {
-  ui_.SetText(res::IDC_OPEN, linktext::kOpen);
-  EnableLineControls(true);
-  StopRunning();
+  ResetPortControls();
+  if (m_session) m_session->Close();
 }
 
 void CTesmarDlg::Shutdown() {
-  StopRunning();
-  m_joining.store(true);
-  if (svc_.clock != nullptr) svc_.clock->Wake();
-  if (m_hThread.joinable()) m_hThread.join();
-  m_link.reset();
+  if (m_session) m_session->Join();
 }
 
 // ---- The read and write buttons -----------------------------------------------------------------
 
-bool CTesmarDlg::StartCommand(Command command) {
-  {
-    std::lock_guard<std::mutex> lock(m_commandMutex);
-    if (!m_acceptCommands || m_portOpen.load() != 1) return false;
-    m_commands.push_back(std::move(command));
-    m_commandPending.store(true);
-  }
-  // The worker enables them again through its queue, which this thread applies after this.
-  EnableCommandButtons(false);
-  svc_.clock->Wake();
-  return true;
-}
-
 void CTesmarDlg::OnReadInfo() {
-  if (!StartCommand([this] { return ReadInfoNow(); })) SetModuleStatus(linktext::kReadFailed);
+  if (m_session && m_session->ReadIdentity()) {
+    EnableCommandButtons(false);  // until the worker reports the exchange over
+  } else {
+    SetModuleStatus(linktext::kReadFailed);
+  }
 }
 
 void CTesmarDlg::OnReadSettings() {
-  if (!StartCommand([this] { return ReadSettingsNow(); })) SetModuleStatus(linktext::kReadFailed);
+  if (m_session && m_session->ReadSettings()) {
+    EnableCommandButtons(false);
+  } else {
+    SetModuleStatus(linktext::kReadFailed);
+  }
 }
 
 // The values are checked here, before anything is sent: a refused one is never written.
 void CTesmarDlg::OnWriteSettings() {
-  proto::SettingsTexts texts;
-  texts.serialRate = ui_.SelectedText(res::IDC_MODULE_BAUD);
-  texts.parity = ui_.SelectedText(res::IDC_MODULE_PARITY);
-  texts.address = ui_.GetText(res::IDC_ADDRESS);
-  texts.airRate = ui_.SelectedText(res::IDC_AIR_RATE);
-  texts.frequency = ui_.GetText(res::IDC_FREQ);
-  texts.channel = ui_.GetText(res::IDC_CHANNEL);
-  texts.power = ui_.SelectedText(res::IDC_POWER);
-  proto::WriteRequest request;
-  std::vector<proto::Field> refused;
-  if (!proto::BuildWriteRequest(m_profile, texts, request, &refused)) {
+  settings::Texts texts;
+  for (const settings::Setting& s : settings::All()) {
+    texts[static_cast<size_t>(s.id)] =
+        settings::Listed(s.id) ? ui_.SelectedText(s.control) : ui_.GetText(s.control);
+  }
+  proto::Record values{};
+  std::vector<settings::Id> refused;
+  if (!settings::RecordOf(m_profile, texts, values, &refused)) {
     ShowRefusals(refused);
     return;
   }
-  const proto::Record values = request.values;
-  if (!StartCommand([this, values] { return WriteNow(values); })) {
+  if (m_session && m_session->Write(values)) {
+    EnableCommandButtons(false);
+  } else {
     SetModuleStatus(linktext::kWriteFailed);
   }
 }
 
-void CTesmarDlg::ShowRefusals(const std::vector<proto::Field>& refused) {
+void CTesmarDlg::ShowRefusals(const std::vector<settings::Id>& refused) {
   std::string all;
-  for (proto::Field field : refused) {
-    const std::string why = linktext::Refusal(field, m_profile);
-    ui_.MarkRefused(ControlOf(field), why);
+  for (settings::Id id : refused) {
+    const std::string why = linktext::Refusal(id, m_profile);
+    ui_.MarkRefused(settings::Of(id).control, why);
     all += (all.empty() ? "" : "\n") + why;
   }
   SetModuleStatus(linktext::kWriteFailed, all.empty() ? linktext::kProfileCannotWrite : all);

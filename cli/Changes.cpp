@@ -10,78 +10,15 @@
 namespace cli {
 namespace {
 
-enum class Key { Baud, Parity, Address, AirRate, Freq, Channel, Power };
-struct KeyRow {
-  const char* name;
-  Key key;
-  cfg::Saved saved;  // the same setting in the saved settings file
-};
-constexpr KeyRow kKeys[] = {
-    {"baud", Key::Baud, cfg::Saved::ModuleBaud},
-    {"parity", Key::Parity, cfg::Saved::ModuleParity},
-    {"address", Key::Address, cfg::Saved::ModuleAddress},
-    {"air-rate", Key::AirRate, cfg::Saved::ModuleSpeed},
-    {"freq", Key::Freq, cfg::Saved::ModuleCarrierFrequency},
-    {"channel", Key::Channel, cfg::Saved::ModuleChannelNumber},
-    {"power", Key::Power, cfg::Saved::ModuleTxPower},
-};
-// The power list in a message stops after this many values.
-constexpr size_t kPowersShown = 12;
+// A list in a message stops after this many values.
+constexpr size_t kChoicesShown = 12;
 
-std::string PowerList(const ModuleProfile& profile) {
-  const std::vector<int32_t> values = cfg::PowerValues(profile);
+std::string ListOf(const std::vector<std::string>& values) {
   std::string list;
-  for (size_t i = 0; i < values.size() && i < kPowersShown; ++i)
-    list += (i ? ", " : "") + std::to_string(values[i]);
-  if (values.size() > kPowersShown) list += ", ...";
+  for (size_t i = 0; i < values.size() && i < kChoicesShown; ++i)
+    list += (i ? ", " : "") + values[i];
+  if (values.size() > kChoicesShown) list += ", ...";
   return list;
-}
-
-// Puts the value of a key into its byte(s); false with what the key accepts.
-bool Take(const ModuleProfile& profile, Key key, const std::string& value, Changes& c,
-          std::string& accepted) {
-  int32_t n = 0;
-  uint8_t byte = 0;
-  switch (key) {
-    case Key::Baud:
-    case Key::AirRate: {
-      const int index = ParseWholeInt(value, n) ? proto::RateIndex(n) : -1;
-      accepted = "one of " + RateList();
-      if (index < 0) return false;
-      c.bytes[key == Key::Baud ? proto::kRatePos : proto::kAirRatePos] = static_cast<uint8_t>(index);
-      return true;
-    }
-    case Key::Parity: {
-      const int parity = ParseParity(value);
-      accepted = "one of None, Even, Odd";
-      if (parity < 0) return false;
-      c.bytes[proto::kParityPos] = static_cast<uint8_t>(parity);
-      return true;
-    }
-    case Key::Address:
-    case Key::Channel:
-      accepted = "a whole number from 0 to 255";
-      if (!proto::ParseByte(value, byte)) return false;
-      c.bytes[key == Key::Address ? proto::kAddressPos : proto::kChannelPos] = byte;
-      return true;
-    case Key::Freq: {
-      unsigned count = 0;
-      accepted = "MHz from " + proto::FrequencyText(profile.freqStart, 0) + " to " +
-                 proto::FrequencyTop(profile.freqStart) + " for this module type";
-      if (!proto::ParseFrequency(profile.freqStart, value, count)) return false;
-      c.bytes[proto::kFreqHighPos] = static_cast<uint8_t>(count >> 8);
-      c.bytes[proto::kFreqLowPos] = static_cast<uint8_t>(count & 0xFF);
-      return true;
-    }
-    case Key::Power: {
-      const int code = ParseWholeInt(value, n) ? proto::PowerCode(profile, n) : -1;
-      accepted = "dBm, one of " + PowerList(profile) + " for this module type";
-      if (code < 0) return false;
-      c.bytes[proto::kPowerPos] = static_cast<uint8_t>(code);
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -92,48 +29,43 @@ bool ParseWholeInt(const std::string& text, int32_t& out) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
-int ParseParity(const std::string& text) {
-  for (int i = 0; i < proto::kParityCount; ++i)
-    if (cfg::EqualsIgnoringCase(text, proto::ParityText(i))) return i;
-  return -1;
-}
-
-std::string RateList() {
-  std::string list;
-  for (int i = 0; i < proto::kRateCount; ++i) list += (i ? ", " : "") + proto::RateText(i);
-  return list;
-}
-
-bool Changes::empty() const {
-  for (const auto& b : bytes)
-    if (b) return false;
-  return true;
-}
-
-proto::Record Changes::ApplyTo(const proto::Record& current) const {
-  proto::Record r = current;
-  for (size_t i = 0; i < r.size(); ++i)
-    if (bytes[i]) r[i] = *bytes[i];
-  return r;
+std::string Accepted(const ModuleProfile& profile, settings::Id id) {
+  const std::string choices = ListOf(settings::Choices(profile, id));
+  switch (settings::Of(id).kind) {
+    case settings::Kind::Rate:
+    case settings::Kind::Parity:
+      return "one of " + choices;
+    case settings::Kind::Byte:
+      return "a whole number from 0 to 255";
+    case settings::Kind::Frequency:
+      return "MHz from " + settings::FrequencyText(profile.freqStart, 0) + " to " +
+             settings::FrequencyTop(profile.freqStart) + " for this module type";
+    case settings::Kind::Power:
+      return "dBm, one of " + choices + " for this module type";
+  }
+  return {};
 }
 
 bool AddSetting(const ModuleProfile& profile, const std::string& key, const std::string& value,
                 Changes& changes, std::string& error) {
-  for (const KeyRow& row : kKeys) {
-    if (!cfg::EqualsIgnoringCase(key, row.name)) continue;
-    std::string accepted;
-    if (Take(profile, row.key, value, changes, accepted)) return true;
-    error = key + "=" + value + ": not accepted; " + row.name + " takes " + accepted;
+  const settings::Setting* s = settings::OfKey(key);
+  if (s == nullptr) {
+    error = "unknown key " + key + " (" + settings::KeyList() + ")";
     return false;
   }
-  error = "unknown key " + key + " (baud, parity, address, air-rate, freq, channel, power)";
+  if (changes.Set(profile, s->id, value)) return true;
+  error = key + "=" + value + ": not accepted; " + s->key + " takes " + Accepted(profile, s->id);
   return false;
 }
 
 bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes& changes,
                   std::string& error) {
+  std::vector<const settings::Setting*> wanted;
   std::vector<std::string> keys;
-  for (const KeyRow& row : kKeys) keys.emplace_back(cfg::SavedKey(row.saved));
+  for (const settings::Setting& s : settings::All()) {
+    wanted.push_back(&s);
+    keys.emplace_back(cfg::SavedKey(s.saved));
+  }
   // A later line of a key replaces an earlier one, as when the window reads the file; so the
   // values are checked once the whole file is read.
   std::vector<std::string> values(keys.size());
@@ -147,11 +79,9 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
     return false;
   }
   for (size_t k = 0; k < keys.size(); ++k) {
-    if (!given[k]) continue;
-    std::string accepted;
-    if (Take(profile, kKeys[k].key, values[k], changes, accepted)) continue;
-    error = path + ": " + keys[k] + "=" + values[k] + ": not accepted; " + kKeys[k].name +
-            " takes " + accepted;
+    if (!given[k] || changes.Set(profile, wanted[k]->id, values[k])) continue;
+    error = path + ": " + keys[k] + "=" + values[k] + ": not accepted; " + wanted[k]->key +
+            " takes " + Accepted(profile, wanted[k]->id);
     return false;
   }
   return true;

@@ -1,37 +1,26 @@
 #pragma once
 // The settings that a write changes, checked against the module type's profile before anything
-// is sent: from --set KEY=VALUE and from a saved settings file.
-#include <array>
+// is sent: from --set KEY=VALUE and from a saved settings file. The keys and the rule of each
+// value are those of link/Settings.h; the messages are the tool's.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "config/ModuleProfile.h"
-#include "link/Protocol.h"
+#include "link/Settings.h"
 
 namespace cli {
 
-// For each of the eight setting bytes, the value asked for; the others stay as the module has
-// them.
-struct Changes {
-  std::array<std::optional<uint8_t>, proto::kSettingCount> bytes;
+using Changes = settings::Changes;
 
-  bool empty() const;
-  proto::Record ApplyTo(const proto::Record& current) const;
-};
-
-// Readers of values that the command line shares with --set.
 // A whole decimal integer, nothing before or after it.
 bool ParseWholeInt(const std::string& text, int32_t& out);
-// The index of None, Even or Odd, compared without regard to case; -1 for any other text.
-int ParseParity(const std::string& text);
-// The serial rates: "1200, 2400, 4800, 9600, 19200, 38400".
-std::string RateList();
+// What a setting accepts, for a message: "one of 1200, 2400, ...", "a whole number from 0 to
+// 255", the profile's frequency range or power list.
+std::string Accepted(const ModuleProfile& profile, settings::Id id);
 
 // Checks one KEY=VALUE and records it; a later value of a key replaces an earlier one. Refused,
-// with a message that names the key, the value and what is accepted: an unknown key, a value
-// that is not a number, out of range, or not in its list. Keys and the parity are compared
-// without regard to case.
+// with a message that names the key, the value and what is accepted: an unknown key or a value
+// that the setting does not take.
 bool AddSetting(const ModuleProfile& profile, const std::string& key, const std::string& value,
                 Changes& changes, std::string& error);
 

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/ExeDir.h"
-#include "config/RunPlaces.h"
 #include "cli/Command.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
+#include "config/ExeDir.h"
 #include "config/FileNames.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
+#include "config/RunPlaces.h"
 #include "config/TypeList.h"
 
 #ifndef TESMAR_VERSION
@@ -99,7 +99,7 @@ int ListPorts(const Command& c, const System& s) {
   std::vector<std::pair<std::string, PortInfo>> ports;
   for (int i = 0; i < count; ++i) {
     PortInfo info;
-    s.ports->FindPort(cfg::ToInt(std::string_view(names[i]).substr(3)), info);
+    s.ports->FindPort(PortNumberOf(names[i]), info);
     ports.emplace_back(names[i], info);
   }
   if (c.json) {
@@ -166,7 +166,9 @@ int RunModules(const Command& c, const System& s) {
   if (c.verb == Verb::Write && !LoadChanges(c, job.profile, job.changes, error))
     return Refuse(s, error, kBadInput);
   job.line = c.line;
-  job.searchFirst = c.verb != Verb::Search && job.profile.search == 1 && !c.lineGiven;
+  // A line given on the command line is the module's: no search for the profile's sake.
+  job.searchFirst = c.verb != Verb::Search && !c.lineGiven &&
+                    modlink::FindingOf(job.profile) == modlink::Finding::Search;
   std::vector<Target> targets;
   int status = kOk;
   if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);

@@ -1,7 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/Changes.h"
-#include "link/Protocol.h"
+#include "link/Line.h"
 
 namespace cli {
 namespace {
@@ -64,39 +64,46 @@ const TextOption kTextOptions[] = {{"--type", &Command::type},
 
 const char* const kLineOptions[] = {"--baud", "--parity", "--data-bits", "--stop-bits"};
 
+template <size_t N>
+std::string Joined(const int32_t (&values)[N]) {
+  std::string text;
+  for (int32_t v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
+  return text;
+}
+
 // One of kLineOptions; false with a message for a value outside the line's tables.
 bool TakeLine(const std::string& name, const std::string& value, modlink::Line& line,
               std::string& error) {
   int32_t n = 0;
   const bool number = ParseWholeInt(value, n);
+  const int parity = modlink::ParityIndex(value);
   std::string accepted;
   if (name == "--baud") {
-    if (number && proto::RateIndex(n) >= 0) {
+    if (number && modlink::RateIndex(n) >= 0) {
       line.baud = n;
       return true;
     }
-    accepted = "one of " + RateList();
+    accepted = Joined(modlink::kRates);
   } else if (name == "--data-bits") {
-    if (number && n >= 5 && n <= 8) {
+    if (number && modlink::DataBitsIndex(n) >= 0) {
       line.dataBits = n;
       return true;
     }
-    accepted = "one of 5, 6, 7, 8";
+    accepted = Joined(modlink::kDataBits);
   } else if (name == "--stop-bits") {
-    if (number && (n == 1 || n == 2)) {
+    if (number && modlink::StopBitsIndex(n) >= 0) {
       line.stopBits = n;
       return true;
     }
-    accepted = "1 or 2";
+    accepted = Joined(modlink::kStopBits);
   } else {
-    const int parity = ParseParity(value);
     if (parity >= 0) {
       line.parity = parity;
       return true;
     }
-    accepted = "one of None, Even, Odd";
+    accepted = "None, Even, Odd";
   }
-  error = name + " " + value + ": not " + accepted;
+  error = name + " " + value + ": not one of " + accepted;
   return false;
 }
 

@@ -17,12 +17,11 @@ Error Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto::Reco
     if (e == Error::None) r.identity = identity;
     return e;
   }
-  if (job.verb != Verb::Read) {
-    const Error e = link.Identify(identity);
-    if (e != Error::None) return e;
-    r.identity = identity;
-  }
-  return link.ReadSettings(settings);
+  if (job.verb == Verb::Read) return link.ReadSettings(settings);
+  bool identified = false;
+  const Error e = modlink::Probe(link, identity, settings, &identified);
+  if (identified) r.identity = identity;
+  return e;
 }
 
 Error Write(const Job& job, modlink::ModuleLink& link, PortResult& r, const proto::Record& before) {

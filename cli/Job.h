@@ -7,7 +7,7 @@
 #include "cli/Changes.h"
 #include "cli/Command.h"
 #include "cli/Targets.h"
-#include "link/ModuleLink.h"
+#include "link/ModuleSession.h"
 
 namespace cli {
 

@@ -4,48 +4,30 @@
 
 #include "cli/Json.h"
 #include "config/Gbk.h"
+#include "link/Settings.h"
 
 namespace cli {
 namespace {
 
 using modlink::Error;
 
-std::string Unknown(int code) { return "?" + std::to_string(code); }
-
-std::string RateOf(uint8_t code) {
-  return code < proto::kRateCount ? proto::RateText(code) : Unknown(code);
-}
-
-// The transmit power of a code: the profile's list holds the value of each code, the same list
-// from which a write takes the code (proto::PowerCode).
-bool PowerOf(const ModuleProfile& profile, uint8_t code, int32_t& dBm) {
-  const std::vector<int32_t> values = cfg::PowerValues(profile);
-  if (code >= values.size()) return false;
-  dBm = values[code];
-  return true;
+// A setting's value as JSON: a number, the parity's name, or null for a code that stands for no
+// value.
+void AddSetting(JsonObject& o, const ModuleProfile& profile, const settings::Setting& s,
+                const proto::Record& r) {
+  const std::string text = settings::Text(profile, s.id, r);
+  if (text.empty()) {
+    o.AddNull(s.jsonKey);
+  } else if (s.kind == settings::Kind::Parity) {
+    o.Add(s.jsonKey, text);
+  } else {
+    o.AddRaw(s.jsonKey, text);
+  }
 }
 
 JsonObject SettingsJson(const ModuleProfile& profile, const proto::Record& r) {
   JsonObject o;
-  const auto rate = [&](const char* key, uint8_t code) {
-    if (code < proto::kRateCount) {
-      o.Add(key, int64_t{proto::kRates[code]});
-    } else {
-      o.AddNull(key);
-    }
-  };
-  rate("baud", r[proto::kRatePos]);
-  o.AddTextOrNull("parity", proto::ParityText(r[proto::kParityPos]));
-  o.Add("address", int64_t{r[proto::kAddressPos]});
-  rate("air_rate", r[proto::kAirRatePos]);
-  o.AddRaw("freq_mhz", proto::FrequencyText(profile.freqStart, proto::FrequencyCountOf(r)));
-  o.Add("channel", int64_t{r[proto::kChannelPos]});
-  int32_t dBm = 0;
-  if (PowerOf(profile, r[proto::kPowerPos], dBm)) {
-    o.Add("power_dbm", int64_t{dBm});
-  } else {
-    o.AddNull("power_dbm");
-  }
+  for (const settings::Setting& s : settings::All()) AddSetting(o, profile, s, r);
   return o;
 }
 
@@ -58,7 +40,7 @@ JsonObject IdentityJson(const proto::Identity& id) {
 
 JsonObject LineJson(const modlink::Line& line) {
   JsonObject o;
-  o.Add("baud", int64_t{line.baud}).Add("parity", proto::ParityText(line.parity));
+  o.Add("baud", int64_t{line.baud}).Add("parity", modlink::ParityName(line.parity));
   o.Add("data_bits", int64_t{line.dataBits}).Add("stop_bits", int64_t{line.stopBits});
   return o;
 }
@@ -147,18 +129,12 @@ std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; 
 
 std::vector<std::pair<std::string, std::string>> SettingFields(const ModuleProfile& profile,
                                                                const proto::Record& r) {
-  const uint8_t parity = r[proto::kParityPos];
-  int32_t dBm = 0;
-  return {
-      {"baud", RateOf(r[proto::kRatePos])},
-      {"parity", parity < proto::kParityCount ? proto::ParityText(parity) : Unknown(parity)},
-      {"address", std::to_string(r[proto::kAddressPos])},
-      {"air-rate", RateOf(r[proto::kAirRatePos])},
-      {"freq", proto::FrequencyText(profile.freqStart, proto::FrequencyCountOf(r))},
-      {"channel", std::to_string(r[proto::kChannelPos])},
-      {"power", PowerOf(profile, r[proto::kPowerPos], dBm) ? std::to_string(dBm)
-                                                          : Unknown(r[proto::kPowerPos])},
-  };
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const settings::Setting& s : settings::All()) {
+    const std::string text = settings::Text(profile, s.id, r);
+    fields.emplace_back(s.key, text.empty() ? "?" + std::to_string(settings::Code(s.id, r)) : text);
+  }
+  return fields;
 }
 
 std::string ErrorText(const PortResult& r) {

@@ -10,18 +10,6 @@
 namespace cli {
 namespace {
 
-// The number of "COMn" (any case, n without sign or blanks); 0 for any other text.
-int ComNumber(const std::string& value) {
-  if (value.size() < 4 || value.size() > 6) return 0;
-  if (!cfg::EqualsIgnoringCase(value.substr(0, 3), "COM")) return 0;
-  int n = 0;
-  for (size_t i = 3; i < value.size(); ++i) {
-    if (value[i] < '0' || value[i] > '9') return 0;
-    n = n * 10 + (value[i] - '0');
-  }
-  return n;
-}
-
 class Resolver {
  public:
   Resolver(PortEnumerator& system, std::vector<Target>& out) : system_(system), out_(out) {}
@@ -29,7 +17,7 @@ class Resolver {
   bool Add(const std::string& value, std::string& error, int& status) {
     if (cfg::EqualsIgnoringCase(value, "all")) return AddAll(error, status);
     if (platform::IsDevicePath(value)) return AddPath(value, value, error, status);
-    const int number = ComNumber(value);
+    const int number = PortNumberOf(value);
     if (number <= 0) {
       error = "--port " + value + ": give COMn, a device path, a by-id path or all";
       status = kBadInput;
@@ -71,7 +59,7 @@ class Resolver {
     }
     for (const std::string& name : names_) {
       PortInfo info;
-      const int number = ComNumber(name);
+      const int number = PortNumberOf(name);
       if (!system_.FindPort(number, info) || info.path.empty()) continue;  // gone meanwhile
       if (!AddPath(name, info.path, error, status)) return false;
     }
@@ -111,7 +99,7 @@ bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& syst
 int TargetPorts::EnumSerialPorts(PortNames& names, int& count) {
   count = 0;
   for (size_t i = 0; i < targets_.size() && count < kMaxPorts; ++i)
-    names[count++] = "COM" + std::to_string(i + 1);
+    names[count++] = PortNameOf(static_cast<int>(i) + 1);
   return 1;
 }
 

@@ -25,6 +25,17 @@ bool ReadMore(SerialLibrary& serial, int port, Reply& reply, const Options& opti
 
 bool Gone(SerialLibrary& serial, int port) { return serial.Flush(port, flushsel::kPresence) != 0; }
 
+Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
+          const Options& options) {
+  const int count = static_cast<int>(request.size());
+  bool flushed = serial.Flush(port, flushsel::kBoth) == 0;
+  if (!flushed) flushed = serial.Flush(port, flushsel::kBoth) == 0;
+  const bool written = serial.Write(port, request.data(), count) == count;
+  if (options.trace) options.trace(Direction::Sent, request.data(), count);
+  if ((!flushed || !written) && Gone(serial, port)) return Sent::Lost;
+  return written ? Sent::Whole : Sent::Short;
+}
+
 Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
                 const Options& options) {
   reply.count = 0;
@@ -51,14 +62,11 @@ Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply
 Outcome Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
             int firstWaitMs, Reply& reply, const Options& options) {
   reply.count = 0;
-  const int count = static_cast<int>(request.size());
   const int waits[] = {firstWaitMs, kRetryWaitMs};
   Outcome outcome = Outcome::NoReply;
   for (int waitMs : waits) {
-    const bool flushed = serial.Flush(port, flushsel::kBoth) == 0;
-    const bool written = serial.Write(port, request.data(), count) == count;
-    if (options.trace) options.trace(Direction::Sent, request.data(), count);
-    if ((!flushed || !written) && Gone(serial, port)) return Outcome::Lost;
+    // A request that went out short may still be answered: what arrives decides.
+    if (Send(serial, port, request, options) == Sent::Lost) return Outcome::Lost;
     outcome = Collect(serial, clock, port, waitMs, reply, options);
     if (outcome != Outcome::NoReply) return outcome;
   }

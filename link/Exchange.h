@@ -47,16 +47,21 @@ struct Options {
 // True when the presence test says that the device has gone away.
 bool Gone(SerialLibrary& serial, int port);
 
+enum class Sent { Whole, Short, Lost };
+// Empties both directions of the port (once more when that fails) and writes the request: Whole
+// when every byte was accepted, Short when fewer were, Lost when the presence test then fails.
+Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
+          const Options& options);
+
 // Collects a reply for waitMs: waits the whole time and reads once, or, with options.complete,
 // reads as bytes come and ends as soon as the reply is whole. A failed read that the presence
 // test confirms gives Lost.
 Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
                 const Options& options);
 
-// Flushes both directions, writes the request, collects for firstWaitMs. When nothing
-// acceptable came, does the same once more with kRetryWaitMs. A flush, write or read that
-// fails while the presence test fails too gives Lost, and so does an exchange that ends without
-// a reply while the presence test fails.
+// Sends the request and collects for firstWaitMs. When nothing acceptable came, does the same
+// once more with kRetryWaitMs. A send or read that fails while the presence test fails too gives
+// Lost, and so does an exchange that ends without a reply while the presence test fails.
 Outcome Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
             int firstWaitMs, Reply& reply, const Options& options = {});
 

@@ -1,13 +1,11 @@
 #include "link/ModuleLink.h"
 
-#include <iterator>
 
 namespace modlink {
 namespace {
 
 constexpr int kWriteReplyWaitMs = 1000;  // for the reply to a write
 constexpr int kWriteLineWaitMs = 1000;   // before the line follows the module
-constexpr char kParityLetters[] = "NEO";
 
 // A settings or write reply counts only when it holds a settings record.
 exch::ReplyTest HoldsSettings(const ModuleProfile& p) {
@@ -43,51 +41,13 @@ const char* ErrorName(Error error) {
   return "unknown";
 }
 
-bool LineCodes(const Line& line, SerialParams& codes) {
-  const int rate = proto::RateIndex(line.baud);
-  if (rate < 0 || line.dataBits < 5 || line.dataBits > 8 || line.parity < 0 ||
-      line.parity >= proto::kParityCount || (line.stopBits != 1 && line.stopBits != 2)) {
-    return false;
-  }
-  codes.baudCode = proto::BaudCodeOfIndex(rate);
-  codes.dataBitsCode = linecode::kDataBitsCodes[line.dataBits - 5];
-  codes.parityCode = proto::ParityCodeOfIndex(line.parity);
-  codes.stopBitsCode = linecode::kStopBitsCodes[line.stopBits - 1];
-  return true;
-}
-
-bool LineOfCodes(const SerialParams& codes, Line& line) {
-  constexpr int kDataBitsCount = static_cast<int>(std::size(linecode::kDataBitsCodes));
-  int rate = 0, data = 0, parity = 0;
-  while (rate < proto::kRateCount && proto::BaudCodeOfIndex(rate) != codes.baudCode) ++rate;
-  while (data < kDataBitsCount && linecode::kDataBitsCodes[data] != codes.dataBitsCode) ++data;
-  while (parity < proto::kParityCount && proto::ParityCodeOfIndex(parity) != codes.parityCode) {
-    ++parity;
-  }
-  if (rate == proto::kRateCount || data == kDataBitsCount || parity == proto::kParityCount ||
-      (codes.stopBitsCode != linecode::kStop1 && codes.stopBitsCode != linecode::kStop2)) {
-    return false;
-  }
-  line.baud = proto::kRates[rate];
-  line.dataBits = 5 + data;
-  line.parity = parity;
-  line.stopBits = codes.stopBitsCode == linecode::kStop2 ? 2 : 1;
-  return true;
-}
-
-std::string LineText(const Line& line) {
-  const char parity = line.parity >= 0 && line.parity < 3 ? kParityLetters[line.parity] : '?';
-  return std::to_string(line.baud) + " " + std::to_string(line.dataBits) + parity +
-         std::to_string(line.stopBits);
-}
-
 ModuleLink::ModuleLink(SerialLibrary& serial, Clock& clock, const ModuleProfile& profile,
                        Options options)
     : serial_(serial), clock_(clock), profile_(profile), options_(std::move(options)) {}
 
 ModuleLink::~ModuleLink() { Close(); }
 
-Error ModuleLink::Open(int port, const Line& line) {
+Error ModuleLink::Open(int port) {
   Close();
   if (serial_.Open(port) != 0) {
     openError_ = serial_.LastOpenError(port);
@@ -98,23 +58,19 @@ Error ModuleLink::Open(int port, const Line& line) {
   openError_ = SerialLibrary::OpenError::None;
   openErrorText_.clear();
   port_ = port;
-  owned_ = true;
-  const Error error = SetLine(line);
+  return Error::None;
+}
+
+Error ModuleLink::Open(int port, const Line& line) {
+  Error error = Open(port);
+  if (error == Error::None) error = SetLine(line);
   if (error != Error::None) Close();
   return error;
 }
 
-void ModuleLink::Attach(int port, const Line& line) {
-  Close();
-  port_ = port;
-  owned_ = false;
-  line_ = line;
-}
-
 void ModuleLink::Close() {
-  if (port_ >= 0 && owned_) serial_.Close(port_);
+  if (port_ >= 0) serial_.Close(port_);
   port_ = -1;
-  owned_ = false;
 }
 
 Error ModuleLink::Gone(Error otherwise) {
@@ -194,14 +150,11 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
     result.error = Error::Stopped;
     return result;
   }
-  if (serial_.Flush(port_, flushsel::kBoth) != 0) serial_.Flush(port_, flushsel::kBoth);
-  const int length = static_cast<int>(request.size());
-  const bool written = serial_.Write(port_, request.data(), length) == length;
   exch::Options o = ExchangeOptions();
-  if (o.trace) o.trace(exch::Direction::Sent, request.data(), length);
-  if (!written) {
-    result.error = Gone(Error::SendFailed);
-    return result;
+  switch (exch::Send(serial_, port_, request, o)) {
+    case exch::Sent::Whole: break;
+    case exch::Sent::Short: result.error = Error::SendFailed; return result;
+    case exch::Sent::Lost: result.error = Error::PortLost; return result;
   }
   if (onSent) onSent();
 
@@ -224,8 +177,8 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
   // The line follows the module: to what it reports, or to what was asked when it was silent.
   const proto::Record& follow = result.replied ? result.reported : values;
   Line next = line_;
-  if (follow[proto::kRatePos] < proto::kRateCount) next.baud = proto::kRates[follow[proto::kRatePos]];
-  if (follow[proto::kParityPos] < proto::kParityCount) next.parity = follow[proto::kParityPos];
+  if (follow[proto::kRatePos] < kRateCount) next.baud = kRates[follow[proto::kRatePos]];
+  if (follow[proto::kParityPos] < kParityCount) next.parity = follow[proto::kParityPos];
   const Error lineError = SetLine(next);
   result.lineSet = lineError == Error::None;
 
@@ -245,10 +198,10 @@ Error ModuleLink::Search(proto::Identity& identity, proto::Record& settings,
                          const SearchHook& hook) {
   if (port_ < 0) return Error::NotOpen;
   int index = 0;
-  for (int rate = 0; rate < proto::kRateCount; ++rate) {
+  for (int rate = 0; rate < kRateCount; ++rate) {
     if (!clock_.WaitMs(kSearchRateWaitMs, options_.stop)) return Error::Stopped;
-    for (int parity = 0; parity < proto::kParityCount; ++parity) {
-      const SearchStep step{++index, Line{proto::kRates[rate], 8, parity, 1}};
+    for (int parity = 0; parity < kParityCount; ++parity) {
+      const SearchStep step{++index, Line{kRates[rate], 8, parity, 1}};
       if (hook && !hook(step)) return Error::Stopped;
       const Error lineError = SetLine(step.line);
       if (lineError != Error::None) return lineError;

@@ -17,6 +17,7 @@
 #include "config/ModuleProfile.h"
 #include "link/Clock.h"
 #include "link/Exchange.h"
+#include "link/Line.h"
 #include "link/Protocol.h"
 #include "link/SerialLibrary.h"
 #include "link/SerialParams.h"
@@ -38,23 +39,6 @@ enum class Error {
 };
 // A short English name for scripts and logs: "no reply", "port lost", ...
 const char* ErrorName(Error error);
-
-// Line settings in plain numbers.
-struct Line {
-  int32_t baud = 9600;   // 1200, 2400, 4800, 9600, 19200 or 38400
-  int dataBits = 8;      // 5..8
-  int parity = 0;        // 0 None, 1 Even, 2 Odd
-  int stopBits = 1;      // 1 or 2
-  bool operator==(const Line& o) const {
-    return baud == o.baud && dataBits == o.dataBits && parity == o.parity && stopBits == o.stopBits;
-  }
-};
-// The serial library's codes for a line; false when a value lies outside its table.
-bool LineCodes(const Line& line, SerialParams& codes);
-// The line that the serial library's codes stand for; false when a code is none of the table's.
-bool LineOfCodes(const SerialParams& codes, Line& line);
-// "9600 8N1" style text: rate, data bits, parity letter, stop bits.
-std::string LineText(const Line& line);
 
 // What a trace sees: a request written, bytes read, or the line set.
 struct TraceEvent {
@@ -87,7 +71,7 @@ struct SearchStep {
 };
 // Called before each combination is tried; returning false ends the search with Stopped.
 using SearchHook = std::function<bool(const SearchStep&)>;
-constexpr int kSearchCombinations = proto::kRateCount * proto::kParityCount;
+constexpr int kSearchCombinations = kRateCount * kParityCount;
 constexpr int kSearchRateWaitMs = 500;  // before each rate of the search
 
 class ModuleLink {
@@ -99,11 +83,12 @@ class ModuleLink {
   ModuleLink(const ModuleLink&) = delete;
   ModuleLink& operator=(const ModuleLink&) = delete;
 
-  // Opens the port and sets the line. OpenFailed (the open error and its text are kept),
-  // LineNotSet or PortLost; on any failure the port is closed again.
+  // Opens the port, leaving its line as it is until SetLine. OpenFailed, with the open error and
+  // its text kept; the serial library's close is called after a failed open too.
+  Error Open(int port);
+  // Opens the port and sets the line: OpenFailed, LineNotSet or PortLost; on a failure to set
+  // the line the port is closed again.
   Error Open(int port, const Line& line);
-  // Uses a port that the caller opened and keeps: Close() will not close it.
-  void Attach(int port, const Line& line);
   void Close();
   bool isOpen() const { return port_ >= 0; }
   int port() const { return port_; }
@@ -140,7 +125,6 @@ class ModuleLink {
   const ModuleProfile profile_;
   const Options options_;
   int port_ = -1;
-  bool owned_ = false;
   Line line_;
   SerialLibrary::OpenError openError_ = SerialLibrary::OpenError::None;
   std::string openErrorText_;

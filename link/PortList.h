@@ -1,9 +1,16 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 
 constexpr int kMaxPorts = 255;
 using PortNames = std::array<std::string, kMaxPorts>;
+
+// The number of a port name: "COM" (letters in any case) followed by decimal digits only, as the
+// port lists name their ports ("COM12" gives 12). 0 for any other text ("COM", "COMx", "LPT1").
+int PortNumberOf(std::string_view name);
+// The port name of a number: "COM" and the number.
+std::string PortNameOf(int number);
 
 // Where a listed port leads.
 struct PortInfo {

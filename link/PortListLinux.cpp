@@ -10,11 +10,6 @@
 
 namespace {
 
-// The port name's number: the decimal value of its text after the first three characters.
-int NumberOfName(const std::string& name) {
-  return name.size() > 3 ? cfg::ToInt(std::string_view(name).substr(3)) : 0;
-}
-
 }  // namespace
 
 std::string DefaultPortLinksDir() {
@@ -54,13 +49,13 @@ int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
     }
 
   count = 0;
-  for (const auto& entry : listed_) names[count++] = "COM" + std::to_string(entry.first);
+  for (const auto& entry : listed_) names[count++] = PortNameOf(entry.first);
   return 1;
 }
 
 std::string PortListLinux::Describe(const std::string& name) const {
   PortInfo info;
-  if (!FindPort(NumberOfName(name), info)) return {};
+  if (!FindPort(PortNumberOf(name), info)) return {};
   return info.path + " — " + info.description;
 }
 

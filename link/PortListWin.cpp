@@ -73,13 +73,6 @@ std::map<std::string, std::string> FriendlyNames() {
   return names;
 }
 
-// The port name's number: the decimal value of its text after the first three characters, for
-// a COM port only ("LPT1" is no COM1).
-int NumberOfName(const std::string& name) {
-  if (name.size() <= 3 || !cfg::EqualsIgnoringCase(name.substr(0, 3), "COM")) return 0;
-  return cfg::ToInt(std::string_view(name).substr(3));
-}
-
 }  // namespace
 
 PortListWin::PortListWin(PortRegistryKey key) : key_(std::move(key)) {}
@@ -94,7 +87,7 @@ int PortListWin::EnumSerialPorts(PortNames& names, int& count) {
   count = 0;
   for (const Listed& port : found) {
     names[count++] = port.name;
-    const int number = NumberOfName(port.name);
+    const int number = PortNumberOf(port.name);
     if (number <= 0) continue;  // a name that the serial library cannot open
     PortInfo info;
     info.path = "\\\\.\\COM" + std::to_string(number);
@@ -107,7 +100,7 @@ int PortListWin::EnumSerialPorts(PortNames& names, int& count) {
 
 std::string PortListWin::Describe(const std::string& name) const {
   PortInfo info;
-  return FindPort(NumberOfName(name), info) ? info.description : std::string();
+  return FindPort(PortNumberOf(name), info) ? info.description : std::string();
 }
 
 bool PortListWin::FindPort(int port, PortInfo& info) const {

@@ -59,7 +59,7 @@ int PosixSerialLibrary::FailErrno(int port, int err, const std::string& path) {
 int PosixSerialLibrary::Open(int port) {
   PortInfo info;
   if (!ports_.FindPort(port, info) || info.path.empty())
-    return Fail(port, OpenError::Missing, "COM" + std::to_string(port));
+    return Fail(port, OpenError::Missing, PortNameOf(port));
   if (open_.IsOpen(port)) return Fail(port, OpenError::Busy, info.path);
 
   // Look before opening: opening some devices has effects of its own (a watchdog starts
@@ -115,7 +115,7 @@ int PosixSerialLibrary::Flush(int port, int selector) {
   const int fd = static_cast<int>(p->handle);
   if (!p->open) return -1;
   switch (selector) {
-    case 0:
+    case flushsel::kInput:
       return tcflush(fd, TCIFLUSH) == 0 ? 0 : -1;
     case flushsel::kPresence:
       return HungUp(fd) ? -1 : 0;

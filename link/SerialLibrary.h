@@ -17,12 +17,12 @@ class SerialLibrary {
   virtual void Close(int port) = 0;
   // Applies a baud code and a mode word (parity | data bits | stop bits). 0 = set.
   virtual int SetLine(int port, int baudCode, int mode) = 0;
-  // Selector 2 empties both directions before a request. Selector 1 is the presence test: it
-  // fails once the device is gone and discards nothing. 0 = done.
+  // One of the flushsel selectors below. 0 = done.
   virtual int Flush(int port, int selector) = 0;
   // Returns the number of bytes accepted.
   virtual int Write(int port, const uint8_t* bytes, int count) = 0;
-  // Never blocks: returns the bytes received so far, at most max; 0 or less = nothing.
+  // Never blocks: returns the number of bytes received so far, at most max (0: none yet), or a
+  // negative number when the port is not open or has failed.
   virtual int Read(int port, uint8_t* buffer, int max) = 0;
 
   // The cause of the last failed Open of this port, and a sentence for the user that names it.
@@ -30,7 +30,9 @@ class SerialLibrary {
   virtual std::string LastOpenErrorText(int port) const { (void)port; return {}; }
 };
 
+// The selectors of Flush.
 namespace flushsel {
-constexpr int kPresence = 1;
-constexpr int kBoth = 2;
+constexpr int kInput = 0;     // empties what was received
+constexpr int kPresence = 1;  // the presence test: fails once the device is gone, discards nothing
+constexpr int kBoth = 2;      // empties both directions, before each request
 }  // namespace flushsel

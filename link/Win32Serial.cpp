@@ -27,7 +27,7 @@ int Win32SerialLibrary::Fail(int port, OpenError error, const std::string& where
 int Win32SerialLibrary::Open(int port) {
   PortInfo info;
   if (!ports_.FindPort(port, info) || info.path.empty())
-    return Fail(port, OpenError::Missing, "COM" + std::to_string(port), "");
+    return Fail(port, OpenError::Missing, PortNameOf(port), "");
   if (open_.IsOpen(port)) return Fail(port, OpenError::Busy, info.path, "");
 
   const HANDLE h = CreateFileW(cfg::Widen(info.path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -78,7 +78,7 @@ int Win32SerialLibrary::Flush(int port, int selector) {
   const HANDLE h = HandleOf(p->handle);
   if (!p->open) return -1;
   switch (selector) {
-    case 0: return PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR) ? 0 : -1;
+    case flushsel::kInput: return PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR) ? 0 : -1;
     case flushsel::kPresence: {
       // PurgeComm goes on succeeding on a device that has gone; ClearCommError does not.
       DWORD errors = 0;

@@ -219,11 +219,12 @@ TEST_F(ModuleLinkTest, TheLinkClosesThePortItOpenedOnEveryPath) {
   link.reset();
   EXPECT_EQ(serial.Log().back(), "close 3");
 
+  // Opened without a line: nothing is set until asked, and the port is closed all the same.
   serial.ClearLog();
   link = std::make_unique<modlink::ModuleLink>(serial, clock, Profile(), options);
-  link->Attach(5, {});
+  EXPECT_EQ(link->Open(5), Error::None);
   link.reset();
-  EXPECT_EQ(serial.Count("close"), 0);
+  EXPECT_EQ(serial.Log(), (Strings{"open 5", "close 5"}));
 }
 
 TEST_F(ModuleLinkTest, FastExchangesEndWhenTheReplyIsWhole) {

@@ -1,5 +1,6 @@
-// The frame protocol: requests, the identity and settings replies, and the write request, as
-// tables of cases; where a field goes both ways, one row checks both directions.
+// The frame protocol and the seven settings: requests, the identity and settings replies, and the
+// values of a write, as tables of cases; where a field goes both ways, one row checks both
+// directions.
 #include "link/Protocol.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "link/SerialParams.h"
+#include "link/Settings.h"
 
 namespace {
 
 using proto::Bytes;
+using settings::Id;
 
 ModuleProfile Profile(std::vector<uint8_t> head = {0xaa, 0x55}) {
   ModuleProfile p;
@@ -88,151 +90,138 @@ TEST(IdentityReply, LongReplyKeepsNothingPast48) {
 }
 
 // One set of settings as the window shows it and as its eight bytes go on the wire, with the
-// profile above (FreqStart 433, PowerStart -1, PowerStep 3).
+// profile above (FreqStart 433, PowerStart -1, PowerStep 3). Texts in the settings' order: serial
+// rate, parity, address, radio rate, frequency, channel, power.
 struct Row {
-  proto::SettingsTexts texts;
+  settings::Texts texts;
   Bytes bytes;
-  int32_t baudCode, parityCode;
 };
 const Row kBothWays[] = {
     {{"9600", "None", "0", "9600", "434.500", "0", "20"},
-     {0x03, 0x00, 0x00, 0x03, 0x05, 0xdc, 0x00, 0x07},
-     linecode::kBaud9600,
-     linecode::kParityNone},
+     {0x03, 0x00, 0x00, 0x03, 0x05, 0xdc, 0x00, 0x07}},
     {{"38400", "Odd", "200", "1200", "434.567", "200", "-1"},
-     {0x05, 0x02, 0xc8, 0x00, 0x06, 0x1f, 0xc8, 0x00},
-     linecode::kBaud38400,
-     linecode::kParityOdd},
+     {0x05, 0x02, 0xc8, 0x00, 0x06, 0x1f, 0xc8, 0x00}},
     {{"1200", "Even", "255", "19200", "433.001", "255", "11"},
-     {0x00, 0x01, 0xff, 0x04, 0x00, 0x01, 0xff, 0x04},
-     linecode::kBaud1200,
-     linecode::kParityEven},
+     {0x00, 0x01, 0xff, 0x04, 0x00, 0x01, 0xff, 0x04}},
     {{"2400", "None", "1", "4800", "433.000", "7", "2"},
-     {0x01, 0x00, 0x01, 0x02, 0x00, 0x00, 0x07, 0x01},
-     linecode::kBaud2400,
-     linecode::kParityNone},
+     {0x01, 0x00, 0x01, 0x02, 0x00, 0x00, 0x07, 0x01}},
     {{"4800", "Odd", "9", "38400", "498.535", "0", "17"},
-     {0x02, 0x02, 0x09, 0x05, 0xff, 0xff, 0x00, 0x06},
-     linecode::kBaud4800,
-     linecode::kParityOdd},
+     {0x02, 0x02, 0x09, 0x05, 0xff, 0xff, 0x00, 0x06}},
     {{"19200", "Even", "0", "2400", "440.000", "1", "5"},
-     {0x04, 0x01, 0x00, 0x01, 0x1b, 0x58, 0x01, 0x02},
-     linecode::kBaud19200,
-     linecode::kParityEven},
+     {0x04, 0x01, 0x00, 0x01, 0x1b, 0x58, 0x01, 0x02}},
 };
 
-void ExpectShown(const proto::ModuleSettings& s, const proto::SettingsTexts& t) {
-  EXPECT_EQ(s.serialRate, t.serialRate);
-  EXPECT_EQ(s.parity, t.parity);
-  EXPECT_EQ(std::to_string(s.address), t.address);
-  EXPECT_EQ(s.airRate, t.airRate);
-  EXPECT_EQ(s.frequency, t.frequency);
-  EXPECT_EQ(std::to_string(s.channel), t.channel);
-  EXPECT_EQ(s.power, t.power);
+settings::Texts Shown(const ModuleProfile& p, const proto::Record& r) {
+  settings::Texts texts;
+  for (const settings::Setting& s : settings::All())
+    texts[static_cast<size_t>(s.id)] = settings::Text(p, s.id, r);
+  return texts;
+}
+
+proto::Record RecordOf(const Bytes& b) {
+  proto::Record r{};
+  std::copy_n(b.begin(), r.size(), r.begin());
+  return r;
 }
 
 TEST(Settings, BothDirections) {
   const ModuleProfile p = Profile();
   for (const Row& row : kBothWays) {
-    SCOPED_TRACE(row.texts.frequency);
-    proto::WriteRequest w;
-    ASSERT_TRUE(proto::BuildWriteRequest(p, row.texts, w));
+    SCOPED_TRACE(row.texts[static_cast<size_t>(Id::Frequency)]);
+    proto::Record record{};
+    ASSERT_TRUE(settings::RecordOf(p, row.texts, record));
     Bytes expected{0xaa, 0x55, 0x02};
     expected.insert(expected.end(), row.bytes.begin(), row.bytes.end());
-    EXPECT_EQ(w.bytes, expected);
-    EXPECT_EQ(w.baudCode, row.baudCode);
-    EXPECT_EQ(w.parityCode, row.parityCode);
+    EXPECT_EQ(proto::BuildWriteRequest(p, record), expected);
 
     Bytes reply{0xc1};
     reply.insert(reply.end(), row.bytes.begin(), row.bytes.end());
-    const auto shown = proto::DecodeSettings(p, reply.data(), static_cast<int>(reply.size()));
-    ASSERT_EQ(shown.size(), 1u);
-    ExpectShown(shown[0], row.texts);
+    const auto found = proto::DecodeSettings(p, reply.data(), static_cast<int>(reply.size()));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(Shown(p, found[0]), row.texts);
   }
 }
 
-// Every value is checked before anything is built: a refused one names its field.
+// Every value is checked before anything is built: a refused one names its setting.
 TEST(Settings, ValuesAreCheckedBeforeSending) {
   struct Case {
-    proto::Field field;
+    Id id;
     std::string text;
-    Bytes sent;  // the byte or bytes at the field's place; empty: refused
+    Bytes sent;  // the byte or bytes at the setting's place; empty: refused
   } cases[] = {
-      {proto::Field::Address, "0", {0}},
-      {proto::Field::Address, " 255\t", {255}},
-      {proto::Field::Address, "007", {7}},
-      {proto::Field::Address, "256", {}},
-      {proto::Field::Address, "-1", {}},
-      {proto::Field::Address, "+7", {}},
-      {proto::Field::Address, "12abc", {}},
-      {proto::Field::Address, "1 2", {}},
-      {proto::Field::Address, "", {}},
-      {proto::Field::Address, "abc", {}},
-      {proto::Field::Channel, "200", {200}},
-      {proto::Field::Channel, "300", {}},
-      {proto::Field::Channel, "0x10", {}},
-      {proto::Field::Frequency, "433", {0, 0}},
-      {proto::Field::Frequency, "433.001", {0, 1}},
-      {proto::Field::Frequency, " 434.567 ", {0x06, 0x1f}},
-      {proto::Field::Frequency, "498.535", {0xff, 0xff}},
-      {proto::Field::Frequency, "498.536", {}},
-      {proto::Field::Frequency, "432.9995", {}},
-      {proto::Field::Frequency, "400", {}},
-      {proto::Field::Frequency, "434.5MHz", {}},
-      {proto::Field::Frequency, "4.3.3", {}},
-      {proto::Field::Frequency, ".", {}},
-      {proto::Field::Frequency, "1e300", {}},
-      {proto::Field::Frequency, "nan", {}},
-      {proto::Field::Frequency, "-433", {}},
-      {proto::Field::Power, "20", {7}},
-      {proto::Field::Power, "-1", {0}},
-      {proto::Field::Power, "0", {}},  // not a value of the profile's list
-      {proto::Field::Power, "23", {}},
-      {proto::Field::SerialRate, "", {}},
-      {proto::Field::SerialRate, "115200", {}},
-      {proto::Field::Parity, "none", {}},
-      {proto::Field::AirRate, "", {}},
+      {Id::Address, "0", {0}},
+      {Id::Address, " 255\t", {255}},
+      {Id::Address, "007", {7}},
+      {Id::Address, "256", {}},
+      {Id::Address, "-1", {}},
+      {Id::Address, "+7", {}},
+      {Id::Address, "12abc", {}},
+      {Id::Address, "1 2", {}},
+      {Id::Address, "", {}},
+      {Id::Address, "abc", {}},
+      {Id::Channel, "200", {200}},
+      {Id::Channel, "300", {}},
+      {Id::Channel, "0x10", {}},
+      {Id::Frequency, "433", {0, 0}},
+      {Id::Frequency, "433.001", {0, 1}},
+      {Id::Frequency, " 434.567 ", {0x06, 0x1f}},
+      {Id::Frequency, "498.535", {0xff, 0xff}},
+      {Id::Frequency, "498.536", {}},
+      {Id::Frequency, "432.9995", {}},
+      {Id::Frequency, "400", {}},
+      {Id::Frequency, "434.5MHz", {}},
+      {Id::Frequency, "4.3.3", {}},
+      {Id::Frequency, ".", {}},
+      {Id::Frequency, "1e300", {}},
+      {Id::Frequency, "nan", {}},
+      {Id::Frequency, "-433", {}},
+      {Id::Power, "20", {7}},
+      {Id::Power, "-1", {0}},
+      {Id::Power, "0", {}},  // not a value of the profile's list
+      {Id::Power, "23", {}},
+      {Id::Power, "20dBm", {}},
+      {Id::SerialRate, "", {}},
+      {Id::SerialRate, "115200", {}},
+      {Id::SerialRate, "9600.0", {}},
+      {Id::Parity, "odd", {2}},  // one rule for every face: letters in any case
+      {Id::Parity, "Mark", {}},
+      {Id::Parity, "", {}},
+      {Id::AirRate, "", {}},
   };
   const ModuleProfile p = Profile({});
   for (const Case& c : cases) {
-    SCOPED_TRACE("field " + std::to_string(static_cast<int>(c.field)) + " = '" + c.text + "'");
-    proto::SettingsTexts t = kBothWays[0].texts;
-    int position = 0;
-    switch (c.field) {
-      case proto::Field::SerialRate: t.serialRate = c.text; position = proto::kRatePos; break;
-      case proto::Field::Parity: t.parity = c.text; position = proto::kParityPos; break;
-      case proto::Field::Address: t.address = c.text; position = proto::kAddressPos; break;
-      case proto::Field::AirRate: t.airRate = c.text; position = proto::kAirRatePos; break;
-      case proto::Field::Frequency: t.frequency = c.text; position = proto::kFreqHighPos; break;
-      case proto::Field::Channel: t.channel = c.text; position = proto::kChannelPos; break;
-      case proto::Field::Power: t.power = c.text; position = proto::kPowerPos; break;
-    }
-    proto::WriteRequest w;
-    std::vector<proto::Field> refused;
-    const bool built = proto::BuildWriteRequest(p, t, w, &refused);
+    SCOPED_TRACE(std::string(settings::Of(c.id).key) + " = '" + c.text + "'");
+    settings::Texts t = kBothWays[0].texts;
+    t[static_cast<size_t>(c.id)] = c.text;
+    const int position = settings::Of(c.id).pos;
+    proto::Record record{};
+    std::vector<Id> refused;
+    const bool built = settings::RecordOf(p, t, record, &refused);
     if (c.sent.empty()) {
       EXPECT_FALSE(built);
-      EXPECT_EQ(refused, std::vector<proto::Field>{c.field});
-      EXPECT_TRUE(w.bytes.empty());
+      EXPECT_EQ(refused, std::vector<Id>{c.id});
       continue;
     }
     ASSERT_TRUE(built);
     EXPECT_TRUE(refused.empty());
-    ASSERT_EQ(w.bytes.size(), 9u);  // no header: the write code and eight settings
-    EXPECT_EQ(Bytes(w.bytes.begin() + 1 + position,
-                    w.bytes.begin() + 1 + position + static_cast<int>(c.sent.size())),
+    EXPECT_EQ(Bytes(record.begin() + position,
+                    record.begin() + position + static_cast<int>(c.sent.size())),
               c.sent);
-    EXPECT_EQ(Bytes(w.bytes.begin() + 1, w.bytes.end()), Bytes(w.values.begin(), w.values.end()));
   }
 }
 
-TEST(Settings, PowerCodeFollowsTheProfilesList) {
+// A module's transmit power goes both ways through the profile's list, whatever its start and
+// step: the code is the value's place in the list.
+TEST(Settings, PowerFollowsTheProfilesListBothWays) {
   struct Case {
     int32_t start, step, end;
     int32_t power;
     int code;  // -1: not in the list
   } cases[] = {
-      {0, 3, 30, 9, 3},
+      {-1, 3, 20, 20, 7},
+      {0, 3, 21, 3, 1},
+      {0, 3, 21, 21, 7},
+      {20, -3, -1, 14, 2},
       {20, -3, -1, -1, 7},
       {10, 5, 30, 9, -1},  // between two entries
       {0, 1, 300, 255, 255},
@@ -240,46 +229,54 @@ TEST(Settings, PowerCodeFollowsTheProfilesList) {
       {-2147483647 - 1, 1, -2147483647 + 10, -2147483647 + 2, 3},  // no overflow on the way
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.power);
+    SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end) + ": " +
+                 std::to_string(c.power));
     ModuleProfile p = Profile({});
     p.powerStart = c.start;
     p.powerStep = c.step;
     p.powerEnd = c.end;
-    EXPECT_EQ(proto::PowerCode(p, c.power), c.code);
+    EXPECT_EQ(settings::PowerCode(p, c.power), c.code);
+    if (c.code < 0) continue;
+    proto::Record r{};
+    r[proto::kPowerPos] = static_cast<uint8_t>(c.code);
+    EXPECT_EQ(settings::Text(p, Id::Power, r), std::to_string(c.power));
   }
+  // A code past the end of the list stands for no value.
+  ModuleProfile p = Profile({});
+  proto::Record r{};
+  r[proto::kPowerPos] = 8;
+  EXPECT_EQ(settings::Text(p, Id::Power, r), "");
 }
 
 TEST(Settings, RefusedWhenTheRequestCannotBeBuiltWhole) {
   struct Case {
     const char* name;
-    std::function<void(ModuleProfile&, proto::SettingsTexts&)> change;
+    std::function<void(ModuleProfile&, settings::Texts&)> change;
   } cases[] = {
-      {"no serial rate selected", [](auto&, auto& t) { t.serialRate = ""; }},
-      {"serial rate outside the table", [](auto&, auto& t) { t.serialRate = "115200"; }},
-      {"no parity selected", [](auto&, auto& t) { t.parity = ""; }},
-      {"parity compared exactly", [](auto&, auto& t) { t.parity = "none"; }},
-      {"no radio rate selected", [](auto&, auto& t) { t.airRate = ""; }},
-      {"no power selected", [](auto&, auto& t) { t.power = ""; }},
+      {"no serial rate selected", [](auto&, auto& t) { t[0] = ""; }},
+      {"serial rate outside the table", [](auto&, auto& t) { t[0] = "115200"; }},
+      {"no parity selected", [](auto&, auto& t) { t[1] = ""; }},
+      {"no radio rate selected", [](auto&, auto& t) { t[3] = ""; }},
+      {"no power selected", [](auto&, auto& t) { t[6] = ""; }},
       {"power step 0", [](auto& p, auto&) { p.powerStep = 0; }},
       {"header of 247 bytes", [](auto& p, auto&) { p.headCount = 247; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ModuleProfile p = Profile();
-    proto::SettingsTexts t = kBothWays[0].texts;
+    settings::Texts t = kBothWays[0].texts;
     c.change(p, t);
-    proto::WriteRequest w;
-    w.baudCode = -5;
-    EXPECT_FALSE(proto::BuildWriteRequest(p, t, w));
-    EXPECT_TRUE(w.bytes.empty());
-    EXPECT_EQ(w.baudCode, -5);
+    proto::Record record{};
+    record[0] = 0x5a;
+    EXPECT_FALSE(settings::RecordOf(p, t, record));
+    EXPECT_EQ(record[0], 0x5a);
   }
   // 246 header bytes fill the 255-byte write buffer exactly.
   ModuleProfile p = Profile();
   p.headCount = 246;
-  proto::WriteRequest w;
-  ASSERT_TRUE(proto::BuildWriteRequest(p, kBothWays[0].texts, w));
-  EXPECT_EQ(w.bytes.size(), 255u);
+  proto::Record record{};
+  ASSERT_TRUE(settings::RecordOf(p, kBothWays[0].texts, record));
+  EXPECT_EQ(proto::BuildWriteRequest(p, record).size(), 255u);
 }
 
 TEST(Settings, EveryTagPositionIsDecodedInOrder) {
@@ -294,13 +291,17 @@ TEST(Settings, EveryTagPositionIsDecodedInOrder) {
   // No tag at all.
   EXPECT_TRUE(proto::DecodeSettings(p, settings.data(), 8).empty());
 
-  // A byte equal to the tag in the module's own header comes first; the real tag is the last.
+  // A byte equal to the tag in the module's own header comes first; the real tag is the last,
+  // and the one that counts.
   Bytes reply{0x55, 0xc1, 0x10, 0xc1};
   reply.insert(reply.end(), settings.begin(), settings.end());
-  const auto shown = proto::DecodeSettings(p, reply.data(), static_cast<int>(reply.size()));
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].serialRate, "");  // 0x10 is no rate
-  ExpectShown(shown[1], kBothWays[0].texts);
+  const auto found = proto::DecodeSettings(p, reply.data(), static_cast<int>(reply.size()));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(settings::Text(p, Id::SerialRate, found[0]), "");  // 0x10 is no rate
+  EXPECT_EQ(Shown(p, found[1]), kBothWays[0].texts);
+  proto::Record last{};
+  ASSERT_TRUE(proto::FindSettings(p, reply.data(), static_cast<int>(reply.size()), last));
+  EXPECT_EQ(last, RecordOf(settings));
 
   // A tag inside the last eight bytes starts no set.
   Bytes tail = nine;
@@ -310,21 +311,16 @@ TEST(Settings, EveryTagPositionIsDecodedInOrder) {
 
 TEST(Settings, CodesOutsideTheTablesShowEmpty) {
   const ModuleProfile p = Profile();
-  const Bytes reply{0xc1, 0x06, 0x03, 0x00, 0xff, 0x00, 0x00, 0x00, 0x08};
-  const auto shown = proto::DecodeSettings(p, reply.data(), 9);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].serialRate, "");
-  EXPECT_EQ(shown[0].parity, "");
-  EXPECT_EQ(shown[0].airRate, "");
-  EXPECT_EQ(shown[0].power, "");
+  const proto::Record r{0x06, 0x03, 0x00, 0xff, 0x00, 0x00, 0x00, 0x08};
+  EXPECT_EQ(Shown(p, r), (settings::Texts{"", "", "0", "", "433.000", "0", ""}));
 }
 
 TEST(Settings, FrequencyText) {
-  EXPECT_EQ(proto::FrequencyText(433, 0x05dc), "434.500");
-  EXPECT_EQ(proto::FrequencyText(433, 0), "433.000");
-  EXPECT_EQ(proto::FrequencyText(0, 65535), "65.535");
-  EXPECT_EQ(proto::FrequencyText(-10, 1), "-9.999");
-  EXPECT_EQ(proto::FrequencyText(2147483647, 65535), "2147483712.535");
+  EXPECT_EQ(settings::FrequencyText(433, 0x05dc), "434.500");
+  EXPECT_EQ(settings::FrequencyText(433, 0), "433.000");
+  EXPECT_EQ(settings::FrequencyText(0, 65535), "65.535");
+  EXPECT_EQ(settings::FrequencyText(-10, 1), "-9.999");
+  EXPECT_EQ(settings::FrequencyText(2147483647, 65535), "2147483712.535");
 }
 
 }  // namespace

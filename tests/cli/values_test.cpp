@@ -84,9 +84,11 @@ TEST(Values, EachKeyIsCheckedAgainstItsListOrRange) {
       EXPECT_TRUE(changes.empty());
       continue;
     }
-    cli::Changes expected;
-    for (size_t i = 0; i < c.set.size(); i += 2) expected.bytes[c.set[i]] = c.set[i + 1];
-    EXPECT_EQ(changes.bytes, expected.bytes);
+    // The bytes it sets, and no others.
+    const proto::Record untouched{0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee};
+    proto::Record expected = untouched;
+    for (size_t i = 0; i < c.set.size(); i += 2) expected[c.set[i]] = static_cast<uint8_t>(c.set[i + 1]);
+    EXPECT_EQ(changes.ApplyTo(untouched), expected);
   }
 }
 

@@ -1,0 +1,141 @@
+// What the module session reports, shown in the window. The session calls on its worker's thread;
+// every report is posted to the user-interface thread and applied there, in the order made.
+#include <algorithm>
+#include <string>
+
+#include "app/LinkTexts.h"
+#include "app/TesmarDlg.h"
+#include "config/Gbk.h"
+#include "res/Resource.h"
+
+// ---- On the worker's thread: post -----------------------------------------------------------
+
+void CTesmarDlg::SessionEvents::Post(std::function<void()> work) {
+  dlg_.m_uiQueue.Post(std::move(work));
+}
+
+void CTesmarDlg::SessionEvents::OnSearching() {
+  Post([this] { dlg_.SetModuleStatus(linktext::kSearching); });
+}
+void CTesmarDlg::SessionEvents::OnSearchStep(const modlink::SearchStep& step) {
+  Post([this, step] { dlg_.ShowSearchStep(step); });
+}
+void CTesmarDlg::SessionEvents::OnSearchOver() {
+  Post([this] { dlg_.ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false); });
+}
+void CTesmarDlg::SessionEvents::OnFound(const proto::Identity& identity,
+                                        const proto::Record& settings) {
+  Post([this, identity, settings] {
+    dlg_.DecodeIdentityReply(identity);
+    dlg_.DecodeSettingsReply(settings);
+  });
+}
+void CTesmarDlg::SessionEvents::OnIdentity(modlink::Error error, const proto::Identity& identity) {
+  Post([this, error, identity] {
+    if (error == modlink::Error::None) dlg_.DecodeIdentityReply(identity);
+    dlg_.SetModuleStatus(error == modlink::Error::None ? linktext::kReadOk : linktext::kReadFailed);
+  });
+}
+void CTesmarDlg::SessionEvents::OnSettings(modlink::Error error, const proto::Record& settings) {
+  Post([this, error, settings] {
+    if (error == modlink::Error::None) dlg_.DecodeSettingsReply(settings);
+    dlg_.SetModuleStatus(error == modlink::Error::None ? linktext::kReadOk : linktext::kReadFailed);
+  });
+}
+void CTesmarDlg::SessionEvents::OnWriteSent() {
+  Post([this] { dlg_.SetModuleStatus(linktext::kWriting); });
+}
+void CTesmarDlg::SessionEvents::OnWritten(const modlink::WriteResult& result,
+                                          const modlink::Line& line) {
+  Post([this, result, line] { dlg_.ShowWritten(result, line); });
+}
+void CTesmarDlg::SessionEvents::OnCommandDone() {
+  Post([this] { dlg_.EnableCommandButtons(true); });
+}
+void CTesmarDlg::SessionEvents::OnGivenUp(modlink::GiveUp why) {
+  Post([this, why] { dlg_.GiveUpPort(why); });
+}
+void CTesmarDlg::SessionEvents::OnPortsChanged() {
+  Post([this] { dlg_.OnRefreshPorts(); });
+}
+
+// ---- On the user-interface thread: show -------------------------------------------------------
+
+void CTesmarDlg::ShowSearchStep(const modlink::SearchStep& step) {
+  modlink::LineCodes(step.line, m_serial);
+  // The rate is shown once, before its first parity.
+  if (step.line.parity == 0) ui_.SelectEntryByText(res::IDC_BAUD, std::to_string(step.line.baud));
+  ui_.SelectEntryByText(res::IDC_PARITY, modlink::ParityName(step.line.parity));
+  ui_.SelectEntryByText(res::IDC_DATABITS, std::to_string(step.line.dataBits));
+  ui_.SelectEntryByText(res::IDC_STOPBITS, std::to_string(step.line.stopBits));
+  ui_.SetProgress(res::IDC_SEARCH_PROGRESS, step.index, modlink::kSearchCombinations);
+  ui_.SetVisible(res::IDC_SEARCH_PROGRESS, true);
+  ui_.SetToolTip(res::IDC_MODULE_STATUS, linktext::SearchStep(step));
+}
+
+// "写入成功" only when the module reports exactly what was sent. The window then shows what the
+// module reports, and the line follows it; label 1005 tells whether the line could be set.
+void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::Line& line) {
+  using modlink::Error;
+  if (result.replied) DecodeSettingsReply(result.reported);
+  const bool lineTried = result.error != Error::SendFailed && result.error != Error::BadRequest &&
+                         result.error != Error::NotOpen;
+  if (lineTried) {
+    FollowLine(line);
+    ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? linktext::kLineSet : linktext::kLineFailed);
+  }
+  // A verified answer leaves only the line to fail: the module took the values all the same.
+  const bool verified = result.error == Error::None || result.error == Error::LineNotSet;
+  SetModuleStatus(verified ? linktext::kWriteOk : linktext::kWriteFailed);
+}
+
+void CTesmarDlg::FollowLine(const modlink::Line& line) {
+  modlink::LineCodes(line, m_serial);
+  if (modlink::FindingOf(m_profile) == modlink::Finding::Search) {
+    ui_.SelectEntryByText(res::IDC_BAUD, std::to_string(line.baud));
+    ui_.SelectEntryByText(res::IDC_PARITY, modlink::ParityName(line.parity));
+  }
+}
+
+// The port is closed: label 1005 says why, label 1006 shows "未插入模块", and the window is reset
+// for the next opening.
+void CTesmarDlg::GiveUpPort(modlink::GiveUp why) {
+  ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false);
+  ui_.SetText(res::IDC_PORT_STATUS,
+              why == modlink::GiveUp::LineRefused ? linktext::kLineFailed : linktext::kPortClosed);
+  SetModuleStatus(linktext::kNoModule);
+  ResetPortControls();
+  EnableCommandButtons(true);
+}
+
+void CTesmarDlg::DecodeIdentityReply(const proto::Identity& identity) {
+  std::copy(identity.stored.begin(), identity.stored.end(), m_idReply);
+  SetModuleStatus(linktext::kFound);
+  ui_.SetText(res::IDC_MODEL, GbkToUtf8(identity.model));
+  ui_.SetText(res::IDC_VERSION, GbkToUtf8(identity.version));
+  ui_.SetText(res::IDC_SERIALNO, GbkToUtf8(identity.serialNo));
+}
+
+// Each setting in its control; in search mode the module's serial rate and parity in the line's
+// drop-downs too, since the line follows the module.
+void CTesmarDlg::DecodeSettingsReply(const proto::Record& record) {
+  const bool search = modlink::FindingOf(m_profile) == modlink::Finding::Search;
+  for (const settings::Setting& s : settings::All()) {
+    const std::string text = settings::Text(m_profile, s.id, record);
+    if (!settings::Listed(s.id)) {
+      ui_.SetText(s.control, text);
+      continue;
+    }
+    SelectValue(s.control, text);
+    if (search && s.id == settings::Id::SerialRate) SelectValue(res::IDC_BAUD, text);
+    if (search && s.id == settings::Id::Parity) SelectValue(res::IDC_PARITY, text);
+  }
+}
+
+void CTesmarDlg::SelectValue(int id, const std::string& text) {
+  int found = -1;
+  for (int i = 0; i < ui_.EntryCount(id) && found < 0 && !text.empty(); ++i) {
+    if (ui_.EntryText(id, i) == text) found = i;
+  }
+  ui_.SelectIndex(id, found);
+}
