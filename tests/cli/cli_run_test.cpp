@@ -10,6 +10,7 @@
 
 #include "link/Protocol.h"
 #include "link/SerialParams.h"
+#include "tests/support/CliDoubles.h"
 #include "tests/support/LinkHarness.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedSerial.h"
@@ -19,43 +20,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using Bytes = ScriptedSerial::Bytes;
-
-// A port list of the given ports.
-class Ports : public PortEnumerator {
- public:
-  void Add(int port, const std::string& path) { paths_[port] = path; }
-  int EnumSerialPorts(PortNames& names, int& count) override {
-    count = 0;
-    for (const auto& p : paths_) names[count++] = "COM" + std::to_string(p.first);
-    return 1;
-  }
-  bool FindPort(int port, PortInfo& info) const override {
-    auto it = paths_.find(port);
-    if (it == paths_.end()) return false;
-    info.path = it->second;
-    return true;
-  }
-
- private:
-  std::map<int, std::string> paths_;
-};
-
-// The tool's serial library, handed to the scripted double.
-class Borrowed : public SerialLibrary {
- public:
-  explicit Borrowed(ScriptedSerial& s) : s_(s) {}
-  int Open(int port) override { return s_.Open(port); }
-  void Close(int port) override { s_.Close(port); }
-  int SetLine(int port, int baudCode, int mode) override { return s_.SetLine(port, baudCode, mode); }
-  int Flush(int port, int selector) override { return s_.Flush(port, selector); }
-  int Write(int port, const uint8_t* b, int n) override { return s_.Write(port, b, n); }
-  int Read(int port, uint8_t* b, int max) override { return s_.Read(port, b, max); }
-  OpenError LastOpenError(int port) const override { return s_.LastOpenError(port); }
-  std::string LastOpenErrorText(int port) const override { return s_.LastOpenErrorText(port); }
-
- private:
-  ScriptedSerial& s_;
-};
 
 const proto::Record kBefore{3, 0, 0, 3, 0x01, 0xF4, 0, 7};  // 9600 None ... 433.500, channel 0
 const Bytes kWriteCode{0xaa, 0x55, 0x02};

@@ -1,0 +1,153 @@
+// The window and tesmar-cli read a module the same way: for module types whose power lists rise
+// from -1 or from 0 dBm or fall, the settings that a module reports show the same values in the
+// window's controls as in `tesmar-cli info --json`, field by field. And every power entry that
+// the window writes reads back as the same entry.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "link/Settings.h"
+#include "tests/support/CliDoubles.h"
+#include "tests/support/LinkHarness.h"
+
+namespace {
+
+using Bytes = ScriptedSerial::Bytes;
+
+std::string Profile(int powerStart, int powerStep, int powerEnd) {
+  return "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=470\r\n"
+         "PowerStart=" + std::to_string(powerStart) + "\r\nPowerStep=" +
+         std::to_string(powerStep) + "\r\nPowerEnd=" + std::to_string(powerEnd) + "\r\n";
+}
+
+struct Case {
+  const char* name;
+  std::string profile;
+  proto::Record record;
+  settings::Texts shown;  // what both faces show; empty: no value
+};
+const Case kCases[] = {
+    {"-1..20, power index 1", Profile(-1, 3, 20), {3, 0, 5, 3, 0x05, 0xdc, 9, 1},
+     {"9600", "None", "5", "9600", "471.500", "9", "2"}},
+    {"0..21, power index 1", Profile(0, 3, 21), {3, 0, 5, 3, 0x05, 0xdc, 9, 1},
+     {"9600", "None", "5", "9600", "471.500", "9", "3"}},
+    {"0..21, power index 7", Profile(0, 3, 21), {5, 2, 255, 0, 0, 0, 0, 7},
+     {"38400", "Odd", "255", "1200", "470.000", "0", "21"}},
+    {"20..-1, power index 2", Profile(20, -3, -1), {0, 1, 0, 5, 0xff, 0xff, 255, 2},
+     {"1200", "Even", "0", "38400", "535.535", "255", "14"}},
+    {"codes outside every list", Profile(0, 3, 21), {6, 3, 1, 9, 0, 1, 2, 8},
+     {"", "", "1", "", "470.001", "2", ""}},
+};
+
+// The window: the module found at the opening, its settings in the controls.
+settings::Texts WindowShows(const Case& c) {
+  LinkHarness h;
+  h.Start(c.profile);
+  h.serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
+  h.serial.AddRule({SettingsRequest(), SettingsReply(Bytes(c.record.begin(), c.record.end()))});
+  h.dlg->OnOpenClose();
+  EXPECT_EQ(h.clock.Step(), 1000);
+  EXPECT_EQ(h.clock.Step(), 700);
+  EXPECT_EQ(h.clock.AwaitWait(), 500);
+  h.dispatcher.Pump();
+  EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "找到模块");
+  settings::Texts shown;
+  for (const settings::Setting& s : settings::All()) {
+    shown[static_cast<size_t>(s.id)] =
+        settings::Listed(s.id) ? h.Selected(s.control) : h.Text(s.control);
+  }
+  return shown;
+}
+
+// tesmar-cli info --json: the values of its settings object, null as empty.
+settings::Texts CliReports(const Case& c) {
+  TempDir dir;
+  std::ofstream(dir.path() + "T1.ini", std::ios::binary) << c.profile;
+  std::ofstream(dir.path() + "tty", std::ios::binary) << "";
+  Ports ports;
+  ports.Add(3, dir.path() + "tty");
+  ScriptedSerial serial;
+  serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
+  serial.AddRule({SettingsRequest(), SettingsReply(Bytes(c.record.begin(), c.record.end()))});
+  ManualClock clock;
+  clock.RunFree();
+  std::ostringstream out, err;
+  cli::System system;
+  system.ports = &ports;
+  system.makeSerial = [&serial](const PortEnumerator&) { return std::make_unique<Borrowed>(serial); };
+  system.clock = &clock;
+  system.out = &out;
+  system.err = &err;
+  EXPECT_EQ(cli::Run({"info", "--port", "COM3", "--json", "--config-dir", dir.path(), "--type", "T1"},
+                     system),
+            0)
+      << err.str();
+  const std::string json = out.str();
+  settings::Texts reported;
+  for (const settings::Setting& s : settings::All()) {
+    std::smatch m;
+    const std::regex field("\"" + std::string(s.jsonKey) + "\":(null|\"([^\"]*)\"|([-0-9.]+))");
+    const std::string settingsPart = json.substr(json.find("\"settings\":"));
+    EXPECT_TRUE(std::regex_search(settingsPart, m, field)) << s.jsonKey << " in " << json;
+    reported[static_cast<size_t>(s.id)] = m[2].matched ? m[2].str() : m[3].str();
+  }
+  return reported;
+}
+
+TEST(FacesAgree, OnEverySettingForEveryPowerList) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowShows(c), c.shown);
+    EXPECT_EQ(CliReports(c), c.shown);
+  }
+}
+
+// Each entry of the power list goes to the module as its code and comes back as the same entry,
+// in the answer to the write and when read again.
+TEST(FacesAgree, EveryPowerEntryWrittenReadsBackTheSame) {
+  for (const std::string& profile : {Profile(-1, 3, 20), Profile(0, 3, 21), Profile(20, -3, -1)}) {
+    SCOPED_TRACE(profile);
+    LinkHarness h;
+    h.Start(profile);
+    const Bytes found{3, 0, 5, 3, 0x05, 0xdc, 9, 0};
+    h.serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
+    h.serial.AddRule({SettingsRequest(), SettingsReply(found)});
+    h.dlg->OnOpenClose();
+    for (int ms : {1000, 700}) ASSERT_EQ(h.clock.Step(), ms);
+    ASSERT_EQ(h.clock.AwaitWait(), 500);
+    h.dispatcher.Pump();
+    const std::vector<std::string> entries = h.ui.entries(res::IDC_POWER);
+    ASSERT_EQ(entries.size(), 8u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE(entries[i]);
+      Bytes record = found;
+      record[proto::kPowerPos] = static_cast<uint8_t>(i);
+      Bytes write{0xaa, 0x55, 0x02};
+      write.insert(write.end(), record.begin(), record.end());
+      h.serial.ClearRules();
+      h.serial.AddRule({write, SettingsReply(record)});
+      h.serial.AddRule({SettingsRequest(), SettingsReply(record)});
+      h.ui.SelectIndex(res::IDC_POWER, static_cast<int>(i));
+      h.dlg->OnWriteSettings();
+      for (int ms : {1000, 1000}) ASSERT_EQ(h.clock.Step(), ms);
+      ASSERT_EQ(h.clock.AwaitWait(), 500);
+      h.dispatcher.Pump();
+      EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "写入成功");
+      EXPECT_EQ(h.Selected(res::IDC_POWER), entries[i]);
+
+      h.ui.SelectIndex(res::IDC_POWER, -1);
+      h.dlg->OnReadSettings();
+      ASSERT_EQ(h.clock.Step(), 700);
+      ASSERT_EQ(h.clock.AwaitWait(), 500);
+      h.dispatcher.Pump();
+      EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "读取成功");
+      EXPECT_EQ(h.Selected(res::IDC_POWER), entries[i]);
+    }
+    h.dlg->OnOpenClose();
+    ASSERT_TRUE(h.WorkerEnded());
+  }
+}
+
+}  // namespace
