@@ -3,7 +3,6 @@
 // controls only through UiOps, so it runs the same against the Qt window and the tests' fake.
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,25 +112,6 @@ class CTesmarDlg {
   const uint8_t* idReply() const { return m_idReply; }
 
  private:
-  // The session's reports wait here, in the order made, until the user-interface thread applies
-  // them: on its own when the dispatcher runs the posted turn, or at once through Drain(), so
-  // that a new opening comes after everything the last worker had to say.
-  class WorkerUiQueue : public UiDispatcher {
-   public:
-    WorkerUiQueue(UiDispatcher& target, std::weak_ptr<int> alive)
-        : target_(target), alive_(std::move(alive)) {}
-    void Post(std::function<void()> work) override;
-    bool OnUiThread() const override { return target_.OnUiThread(); }
-    // Applies every report posted so far; user-interface thread only.
-    void Drain();
-
-   private:
-    UiDispatcher& target_;
-    std::weak_ptr<int> alive_;  // expires with the dialog: later turns do nothing
-    std::mutex mutex_;
-    std::deque<std::function<void()>> pending_;
-  };
-
   // The session's reports, turned into what the window shows (app/TesmarEvents.cpp). Each is
   // called on the worker's thread and posts its work to the user-interface thread.
   class SessionEvents : public modlink::SessionListener {
@@ -181,7 +161,9 @@ class CTesmarDlg {
   void FollowLine(const modlink::Line& line);
 
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-  WorkerUiQueue m_uiQueue{*svc_.dispatcher, m_alive};
+  // The session's reports wait here until the user-interface thread applies them; a new opening
+  // first applies everything the last worker had to say.
+  UiQueue m_uiQueue{*svc_.dispatcher, m_alive};
   SessionEvents m_events{*this};
   // Made at the first opening, from the serial library and the clock of the services.
   std::unique_ptr<modlink::ModuleSession> m_session;

@@ -18,31 +18,6 @@ constexpr int kCommandButtons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_R
 
 }  // namespace
 
-// ---- The session's reports ----------------------------------------------------------------------
-
-void CTesmarDlg::WorkerUiQueue::Post(std::function<void()> work) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.push_back(std::move(work));
-  }
-  target_.Post([this, alive = alive_] {
-    if (alive.lock()) Drain();
-  });
-}
-
-void CTesmarDlg::WorkerUiQueue::Drain() {
-  for (;;) {
-    std::function<void()> work;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (pending_.empty()) return;
-      work = std::move(pending_.front());
-      pending_.pop_front();
-    }
-    work();
-  }
-}
-
 // ---- Opening and closing ----------------------------------------------------------------------
 
 void CTesmarDlg::OnOpenClose() {
