@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/Protocol.h"
+#include "link/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto settings = proto::DecodeSettings(profile, reply, count);
   if (settings.size() > static_cast<size_t>(count)) std::abort();
-  for (const auto& s : settings) {
-    if (s.frequency.empty() || s.address > 255 || s.channel > 255) std::abort();
+  for (const proto::Record& r : settings) {
+    if (settings::Text(profile, settings::Id::Frequency, r).empty()) std::abort();
+    for (const settings::Setting& s : settings::All()) settings::Text(profile, s.id, r);
   }
   return 0;
 }

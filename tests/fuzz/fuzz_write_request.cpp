@@ -1,5 +1,5 @@
 // The write request built from whatever the window's controls hold: it is built whole or not at
-// all, and always fits the write buffer. The input is a profile, then the texts:
+// all, always fits the write buffer, and every value it carries reads back as itself. The input is a profile, then the texts:
 //   header count (1 byte), header bytes, write code (1), frequency base, power start, power
 //   step, power end (4 bytes each, little-endian), then the serial rate, parity, address, radio
 //   rate, frequency, channel and power texts, each ended by a line feed.
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/Protocol.h"
+#include "link/Settings.h"
 
 namespace {
 
@@ -51,20 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   profile.powerStart = in.Int();
   profile.powerStep = in.Int();
   profile.powerEnd = in.Int();
-  proto::SettingsTexts texts;
-  for (std::string* text : {&texts.serialRate, &texts.parity, &texts.address, &texts.airRate,
-                            &texts.frequency, &texts.channel, &texts.power}) {
-    *text = in.Text();
-  }
+  settings::Texts texts;
+  for (std::string& text : texts) text = in.Text();
 
-  proto::WriteRequest request;
-  request.baudCode = -7;
-  if (!proto::BuildWriteRequest(profile, texts, request)) {
-    if (!request.bytes.empty() || request.baudCode != -7) std::abort();  // nothing half-built
+  proto::Record record{};
+  record.fill(0x5a);
+  if (!settings::RecordOf(profile, texts, record)) {
+    for (uint8_t b : record)
+      if (b != 0x5a) std::abort();  // nothing half-built
     return 0;
   }
+  const proto::Bytes request = proto::BuildWriteRequest(profile, record);
   const size_t expected = profile.headCount + 1u + proto::kSettingCount;
-  if (request.bytes.size() != expected || expected > proto::kWriteBufferSize) std::abort();
-  if (request.bytes[profile.headCount] != profile.writeCode) std::abort();
+  if (request.size() != expected || expected > proto::kWriteBufferSize) std::abort();
+  if (request[profile.headCount] != profile.writeCode) std::abort();
+  // What the module would report of these bytes is a value that writes the same bytes again.
+  for (const settings::Setting& setting : settings::All()) {
+    const std::string shown = settings::Text(profile, setting.id, record);
+    if (shown.empty()) std::abort();
+    if (shown[0] == '-' && setting.kind == settings::Kind::Frequency) continue;  // below 0 MHz
+    proto::Record again{};
+    if (!settings::Parse(profile, setting.id, shown, again)) std::abort();
+    if (settings::Code(setting.id, again) != settings::Code(setting.id, record)) std::abort();
+  }
   return 0;
 }
