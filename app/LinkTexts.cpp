@@ -36,9 +36,14 @@ std::string Refusal(settings::Id id, const ModuleProfile& profile) {
 }
 
 std::string SearchStep(const modlink::SearchStep& step) {
+  std::string round;
+  if (step.rounds > 1) {
+    round = "第 " + std::to_string(step.round) + "/" + std::to_string(step.rounds) + " 轮" +
+            (step.round < step.rounds ? "（快速）" : "") + "，";
+  }
   return std::to_string(step.line.baud) + " " + modlink::ParityName(step.line.parity) + ", " +
          std::to_string(step.line.dataBits) + " 数据位, " + std::to_string(step.line.stopBits) +
-         " 停止位 — 第 " + std::to_string(step.index) + "/" +
+         " 停止位 — " + round + "第 " + std::to_string(step.index) + "/" +
          std::to_string(modlink::kSearchCombinations) + " 组";
 }
 

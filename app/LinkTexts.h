@@ -35,7 +35,8 @@ std::string Refusal(settings::Id id, const ModuleProfile& profile);
 // Tool tip of label 1006 when the profile itself cannot carry a write.
 constexpr char kProfileCannotWrite[] = "型号文件无法用于写入：帧头过长，或 PowerStep 为 0";
 
-// Tool tip of label 1006 during a search: "4800 Even, 8 数据位, 1 停止位 — 第 8/18 组".
+// Tool tip of label 1006 during a search: "4800 Even, 8 数据位, 1 停止位 — 第 8/18 组"; when the
+// search makes a quick round first, the round too: "… — 第 1/2 轮（快速），第 8/18 组".
 std::string SearchStep(const modlink::SearchStep& step);
 
 }  // namespace linktext

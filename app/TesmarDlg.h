@@ -30,6 +30,9 @@ struct DlgServices {
   Desktop* desktop = nullptr;       // opens the manual; none leaves the help command without effect
   std::string exeDir;               // the text files' folder (RunPlaces); empty means GetExeDir()
   std::string manualDir;            // the manual's folder; empty means the text files' folder
+  // Every exchange takes the protocol's whole waits (--full-waits), instead of ending as soon as
+  // the reply is whole.
+  bool fullWaits = false;
 };
 
 class CTesmarDlg {

@@ -68,7 +68,9 @@ void CTesmarDlg::ShowSearchStep(const modlink::SearchStep& step) {
   ui_.SelectEntryByText(res::IDC_PARITY, modlink::ParityName(step.line.parity));
   ui_.SelectEntryByText(res::IDC_DATABITS, std::to_string(step.line.dataBits));
   ui_.SelectEntryByText(res::IDC_STOPBITS, std::to_string(step.line.stopBits));
-  ui_.SetProgress(res::IDC_SEARCH_PROGRESS, step.index, modlink::kSearchCombinations);
+  ui_.SetProgress(res::IDC_SEARCH_PROGRESS,
+                  (step.round - 1) * modlink::kSearchCombinations + step.index,
+                  step.rounds * modlink::kSearchCombinations);
   ui_.SetVisible(res::IDC_SEARCH_PROGRESS, true);
   ui_.SetToolTip(res::IDC_MODULE_STATUS, linktext::SearchStep(step));
 }

@@ -78,7 +78,9 @@ void CTesmarDlg::OpenPort() {
   modlink::LineOfCodes(m_serial, line);
 
   if (!m_session) m_session = std::make_unique<modlink::ModuleSession>(*svc_.serial, *svc_.clock, m_events);
-  if (m_session->Open(m_serial.port, line, m_profile) != modlink::Error::None) {
+  modlink::Options options;
+  options.fast = !svc_.fullWaits;
+  if (m_session->Open(m_serial.port, line, m_profile, options) != modlink::Error::None) {
     ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpenFailed);
     ui_.SetToolTip(res::IDC_PORT_STATUS, m_session->openErrorText());
     ui_.SetText(res::IDC_OPEN, linktext::kOpen);

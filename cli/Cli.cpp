@@ -138,7 +138,7 @@ struct TraceOutput {
 std::vector<PortResult> RunTargets(const Command& c, const System& s, const Job& job,
                                    const std::vector<Target>& targets, TraceLog* trace) {
   RunOptions options;
-  options.fast = c.fast;
+  options.fast = !c.fullWaits;
   options.trace = trace;
   options.interrupted = s.interrupted;
   const bool searching = c.verb == Verb::Search || job.searchFirst;

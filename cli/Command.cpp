@@ -36,7 +36,9 @@ const char kUsage[] =
     "  --from FILE           the module settings of a saved settings file (Tesmar.ini)\n"
     "  --json                one JSON object per port, one per line\n"
     "  --trace FILE          every frame in hex with a time stamp; '-' for standard error\n"
-    "  --fast                end each exchange as soon as the whole reply has arrived\n"
+    "  --full-waits          give every exchange the protocol's whole waits, for a module\n"
+    "                        that needs them (by default an exchange ends as soon as its reply\n"
+    "                        is whole; --fast says so explicitly)\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 every port succeeded; 1 a module did not answer, answered short or did\n"
@@ -182,7 +184,9 @@ bool ParseCommand(const std::vector<std::string>& args, Command& out, std::strin
     } else if (arg == "--json") {
       c.json = true;
     } else if (arg == "--fast") {
-      c.fast = true;
+      c.fullWaits = false;
+    } else if (arg == "--full-waits") {
+      c.fullWaits = true;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);

@@ -31,7 +31,8 @@ struct Command {
   std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, in order
   std::string from;                                       // --from FILE
   bool json = false;
-  bool fast = false;
+  bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
+                           // each exchange as soon as its reply is whole)
   std::string trace;  // --trace FILE; "-" for standard error; empty for none
 };
 

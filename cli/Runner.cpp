@@ -17,9 +17,8 @@ class Run {
         results_(targets.size()) {}
 
   std::vector<PortResult> Go() {
-    const size_t threads = std::min<size_t>(targets_.size(), kMaxParallel);
     std::vector<std::thread> pool;
-    for (size_t i = 0; i < threads; ++i) pool.emplace_back([this] { Work(); });
+    for (size_t i = 0; i < targets_.size(); ++i) pool.emplace_back([this] { Work(); });
     Watch();
     for (std::thread& t : pool) t.join();
     return std::move(results_);

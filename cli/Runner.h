@@ -1,6 +1,6 @@
 #pragma once
-// Runs a job on many ports at once: one thread per port (at most kMaxParallel at a time), one
-// result per port. A port that fails, is unplugged or never answers holds up none of the others.
+// Runs a job on many ports at once: one thread per port, all at the same time (a run has at most
+// kMaxPorts), one result per port. A port that fails, is unplugged or never answers holds up none of the others.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,8 +11,6 @@
 
 namespace cli {
 
-constexpr int kMaxParallel = 64;
-
 // What a run has done so far, for a progress line.
 struct Progress {
   int total = 0;
@@ -21,7 +19,7 @@ struct Progress {
 };
 
 struct RunOptions {
-  bool fast = false;
+  bool fast = true;  // fast collection (modlink::Options::fast)
   TraceLog* trace = nullptr;
   // Looked at every tick: true ends every port's waits early (its result is then "stopped").
   std::function<bool()> interrupted;

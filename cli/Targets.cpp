@@ -93,6 +93,11 @@ bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& syst
   Resolver resolver(system, out);
   for (const std::string& value : values)
     if (!resolver.Add(value, error, status)) return false;
+  if (out.size() > static_cast<size_t>(kMaxPorts)) {
+    error = "at most " + std::to_string(kMaxPorts) + " ports at once";
+    status = kBadInput;
+    return false;
+  }
   return true;
 }
 

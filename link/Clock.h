@@ -11,6 +11,8 @@ class Clock {
   using StopFn = std::function<bool()>;
 
   virtual ~Clock() = default;
+  // Milliseconds on a clock that only goes forward, from a start of the clock's choosing.
+  virtual int64_t NowMs() = 0;
   // Waits for the given number of milliseconds.
   virtual void SleepMs(int ms) = 0;
 
@@ -30,6 +32,7 @@ class Clock {
 // The real clock: real sleeps; WaitMs can be woken.
 class SystemClock : public Clock {
  public:
+  int64_t NowMs() override;
   void SleepMs(int ms) override;
   bool WaitMs(int ms, const StopFn& stop) override;
   void Wake() override;

@@ -36,6 +36,40 @@ Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
   return written ? Sent::Whole : Sent::Short;
 }
 
+namespace {
+
+// Reads as bytes come until the reply is whole, no first byte came in time, or the wait is over.
+// False when a read or the wait for bytes failed.
+bool CollectFast(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
+                 const Options& options, bool& stopped) {
+  const int64_t start = clock.NowMs();
+  const int64_t deadline = start + waitMs;
+  int64_t last = start;  // when the last bytes came
+  for (;;) {
+    const int before = reply.count;
+    if (!ReadMore(serial, port, reply, options)) return false;
+    const int64_t now = clock.NowMs();
+    if (reply.count > before) last = now;
+    if (reply.count >= kReadMax) return true;  // nothing more fits
+    const bool whole = options.complete(reply);
+    if (whole && now - last >= options.quietMs) return true;
+    int64_t until = deadline;
+    if (reply.count == 0 && options.firstByteMs > 0) {
+      until = std::min(until, start + options.firstByteMs);
+    }
+    if (whole) until = std::min(until, last + options.quietMs);
+    if (now >= until) return true;
+    const int ready = serial.WaitReadable(port, static_cast<int>(until - now), options.stop);
+    if (options.stop && options.stop()) {
+      stopped = true;
+      return true;
+    }
+    if (ready < 0) return false;
+  }
+}
+
+}  // namespace
+
 Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
                 const Options& options) {
   reply.count = 0;
@@ -44,27 +78,21 @@ Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply
     if (!clock.WaitMs(waitMs, options.stop)) return Outcome::Stopped;
     readFailed = !ReadMore(serial, port, reply, options);
   } else {
-    for (int waited = 0;;) {
-      if (!ReadMore(serial, port, reply, options)) {
-        readFailed = true;
-        break;
-      }
-      if (options.complete(reply) || waited >= waitMs) break;
-      const int step = std::min(kPollMs, waitMs - waited);
-      if (!clock.WaitMs(step, options.stop)) return Outcome::Stopped;
-      waited += step;
-    }
+    bool stopped = false;
+    readFailed = !CollectFast(serial, clock, port, waitMs, reply, options, stopped);
+    if (stopped) return Outcome::Stopped;
   }
   if (Accepted(options, reply)) return Outcome::Reply;
   return readFailed && Gone(serial, port) ? Outcome::Lost : Outcome::NoReply;
 }
 
 Outcome Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
-            int firstWaitMs, Reply& reply, const Options& options) {
+            int firstWaitMs, Reply& reply, const Options& options, int retryWaitMs) {
   reply.count = 0;
-  const int waits[] = {firstWaitMs, kRetryWaitMs};
+  const int waits[] = {firstWaitMs, retryWaitMs};
   Outcome outcome = Outcome::NoReply;
   for (int waitMs : waits) {
+    if (waitMs <= 0) break;
     // A request that went out short may still be answered: what arrives decides.
     if (Send(serial, port, request, options) == Sent::Lost) return Outcome::Lost;
     outcome = Collect(serial, clock, port, waitMs, reply, options);

@@ -78,4 +78,9 @@ std::string LineText(const Line& line) {
          std::to_string(line.stopBits);
 }
 
+double CharMs(const Line& line) {
+  const int bits = 1 + line.dataBits + (line.parity != 0 ? 1 : 0) + line.stopBits;
+  return line.baud > 0 ? bits * 1000.0 / line.baud : 0.0;
+}
+
 }  // namespace modlink

@@ -47,6 +47,8 @@ bool LineCodes(const Line& line, SerialParams& codes);
 bool LineOfCodes(const SerialParams& codes, Line& line);
 // "9600 8N1" style text: rate, data bits, parity letter, stop bits.
 std::string LineText(const Line& line);
+// The time that one character takes on the line, in ms: its start, data, parity and stop bits.
+double CharMs(const Line& line);
 
 // The serial library's code of one value; false, the code untouched, for a value outside its
 // table.

@@ -1,22 +1,27 @@
 #include "link/ModuleLink.h"
 
+#include <algorithm>
+#include <cmath>
 
 namespace modlink {
 namespace {
 
 constexpr int kWriteReplyWaitMs = 1000;  // for the reply to a write
-constexpr int kWriteLineWaitMs = 1000;   // before the line follows the module
+constexpr int kWriteLineWaitMs = 1000;   // before the line follows the module's new rate
+// Fast collection: a settings record is whole once the line has then been quiet this long, and
+// at least three characters' time: USB-serial adapters pass bytes on in bursts up to 16 ms apart.
+constexpr int kQuietMinMs = 25;
+constexpr int kQuietChars = 3;
+// The quick round of a search allows a module this long to begin its reply, plus the reply's
+// time on the line.
+constexpr int kQuickReplyDelayMs = 200;
 
-// A settings or write reply counts only when it holds a settings record.
+// A settings or write reply counts only when it holds a settings record, anywhere in it.
 exch::ReplyTest HoldsSettings(const ModuleProfile& p) {
   return [&p](const exch::Reply& r) {
     proto::Record ignored;
     return proto::FindSettings(p, r.bytes, r.count, ignored);
   };
-}
-// It is whole once a record stands after the header's place.
-exch::ReplyTest SettingsWhole(const ModuleProfile& p) {
-  return [&p](const exch::Reply& r) { return proto::SettingsComplete(p, r.bytes, r.count); };
 }
 
 // A request is not sent once the caller's stop condition holds.
@@ -100,14 +105,35 @@ exch::Options ModuleLink::ExchangeOptions() const {
   return o;
 }
 
-Error ModuleLink::Exchange(const proto::Bytes& request, int waitMs, exch::Reply& reply,
-                           const exch::ReplyTest& accept, const exch::ReplyTest& complete) {
+int ModuleLink::QuietMs() const {
+  return std::max(kQuietMinMs, static_cast<int>(std::ceil(kQuietChars * CharMs(line_))));
+}
+
+ModuleLink::Waits ModuleLink::QuickWaits(int replyBytes) const {
+  const double charMs = CharMs(line_);
+  return {kQuickReplyDelayMs + static_cast<int>(std::ceil(replyBytes * charMs)), 0,
+          kQuickReplyDelayMs + static_cast<int>(std::ceil(charMs))};
+}
+
+void ModuleLink::SetCollection(exch::Options& o, Reply kind, int firstByteMs) const {
+  if (kind == Reply::Settings) o.accept = HoldsSettings(profile_);
+  if (!options_.fast) return;
+  if (kind == Reply::Identity) {
+    o.complete = [](const exch::Reply& r) { return proto::IdentityComplete(r.count); };
+  } else {
+    o.complete = o.accept;
+    o.quietMs = QuietMs();
+  }
+  o.firstByteMs = firstByteMs;
+}
+
+Error ModuleLink::Exchange(const proto::Bytes& request, Reply kind, const Waits& waits,
+                           exch::Reply& reply) {
   if (port_ < 0) return Error::NotOpen;
   if (Stopping(options_)) return Error::Stopped;
   exch::Options o = ExchangeOptions();
-  o.accept = accept;
-  if (options_.fast) o.complete = complete;
-  switch (exch::Run(serial_, clock_, port_, request, waitMs, reply, o)) {
+  SetCollection(o, kind, waits.firstByteMs);
+  switch (exch::Run(serial_, clock_, port_, request, waits.first, reply, o, waits.retry)) {
     case exch::Outcome::Reply: return Error::None;
     case exch::Outcome::Lost: return Error::PortLost;
     case exch::Outcome::Stopped: return Error::Stopped;
@@ -117,21 +143,25 @@ Error ModuleLink::Exchange(const proto::Bytes& request, int waitMs, exch::Reply&
 }
 
 Error ModuleLink::Identify(proto::Identity& out) {
+  return Identify(out, {exch::kIdentifyWaitMs, exch::kRetryWaitMs, 0});
+}
+
+Error ModuleLink::Identify(proto::Identity& out, const Waits& waits) {
   exch::Reply reply;
-  const Error error =
-      Exchange(proto::BuildIdentifyRequest(profile_), exch::kIdentifyWaitMs, reply, {},
-               [](const exch::Reply& r) { return proto::IdentityComplete(r.count); });
+  const Error error = Exchange(proto::BuildIdentifyRequest(profile_), Reply::Identity, waits, reply);
   if (error == Error::None) out = proto::DecodeIdentity(reply.bytes, reply.count);
   // Any byte is an identity reply: a short one is no failure of its own.
   return error == Error::ShortReply ? Error::None : error;
 }
 
 Error ModuleLink::ReadSettings(proto::Record& out) {
+  return ReadSettings(out, {exch::kSettingsWaitMs, exch::kRetryWaitMs, 0});
+}
+
+Error ModuleLink::ReadSettings(proto::Record& out, const Waits& waits) {
   exch::Reply reply;
-  const ModuleProfile& p = profile_;
-  const Error error = Exchange(proto::BuildSettingsRequest(p), exch::kSettingsWaitMs, reply,
-                               HoldsSettings(p), SettingsWhole(p));
-  if (error == Error::None) proto::FindSettings(p, reply.bytes, reply.count, out);
+  const Error error = Exchange(proto::BuildSettingsRequest(profile_), Reply::Settings, waits, reply);
+  if (error == Error::None) proto::FindSettings(profile_, reply.bytes, reply.count, out);
   return error;
 }
 
@@ -158,9 +188,7 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
   }
   if (onSent) onSent();
 
-  const ModuleProfile& p = profile_;
-  o.accept = HoldsSettings(p);
-  if (options_.fast) o.complete = SettingsWhole(p);
+  SetCollection(o, Reply::Settings, 0);
   exch::Reply reply;
   const exch::Outcome outcome = exch::Collect(serial_, clock_, port_, kWriteReplyWaitMs, reply, o);
   if (outcome == exch::Outcome::Stopped || outcome == exch::Outcome::Lost) {
@@ -168,17 +196,20 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
     return result;
   }
   result.replied = outcome == exch::Outcome::Reply &&
-                   proto::FindSettings(p, reply.bytes, reply.count, result.reported);
+                   proto::FindSettings(profile_, reply.bytes, reply.count, result.reported);
 
-  if (!clock_.WaitMs(kWriteLineWaitMs, options_.stop)) {
-    result.error = Error::Stopped;
-    return result;
-  }
   // The line follows the module: to what it reports, or to what was asked when it was silent.
   const proto::Record& follow = result.replied ? result.reported : values;
   Line next = line_;
   if (follow[proto::kRatePos] < kRateCount) next.baud = kRates[follow[proto::kRatePos]];
   if (follow[proto::kParityPos] < kParityCount) next.parity = follow[proto::kParityPos];
+  // A module moving to another rate or parity is given time to do so; with the full waits it is
+  // given that time always.
+  const bool moves = next.baud != line_.baud || next.parity != line_.parity;
+  if ((moves || !options_.fast) && !clock_.WaitMs(kWriteLineWaitMs, options_.stop)) {
+    result.error = Error::Stopped;
+    return result;
+  }
   const Error lineError = SetLine(next);
   result.lineSet = lineError == Error::None;
 
@@ -197,18 +228,35 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
 Error ModuleLink::Search(proto::Identity& identity, proto::Record& settings,
                          const SearchHook& hook) {
   if (port_ < 0) return Error::NotOpen;
+  const int rounds = options_.fast ? 2 : 1;
+  for (int round = 1; round <= rounds; ++round) {
+    const Error error = SearchRound(round, rounds, identity, settings, hook);
+    if (error != Error::NoReply) return error;
+  }
+  return Error::NoReply;
+}
+
+// One round over the 18 combinations. The last round waits kSearchRateWaitMs before each rate and
+// gives each request its full waits and its second try; a quick round before it gives each
+// request one try with a short window and does not wait between rates.
+Error ModuleLink::SearchRound(int round, int rounds, proto::Identity& identity,
+                              proto::Record& settings, const SearchHook& hook) {
+  const bool quick = round < rounds;
   int index = 0;
   for (int rate = 0; rate < kRateCount; ++rate) {
-    if (!clock_.WaitMs(kSearchRateWaitMs, options_.stop)) return Error::Stopped;
+    if (!quick && !clock_.WaitMs(kSearchRateWaitMs, options_.stop)) return Error::Stopped;
     for (int parity = 0; parity < kParityCount; ++parity) {
-      const SearchStep step{++index, Line{kRates[rate], 8, parity, 1}};
+      const SearchStep step{++index, round, rounds, Line{kRates[rate], 8, parity, 1}};
       if (hook && !hook(step)) return Error::Stopped;
       const Error lineError = SetLine(step.line);
       if (lineError != Error::None) return lineError;
-      const Error idError = Identify(identity);
+      const Error idError = quick ? Identify(identity, QuickWaits(proto::kIdReplySize))
+                                  : Identify(identity);
       if (idError == Error::PortLost || idError == Error::Stopped) return idError;
       if (idError != Error::None) continue;
-      const Error error = ReadSettings(settings);
+      const int settingsBytes = profile_.headCount + 1 + proto::kSettingCount;
+      const Error error = quick ? ReadSettings(settings, QuickWaits(settingsBytes))
+                                : ReadSettings(settings);
       if (error == Error::None || error == Error::PortLost || error == Error::Stopped) return error;
     }
   }

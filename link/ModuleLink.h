@@ -7,9 +7,11 @@
 // A ModuleLink is used from one thread at a time; whoever shares a port between threads
 // serialises whole operations. The waits are those of the protocol (1000 ms for an identity
 // reply, 700 ms for settings, one retry after 700 ms, 1000 ms for a write's reply and 1000 ms
-// more before the line follows the module). With Options::fast an exchange ends as soon as its
-// reply is whole, the waits being the upper bound; the wait before the line follows a write
-// stays.
+// more before the line follows the module). With fast collection (Options::fast, what both
+// programs use unless told --full-waits) they are the longest a reply may take: an exchange ends
+// as soon as its reply is whole (an identity reply of 48 bytes; a settings record followed by a
+// quiet line), a write waits before the line follows only when the module moves to another rate
+// or parity, and a search first makes a quick round with short windows.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,7 +52,7 @@ struct TraceEvent {
 using Trace = std::function<void(const TraceEvent&)>;
 
 struct Options {
-  bool fast = false;
+  bool fast = false;  // fast collection; false: the protocol's full waits
   // Ends every wait early, and keeps a request that is not yet sent from going out; the
   // operation then gives Stopped.
   Clock::StopFn stop;
@@ -64,9 +66,12 @@ struct WriteResult {
   bool lineSet = false;       // the line follows the module's new rate and parity
 };
 
-// One combination of a search: its place (1..18) and its line.
+// One combination of a search: its place (1..18) in its round, the round (1..rounds) and its
+// line.
 struct SearchStep {
   int index = 0;
+  int round = 1;
+  int rounds = 1;
   Line line;
 };
 // Called before each combination is tried; returning false ends the search with Stopped.
@@ -108,15 +113,32 @@ class ModuleLink {
   // ones when it did not answer. onSent runs once the request is on the line.
   WriteResult Write(const proto::Record& values, const std::function<void()>& onSent = {});
   // Tries the six rates with the three parities (8 data bits, 1 stop bit), waiting
-  // kSearchRateWaitMs before each rate, until the module answers both requests. NoReply when
-  // no combination answered; the line then stays at the last one tried.
+  // kSearchRateWaitMs before each rate, until the module answers both requests. With fast
+  // collection a quick round goes first: one try of each request with a short window, no wait
+  // between rates. NoReply when no combination answered; the line then stays at the last one
+  // tried.
   Error Search(proto::Identity& identity, proto::Record& settings, const SearchHook& hook = {});
   // The presence test: true while the device is there. Sends nothing.
   bool Present();
 
  private:
-  Error Exchange(const proto::Bytes& request, int waitMs, exch::Reply& reply,
-                 const exch::ReplyTest& accept, const exch::ReplyTest& complete);
+  enum class Reply { Identity, Settings };
+  // How long an exchange waits: its first try, its second (0: none), and with fast collection
+  // how long the first byte may take (0: the whole wait).
+  struct Waits {
+    int first, retry, firstByteMs;
+  };
+  Error Identify(proto::Identity& out, const Waits& waits);
+  Error ReadSettings(proto::Record& out, const Waits& waits);
+  Error SearchRound(int round, int rounds, proto::Identity& identity, proto::Record& settings,
+                    const SearchHook& hook);
+  Error Exchange(const proto::Bytes& request, Reply kind, const Waits& waits, exch::Reply& reply);
+  // What counts as the reply, and with fast collection when it is whole.
+  void SetCollection(exch::Options& o, Reply kind, int firstByteMs) const;
+  // The quiet after a settings record that makes it whole, at the line's rate.
+  int QuietMs() const;
+  // The quick round's windows for a reply of so many bytes at the line's rate.
+  Waits QuickWaits(int replyBytes) const;
   Error Gone(Error otherwise);
   exch::Options ExchangeOptions() const;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "link/SerialLibrary.h"
 
@@ -19,6 +20,9 @@ class OpenPorts {
     std::mutex mutex;  // held for the length of one operation on the device
     Handle handle;
     bool open = true;  // false once closed: a caller that found the port before sees it gone
+    // Bytes that a wait has already taken from the device, for the next read (Windows, where
+    // waiting for bytes is a read).
+    std::vector<uint8_t> waiting;
   };
 
   // release closes a device handle; it is called under the port's lock.

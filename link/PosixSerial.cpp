@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -164,6 +165,31 @@ int PosixSerialLibrary::Read(int port, uint8_t* buffer, int max) {
     if (n >= 0) return static_cast<int>(n);
     if (errno == EINTR) continue;
     return errno == EAGAIN ? 0 : -1;
+  }
+}
+
+int PosixSerialLibrary::WaitReadable(int port, int ms, const StopFn& stop) {
+  auto p = open_.Find(port);
+  if (!p) return -1;
+  using Steady = std::chrono::steady_clock;
+  const auto deadline = Steady::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+  for (;;) {
+    if (stop && stop()) return 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+    pollfd in{-1, POLLIN, 0};
+    {
+      // The descriptor is read under the lock, so that a close meanwhile is seen; the wait itself
+      // holds no lock, so that another thread may use the port.
+      std::lock_guard<std::mutex> lock(p->mutex);
+      if (!p->open) return -1;
+      in.fd = static_cast<int>(p->handle);
+    }
+    const int slice = static_cast<int>(std::max<long long>(0, std::min<long long>(left, kStopLookMs)));
+    const int n = poll(&in, 1, slice);
+    if (n < 0 && errno != EINTR) return -1;
+    if (n > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return -1;
+    if (n > 0 && (in.revents & POLLIN) != 0) return 1;
+    if (left <= 0) return 0;
   }
 }
 

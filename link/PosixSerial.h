@@ -40,6 +40,8 @@ class PosixSerialLibrary : public SerialLibrary {
   int Write(int port, const uint8_t* bytes, int count) override;
   // 0 when nothing has arrived, -1 on a port that is not open or has failed.
   int Read(int port, uint8_t* buffer, int max) override;
+  // poll() on the device, in slices of kStopLookMs; a hang-up gives -1.
+  int WaitReadable(int port, int ms, const StopFn& stop) override;
 
   // None once the port opened; the cause of the last failed Open otherwise.
   OpenError LastOpenError(int port) const override;

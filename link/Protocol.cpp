@@ -77,11 +77,4 @@ bool FindSettings(const ModuleProfile& profile, const uint8_t* reply, int count,
   return false;
 }
 
-bool SettingsComplete(const ModuleProfile& profile, const uint8_t* reply, int count) {
-  for (int i = profile.headCount; reply != nullptr && i < count - kSettingCount; ++i) {
-    if (reply[i] == profile.readCode) return true;
-  }
-  return false;
-}
-
 }  // namespace proto

@@ -55,8 +55,5 @@ std::vector<Record> DecodeSettings(const ModuleProfile& profile, const uint8_t* 
 // holds none: it is then no settings reply, whatever else it carries (line noise, radio
 // traffic).
 bool FindSettings(const ModuleProfile& profile, const uint8_t* reply, int count, Record& out);
-// True once a reply holds a whole record behind a tag that stands after the header's place, so
-// that nothing more is to be waited for. A tag inside an echoed header does not count.
-bool SettingsComplete(const ModuleProfile& profile, const uint8_t* reply, int count);
 
 }  // namespace proto

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The six synchronous operations through which all serial traffic goes. Every operation takes the
@@ -24,6 +25,12 @@ class SerialLibrary {
   // Never blocks: returns the number of bytes received so far, at most max (0: none yet), or a
   // negative number when the port is not open or has failed.
   virtual int Read(int port, uint8_t* buffer, int max) = 0;
+  // Waits until bytes can be read, at most ms, or less once stop() holds (looked at least every
+  // kStopLookMs). 1: bytes are there; 0: none came (the time passed, or stop); negative: the
+  // port is not open, has failed or has hung up. Blocks in the system, never polls for bytes.
+  using StopFn = std::function<bool()>;
+  virtual int WaitReadable(int port, int ms, const StopFn& stop) = 0;
+  static constexpr int kStopLookMs = 50;
 
   // The cause of the last failed Open of this port, and a sentence for the user that names it.
   virtual OpenError LastOpenError(int port) const { (void)port; return OpenError::Other; }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "config/Utf16.h"
 #include "link/OpenError.h"
 #include "link/Win32Line.h"
@@ -109,9 +111,42 @@ int Win32SerialLibrary::Read(int port, uint8_t* buffer, int max) {
   if (max <= 0) return 0;
   std::lock_guard<std::mutex> lock(p->mutex);
   if (!p->open) return -1;
+  const int taken = std::min(max, static_cast<int>(p->waiting.size()));
+  std::copy_n(p->waiting.begin(), taken, buffer);
+  p->waiting.erase(p->waiting.begin(), p->waiting.begin() + taken);
   DWORD got = 0;
-  if (!ReadFile(HandleOf(p->handle), buffer, static_cast<DWORD>(max), &got, nullptr)) return -1;
-  return static_cast<int>(got);
+  if (taken < max &&
+      !ReadFile(HandleOf(p->handle), buffer + taken, static_cast<DWORD>(max - taken), &got, nullptr)) {
+    return taken > 0 ? taken : -1;
+  }
+  return taken + static_cast<int>(got);
+}
+
+int Win32SerialLibrary::WaitReadable(int port, int ms, const StopFn& stop) {
+  auto p = open_.Find(port);
+  if (!p) return -1;
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms > 0 ? ms : 0);
+  for (;;) {
+    if (stop && stop()) return 0;
+    std::lock_guard<std::mutex> lock(p->mutex);
+    if (!p->open) return -1;
+    if (!p->waiting.empty()) return 1;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return 0;
+    const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kStopLookMs));
+    const HANDLE h = HandleOf(p->handle);
+    COMMTIMEOUTS wait = win32line::ReadWithin(slice, kWriteWaitMs);
+    COMMTIMEOUTS atOnce = win32line::ReadAtOnce(kWriteWaitMs);
+    uint8_t bytes[256];
+    DWORD got = 0;
+    const bool read = SetCommTimeouts(h, &wait) && ReadFile(h, bytes, sizeof bytes, &got, nullptr);
+    SetCommTimeouts(h, &atOnce);
+    if (!read) return -1;
+    if (got > 0) {
+      p->waiting.insert(p->waiting.end(), bytes, bytes + got);
+      return 1;
+    }
+  }
 }
 
 SerialLibrary::OpenError Win32SerialLibrary::LastOpenError(int port) const {

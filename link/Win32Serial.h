@@ -37,6 +37,9 @@ class Win32SerialLibrary : public SerialLibrary {
   int Write(int port, const uint8_t* bytes, int count) override;
   // 0 when nothing has arrived, -1 on a port that is not open or has failed.
   int Read(int port, uint8_t* buffer, int max) override;
+  // A read that returns with the first byte (ReadWithin), in slices of kStopLookMs; what it
+  // took waits for the next Read.
+  int WaitReadable(int port, int ms, const StopFn& stop) override;
 
   OpenError LastOpenError(int port) const override;
   std::string LastOpenErrorText(int port) const override;

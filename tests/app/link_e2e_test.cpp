@@ -54,6 +54,9 @@ class CountingSerial : public SerialLibrary {
     return result;
   }
   int Read(int port, uint8_t* buffer, int max) override { return real_.Read(port, buffer, max); }
+  int WaitReadable(int port, int ms, const StopFn& stop) override {
+    return real_.WaitReadable(port, ms, stop);
+  }
   OpenError LastOpenError(int port) const override { return real_.LastOpenError(port); }
   std::string LastOpenErrorText(int port) const override { return real_.LastOpenErrorText(port); }
 

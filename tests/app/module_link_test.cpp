@@ -227,26 +227,6 @@ TEST_F(ModuleLinkTest, TheLinkClosesThePortItOpenedOnEveryPath) {
   EXPECT_EQ(serial.Log(), (Strings{"open 5", "close 5"}));
 }
 
-TEST_F(ModuleLinkTest, FastExchangesEndWhenTheReplyIsWhole) {
-  options.fast = true;
-  Open();
-  serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
-  serial.AddRule({SettingsRequest(), Cat({0xaa, 0x55}, Record(kValues))});
-  proto::Identity id;
-  proto::Record settings{};
-  EXPECT_EQ(link->Identify(id), Error::None);
-  EXPECT_EQ(link->ReadSettings(settings), Error::None);
-  EXPECT_TRUE(clock.WaitLengths().empty());  // both replies were there at the first look
-
-  // A reply that never completes is waited for the usual time, in small steps.
-  serial.ClearRules();
-  serial.AddRule({IdentifyRequest(), {1, 2, 3}});
-  EXPECT_EQ(link->Identify(id), Error::None);
-  const std::vector<int> waits = clock.WaitLengths();
-  EXPECT_EQ(std::accumulate(waits.begin(), waits.end(), 0), 1000);
-  EXPECT_EQ(*std::max_element(waits.begin(), waits.end()), exch::kPollMs);
-}
-
 TEST_F(ModuleLinkTest, TraceSeesFramesAndLines) {
   Strings events;
   options.trace = [&](const modlink::TraceEvent& e) {

@@ -69,6 +69,7 @@ struct Session : ::testing::Test {
   ManualClock clock;
   Recorder events;
   modlink::ModuleSession session{serial, clock, events};
+  Session() { serial.UseClock(&clock); }
 
   void Answer(int baudCode = -1, int mode = -1) {
     serial.AddRule({IdentifyRequest(), IdentityReply("TM", "1", "S"), baudCode, mode});

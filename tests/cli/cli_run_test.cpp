@@ -40,6 +40,7 @@ class CliRun : public ::testing::Test {
 
   void SetUp() override {
     clock.RunFree();
+    serial.UseClock(&clock);
     Put("Type.ini", "Type=T1,S1\r\nSelType=T1\r\n");
     Put("T1.ini", ProfileText(0));
     Put("S1.ini", ProfileText(1));

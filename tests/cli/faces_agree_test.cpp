@@ -73,6 +73,7 @@ settings::Texts CliReports(const Case& c) {
   serial.AddRule({SettingsRequest(), SettingsReply(Bytes(c.record.begin(), c.record.end()))});
   ManualClock clock;
   clock.RunFree();
+  serial.UseClock(&clock);
   std::ostringstream out, err;
   cli::System system;
   system.ports = &ports;

@@ -38,6 +38,9 @@ class Borrowed : public SerialLibrary {
   int Flush(int port, int selector) override { return s_.Flush(port, selector); }
   int Write(int port, const uint8_t* b, int n) override { return s_.Write(port, b, n); }
   int Read(int port, uint8_t* b, int max) override { return s_.Read(port, b, max); }
+  int WaitReadable(int port, int ms, const StopFn& stop) override {
+    return s_.WaitReadable(port, ms, stop);
+  }
   OpenError LastOpenError(int port) const override { return s_.LastOpenError(port); }
   std::string LastOpenErrorText(int port) const override { return s_.LastOpenErrorText(port); }
 

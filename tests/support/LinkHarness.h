@@ -47,6 +47,7 @@ class LinkHarness {
   ScriptedSerial serial;
   ManualClock clock;
   std::unique_ptr<CTesmarDlg> dlg;
+  bool fullWaits = true;  // false: the window's default, fast collection
 
   // Writes the files for a profile, starts the dialog and selects COM3.
   void Start(const std::string& profile) {
@@ -66,6 +67,9 @@ class LinkHarness {
     s.ports = &ports;
     s.clock = &clock;
     s.exeDir = dir.path();
+    // The tests step through the protocol's waits one by one.
+    s.fullWaits = fullWaits;
+    serial.UseClock(&clock);
     dlg = std::make_unique<CTesmarDlg>(s);
     dlg->InitDialog();
     ui.log.clear();

@@ -16,6 +16,11 @@ ManualClock::Held* ManualClock::OldestUnreleased() {
   return nullptr;
 }
 
+int64_t ManualClock::NowMs() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return now_;
+}
+
 bool ManualClock::WaitMs(int ms, const StopFn& stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   const size_t index = waits_.size();
@@ -23,6 +28,7 @@ bool ManualClock::WaitMs(int ms, const StopFn& stop) {
   if (stop && stop()) return false;
   if (free_ || std::this_thread::get_id() == owner_) {
     waits_[index].full = true;
+    now_ += ms;
     return true;
   }
   const uint64_t ticket = nextTicket_++;
@@ -33,6 +39,7 @@ bool ManualClock::WaitMs(int ms, const StopFn& stop) {
   held_.erase(std::find_if(held_.begin(), held_.end(),
                            [ticket](const Held& h) { return h.ticket == ticket; }));
   waits_[index].full = full;
+  if (full) now_ += ms;
   changed_.notify_all();
   return full;
 }

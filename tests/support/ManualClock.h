@@ -2,7 +2,8 @@
 // A clock that a test drives. Waits on the thread that built the clock (the test's own, which
 // stands for the user-interface thread) pass at once. A wait on any other
 // thread (the worker) holds that thread until the test releases it, so the test can look at
-// everything between two waits and act at a chosen moment. Every wait is recorded.
+// everything between two waits and act at a chosen moment. Every wait is recorded. Its time is
+// the sum of the waits that ran their whole length.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,7 @@ class ManualClock : public Clock {
     bool full;  // false when the wait was cut short by its stop condition
   };
 
+  int64_t NowMs() override;
   void SleepMs(int ms) override { WaitMs(ms, {}); }
   bool WaitMs(int ms, const StopFn& stop) override;
   void Wake() override;
@@ -56,4 +58,5 @@ class ManualClock : public Clock {
   std::deque<Held> held_;  // threads held in a wait, in the order they began
   uint64_t nextTicket_ = 0;
   std::vector<Wait> waits_;
+  int64_t now_ = 0;
 };

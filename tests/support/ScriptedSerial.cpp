@@ -25,8 +25,11 @@ void ScriptedSerial::ClearRules() {
 }
 
 void ScriptedSerial::Arrive(const Bytes& bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  incoming_.insert(incoming_.end(), bytes.begin(), bytes.end());
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    incoming_.insert(incoming_.end(), bytes.begin(), bytes.end());
+  }
+  if (clock_ != nullptr) clock_->Wake();
 }
 
 void ScriptedSerial::SetOpenResult(int result) {
@@ -175,6 +178,18 @@ int ScriptedSerial::Read(int port, uint8_t* buffer, int max) {
   incoming_.erase(incoming_.begin(), incoming_.begin() + n);
   log_.push_back("read " + std::to_string(port) + " " + std::to_string(n));
   return open_ ? n : -1;
+}
+
+int ScriptedSerial::WaitReadable(int port, int ms, const StopFn& stop) {
+  (void)port;
+  const auto ready = [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !incoming_.empty() || !open_ || unplugged_;
+  };
+  if (clock_ != nullptr) clock_->WaitMs(ms, [&] { return (stop && stop()) || ready(); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_ || unplugged_) return -1;
+  return incoming_.empty() ? 0 : 1;
 }
 
 std::string ScriptedSerial::LastOpenErrorText(int port) const {

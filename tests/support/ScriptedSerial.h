@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/Clock.h"
 #include "link/SerialLibrary.h"
 
 class ScriptedSerial : public SerialLibrary {
@@ -24,6 +25,10 @@ class ScriptedSerial : public SerialLibrary {
     int mode = -1;
     int skip = 0;
   };
+
+  // The clock through which WaitReadable waits for bytes (as long as the wait asks, or until
+  // bytes are there). Without one, WaitReadable only tells whether bytes are there.
+  void UseClock(Clock* clock) { clock_ = clock; }
 
   void AddRule(const Rule& rule);
   void ClearRules();
@@ -62,6 +67,7 @@ class ScriptedSerial : public SerialLibrary {
   int Flush(int port, int selector) override;
   int Write(int port, const uint8_t* bytes, int count) override;
   int Read(int port, uint8_t* buffer, int max) override;
+  int WaitReadable(int port, int ms, const StopFn& stop) override;
   std::string LastOpenErrorText(int port) const override;
 
  private:
@@ -70,6 +76,7 @@ class ScriptedSerial : public SerialLibrary {
   // Holds the call when a pause is set for it, then logs it.
   void Enter(std::unique_lock<std::mutex>& lock, const std::string& op, const std::string& entry);
 
+  Clock* clock_ = nullptr;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Rule> rules_;
