@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/TesmarDlg.h"
 #include "config/ExeDir.h"
 #include "config/RunPlaces.h"
-#include "app/TesmarDlg.h"
 #include "link/Clock.h"
 #include "link/SystemPorts.h"
 #include "main/Start.h"
@@ -65,12 +68,6 @@ void RouteCommands(ui::MainWindow& window, CTesmarDlg& dlg) {
   window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
 }
 
-bool AskedForVersion(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--version") == 0) return true;
-  return false;
-}
-
 // A style that the user chose (QT_STYLE_OVERRIDE, -style) stands over the program's own.
 bool StyleChosenByUser(int argc, char* argv[]) {
   if (IsSet("QT_STYLE_OVERRIDE")) return true;
@@ -86,8 +83,14 @@ bool StyleChosenByUser(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The one option of the program; every other argument is ignored.
-  if (AskedForVersion(argc, argv)) {
+  // The program's options; the toolkit takes the others, and ignores what it does not know.
+  const WindowCommandLine options =
+      ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.help) {
+    std::fputs(WindowUsage(GetAppName()).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
     std::printf("%s %s\n", GetAppName().c_str(), TESMAR_VERSION);
     return 0;
   }
@@ -136,6 +139,7 @@ int main(int argc, char* argv[]) {
   services.desktop = &desktop;
   services.exeDir = places.filesDir;
   services.manualDir = places.manualDir;
+  services.fullWaits = options.fullWaits;
   auto dlg = std::make_unique<CTesmarDlg>(services);
   RouteCommands(window, *dlg);
 

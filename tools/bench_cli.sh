@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# tesmar-cli benchmark against simulated modules (each its own tesmar-simmodule, reply delay
-# 50 ms, 9600 baud). Prints medians over several runs of whole program runs:
-#  - info on one module, without and with --fast, next to the sum of the protocol's waits and to
-#    the module's reply delays plus the bytes' time on the line (counted from a trace);
-#  - write on 1, 4 and 16 modules at once, with and without --fast, and the ratio to one module.
-# Targets: --fast info within 1.5 times the reply delays plus the bytes' time; 16 modules within
-# 1.25 times the time of one.
+# tesmar-cli against simulated modules (reply delay 50 ms, 9600 baud), each figure next to the
+# floor that the line allows, measured in the same run by tesmar-linefloor: a client that knows
+# each reply's length and reads it the moment it is there (the reply delays plus the bytes' time
+# on the line, and nothing else). Runs of the program and of the floor take turns; every figure
+# prints its minimum, median and maximum. A run that fails fails the benchmark.
+#  - info, for three answer shapes: the header echoed, no echo (the reply starts with the tag),
+#    and a USB adapter (the bytes at the line's pace, passed on in bursts 16 ms apart);
+#  - write of one setting that keeps the line (identity, settings, write, read back);
+#  - a silent module: time and CPU with fast collection and with --full-waits;
+#  - search of a module at 38400;
+#  - write on 255 modules at once, against one.
+# Targets: info and the write within 1.5 times the floor + 50 ms; the search within 6 s; 255
+# modules within 1.25 times one; a silent module's CPU no more with fast collection than with
+# --full-waits.
 # Usage: tools/bench_cli.sh [build-folder] [runs]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,9 +20,10 @@ build="${1:-$top/build}"
 runs="${2:-5}"
 delay=50
 baud=9600
+many=255
 "$top/scripts/setup.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target tesmar-cli tesmar-simmodule -j2 >/dev/null
+cmake --build "$build" --target tesmar-cli tesmar-simmodule tesmar-linefloor -j2 >/dev/null
 bin="$build/bin"
 
 runtime="$(mktemp -d)"
@@ -30,53 +38,144 @@ cleanup() {
 }
 trap cleanup EXIT
 
-profile="$runtime/B1.ini"
-printf 'Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\nPowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n' >"$profile"
-for i in $(seq 1 16); do
-  "$bin/tesmar-simmodule" --links-dir "$links" --name "m$i" --delay "$delay" "$profile" >/dev/null 2>&1 &
-  sims+=($!)
-done
-for i in $(seq 1 16); do
-  for _ in $(seq 1 500); do [ -e "$links/m$i" ] && break; sleep 0.01; done
-  [ -e "$links/m$i" ] || { echo "simulated module m$i did not start" >&2; exit 1; }
-done
+fixed="$runtime/B1.ini"
+printf 'Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\nPowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n' >"$fixed"
+search="$runtime/S1.ini"
+sed 's/Search=0/Search=1/' "$fixed" >"$search"
 
-cli() { "$bin/tesmar-cli" --profile "$profile" "$@"; }
-ms_of() {  # the wall time of a command in milliseconds; its output is dropped
+sim() {  # name, profile, further options
+  local name="$1" profile="$2"
+  shift 2
+  "$bin/tesmar-simmodule" --links-dir "$links" --name "$name" --delay "$delay" "$@" "$profile" \
+    >/dev/null 2>&1 &
+  sims+=($!)
+}
+await() {  # names
+  for name in "$@"; do
+    for _ in $(seq 1 1000); do [ -e "$links/$name" ] && break; sleep 0.01; done
+    [ -e "$links/$name" ] || { echo "simulated module $name did not start" >&2; exit 1; }
+  done
+}
+
+fail() { echo "bench_cli: $*" >&2; exit 1; }
+ms_of() {  # the wall time of a command that must succeed, in ms
   local start end
   start=$(date +%s%N)
-  "$@" >/dev/null || { echo "failed: $*" >&2; exit 1; }
+  "$@" >/dev/null 2>&1 || fail "failed: $*"
   end=$(date +%s%N)
   echo $(( (end - start) / 1000000 ))
 }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-ports() { for i in $(seq 1 "$1"); do printf -- '--port\n%s\n' "$links/m$i"; done; }
+floor_of() {  # the floor client's own figure, in ms
+  local ms
+  ms=$("$bin/tesmar-linefloor" "$@") || fail "the floor could not be measured: $*"
+  printf '%.0f\n' "$ms"
+}
+spread() {  # min, median and max of numbers on standard input
+  sort -n | awk '{a[NR]=$1} END {if (NR == 0) exit 1;
+    m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2; printf "%g %g %g", a[1], m, a[NR]}'
+}
+median_of() { echo "$1" | awk '{print $2}'; }
+show() {  # label, "min median max", unit
+  printf '  %-34s %s\n' "$1" "$(echo "$2" | awk -v u="$3" '{printf "min %6s  median %6s  max %6s %s", $1, $2, $3, u}')"
+}
+verdict() {  # what, value, limit
+  awk -v v="$2" -v l="$3" -v w="$1" 'BEGIN {printf "  %s: %.0f against %.0f: %s\n", w, v, l, (v <= l) ? "met" : "NOT MET"}'
+}
+cli() { "$bin/tesmar-cli" "$@"; }
 
-# info: identity (1000 ms) and settings (700 ms) are the protocol's waits.
-waits=1700
-info_slow=$(for _ in $(seq 1 "$runs"); do ms_of cli info --port "$links/m1"; done | median)
-info_fast=$(for _ in $(seq 1 "$runs"); do ms_of cli info --port "$links/m1" --fast; done | median)
-trace="$runtime/trace"
-cli info --port "$links/m1" --fast --trace "$trace" >/dev/null
-bytes=$(grep -E '  [<>] ' "$trace" | awk '{n += NF - 5} END {print n}')
-line_ms=$(awk -v b="$bytes" -v r="$baud" 'BEGIN {printf "%.1f", b * 10 * 1000 / r}')
-floor=$(awk -v d="$delay" -v l="$line_ms" 'BEGIN {printf "%.1f", 2 * d + l}')
-echo "info, median of $runs runs (reply delay $delay ms, $baud baud):"
-echo "  without --fast        ${info_slow} ms   (protocol's waits: ${waits} ms)"
-echo "  with --fast           ${info_fast} ms   (2 reply delays + ${bytes} bytes on the line: ${floor} ms;" \
-     "ratio $(awk -v a="$info_fast" -v f="$floor" 'BEGIN {printf "%.2f", a / f}'), target <= 1.5)"
-
-echo "write channel and address, median of $runs runs:"
-for mode in "" "--fast"; do
-  one=""
-  for n in 1 4 16; do
-    mapfile -t args < <(ports "$n")
-    t=$(for r in $(seq 1 "$runs"); do
-          ms_of cli write "${args[@]}" $mode --set "channel=$((r % 2 + 1))" --set "address=$r"
-        done | median)
-    [ -z "$one" ] && one=$t
-    printf '  %-8s %2d module(s)  %6s ms   ratio to one %s\n' "${mode:-normal}" "$n" "$t" \
-      "$(awk -v a="$t" -v b="$one" 'BEGIN {printf "%.2f", a / b}')"
+# ---- info and write, for each shape of the answers -----------------------------------------
+identify=aa5501:48
+sim echo "$fixed"
+sim noecho "$fixed" --no-echo
+sim usb "$fixed" --line-time --burst 16
+await echo noecho usb
+declare -A settingsBytes=([echo]=11 [noecho]=9 [usb]=11)
+echo "info, $runs runs each (reply delay $delay ms, $baud baud):"
+for shape in echo noecho usb; do
+  port="$links/$shape"
+  device="$(readlink -f "$port")"
+  readBack="aa5503:${settingsBytes[$shape]}"
+  program=() floor=()
+  for _ in $(seq 1 "$runs"); do
+    floor+=("$(floor_of "$device" "$baud" "$identify" "$readBack")")
+    program+=("$(ms_of cli info --profile "$fixed" --port "$port")")
   done
+  f=$(printf '%s\n' "${floor[@]}" | spread)
+  p=$(printf '%s\n' "${program[@]}" | spread)
+  show "$shape: tesmar-cli info" "$p" ms
+  show "$shape: the floor" "$f" ms
+  verdict "$shape: median against 1.5 x floor + 50 ms" "$(median_of "$p")" \
+    "$(awk -v f="$(median_of "$f")" 'BEGIN {print 1.5 * f + 50}')"
 done
-echo "  target: 16 modules within 1.25 times one"
+
+echo "write of the channel, which keeps the line, $runs runs:"
+port="$links/echo"
+device="$(readlink -f "$port")"
+program=() floor=()
+for r in $(seq 1 "$runs"); do
+  # The module holds 9600 None, address 0, 9600, +500 kHz, channel c, power 7.
+  c=$(( r % 2 + 1 ))
+  program+=("$(ms_of cli write --profile "$fixed" --port "$port" --set "channel=$c")")
+  c=$(( (r + 1) % 2 + 1 ))
+  floor+=("$(floor_of "$device" "$baud" "$identify" aa5503:11 "aa5502030000030001f40${c}07:11" aa5503:11)")
+done
+f=$(printf '%s\n' "${floor[@]}" | spread)
+p=$(printf '%s\n' "${program[@]}" | spread)
+show "tesmar-cli write" "$p" ms
+show "the floor" "$f" ms
+verdict "median against 1.5 x floor + 50 ms" "$(median_of "$p")" \
+  "$(awk -v f="$(median_of "$f")" 'BEGIN {print 1.5 * f + 50}')"
+
+# ---- a silent module ----------------------------------------------------------------------
+# A module at 19200 hears nothing of a line at 9600.
+sim silent "$fixed" --rate 19200
+await silent
+cpu_of() {  # user + system CPU of a command in ms, whatever its status
+  local TIMEFORMAT='%3U %3S'
+  { time "$@" >/dev/null 2>&1 || true; } 2>&1 | awk '{printf "%.0f\n", ($1 + $2) * 1000}'
+}
+echo "a silent module, $runs runs (each ends with 'no reply'):"
+fastCpu=() fullCpu=() fastMs=() fullMs=()
+for _ in $(seq 1 "$runs"); do
+  start=$(date +%s%N)
+  fastCpu+=("$(cpu_of cli info --profile "$fixed" --port "$links/silent")")
+  fastMs+=($(( ($(date +%s%N) - start) / 1000000 )))
+  start=$(date +%s%N)
+  fullCpu+=("$(cpu_of cli info --profile "$fixed" --port "$links/silent" --full-waits)")
+  fullMs+=($(( ($(date +%s%N) - start) / 1000000 )))
+done
+show "fast collection: time" "$(printf '%s\n' "${fastMs[@]}" | spread)" ms
+show "--full-waits: time" "$(printf '%s\n' "${fullMs[@]}" | spread)" ms
+fc=$(printf '%s\n' "${fastCpu[@]}" | spread)
+uc=$(printf '%s\n' "${fullCpu[@]}" | spread)
+show "fast collection: CPU" "$fc" ms
+show "--full-waits: CPU" "$uc" ms
+verdict "CPU median, fast against --full-waits + 2 ms" "$(median_of "$fc")" "$(( $(median_of "$uc" | cut -d. -f1) + 2 ))"
+
+# ---- search ---------------------------------------------------------------------------------
+sim fast38400 "$search" --rate 38400
+await fast38400
+echo "search of a module at 38400, $runs runs:"
+times=()
+for _ in $(seq 1 "$runs"); do times+=("$(ms_of cli search --profile "$search" --port "$links/fast38400")"); done
+s=$(printf '%s\n' "${times[@]}" | spread)
+show "tesmar-cli search" "$s" ms
+verdict "median against 6000 ms" "$(median_of "$s")" 6000
+
+# ---- many modules at once -------------------------------------------------------------------
+for i in $(seq 1 "$many"); do sim "m$i" "$fixed"; done
+await $(for i in $(seq 1 "$many"); do echo "m$i"; done)
+all=()
+for i in $(seq 1 "$many"); do all+=(--port "$links/m$i"); done
+echo "write on 1 and on $many modules at once, $runs runs:"
+one=() every=()
+for r in $(seq 1 "$runs"); do
+  one+=("$(ms_of cli write --profile "$fixed" --port "$links/m1" --set "channel=$(( r % 2 + 1 ))")")
+  every+=("$(ms_of cli write --profile "$fixed" "${all[@]}" --set "address=$r")")
+done
+o=$(printf '%s\n' "${one[@]}" | spread)
+e=$(printf '%s\n' "${every[@]}" | spread)
+show "1 module" "$o" ms
+show "$many modules" "$e" ms
+verdict "median of $many against 1.25 x one" "$(median_of "$e")" \
+  "$(awk -v o="$(median_of "$o")" 'BEGIN {print 1.25 * o}')"

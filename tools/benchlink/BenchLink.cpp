@@ -1,9 +1,13 @@
 // Drives the real main window (best on the offscreen platform) against the simulated module and
-// prints how long the probe takes from pressing "打开" to "找到模块", next to the waits that the
-// probe is made of, and the longest stall of the user-interface thread's event loop meanwhile
-// and while the read and write buttons' exchanges run.
+// prints how long the probe takes from pressing "打开" to "找到模块" next to the floor that the
+// line allows, measured in the same run by tesmar-linefloor (the module's reply delays and the
+// bytes' time, nothing else; its runs take turns with the window's), how long a search takes to
+// find a module at 38400, and the longest stall of the user-interface thread's event loop during
+// the probe, the search and the read and write buttons' exchanges. Every figure is printed as
+// its minimum, median and maximum; a run that fails (no module found, a floor that cannot be
+// measured) fails the benchmark with status 1.
 //
-// usage: tesmar-benchlink [--runs N] [--delay MS] [--sim PATH]
+// usage: tesmar-benchlink [--runs N] [--delay MS] [--sim PATH] [--floor PATH]
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -17,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +29,6 @@
 
 #include "app/TesmarDlg.h"
 #include "link/Clock.h"
-#include "link/Exchange.h"
 #include "link/PortListLinux.h"
 #include "link/PosixSerial.h"
 #include "res/Resource.h"
@@ -32,16 +36,17 @@
 
 namespace {
 
-constexpr int kPassWaitMs = 500;  // the worker's wait before each rate of the search
-constexpr int kExchangePair = exch::kIdentifyWaitMs + exch::kSettingsWaitMs;
-constexpr int kFailedTry = exch::kIdentifyWaitMs + exch::kRetryWaitMs;
+constexpr double kSearchTargetMs = 6000;
+constexpr double kStallTargetMs = 50;
+constexpr double kGiveUpMs = 120000;  // a module not found by then is not coming
 
 const char kFound[] = "找到模块";
 
 struct Args {
-  int runs = 3;
-  int delayMs = 20;
+  int runs = 5;
+  int delayMs = 50;
   QString sim;
+  QString floor;
 };
 
 struct Timing {
@@ -112,7 +117,7 @@ struct Loop {
       }
       lastTickNs = now;
       tookMs = now / 1e6;
-      if (done(now / 1e6) || clock.elapsed() > 120000) loop.quit();  // no module: give up
+      if (done(now / 1e6) || clock.elapsed() > kGiveUpMs) loop.quit();  // no module: give up
     });
     QTimer::singleShot(0, &loop, [&] {
       clock.start();
@@ -163,18 +168,49 @@ Loop Command(ui::MainWindow& window, int id) {
   return loop;
 }
 
-void Print(const char* what, double measured, int waits) {
-  std::printf("%-44s %10.1f %10d %+8.2f %%\n", what, measured, waits,
-              measured < 0 ? 0.0 : (measured - waits) * 100.0 / waits);
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "tesmar-benchlink: %s\n", why.c_str());
+  std::exit(1);
 }
 
-double Median(std::vector<double> v) {
+// Minimum, median and maximum of a figure's runs.
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) Fail("a figure has no runs");
   std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
+  const size_t n = v.size();
+  return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back()};
+}
+
+void Show(const char* what, const Spread& s) {
+  std::printf("  %-40s min %8.1f  median %8.1f  max %8.1f ms\n", what, s.min, s.median, s.max);
+}
+
+void Verdict(const char* what, double value, double limit) {
+  std::printf("  %s: %.1f against %.1f: %s\n", what, value, limit,
+              value <= limit ? "met" : "NOT MET");
+}
+
+// The floor client's figure for the identify and settings exchanges on the device.
+double Floor(const Args& args, const QString& device) {
+  QProcess floor;
+  floor.start(args.floor, {device, "9600", "aa5501:48", "aa5503:11"});
+  if (!floor.waitForFinished(10000) || floor.exitStatus() != QProcess::NormalExit ||
+      floor.exitCode() != 0) {
+    Fail("the floor could not be measured on " + device.toStdString() + ": " +
+         floor.readAllStandardError().toStdString());
+  }
+  bool ok = false;
+  const double ms = floor.readAllStandardOutput().trimmed().toDouble(&ok);
+  if (!ok) Fail("the floor client printed no figure");
+  return ms;
 }
 
 bool ParseArgs(int argc, char** argv, Args& args) {
   args.sim = QCoreApplication::applicationDirPath() + "/tesmar-simmodule";
+  args.floor = QCoreApplication::applicationDirPath() + "/tesmar-linefloor";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     if (key == "--runs") {
@@ -183,6 +219,8 @@ bool ParseArgs(int argc, char** argv, Args& args) {
       args.delayMs = std::max(0, std::atoi(argv[i + 1]));
     } else if (key == "--sim") {
       args.sim = argv[i + 1];
+    } else if (key == "--floor") {
+      args.floor = argv[i + 1];
     } else {
       return false;
     }
@@ -196,7 +234,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Args args;
   if (!ParseArgs(argc, argv, args)) {
-    std::fputs("usage: tesmar-benchlink [--runs N] [--delay MS] [--sim PATH]\n", stderr);
+    std::fputs("usage: tesmar-benchlink [--runs N] [--delay MS] [--sim PATH] [--floor PATH]\n",
+               stderr);
     return 2;
   }
   QTemporaryDir dir;
@@ -234,19 +273,21 @@ int main(int argc, char** argv) {
   dlg.InitDialog();
   window.show();
 
-  std::vector<double> label, complete, stall;
+  const QString device = QFileInfo(links + "/bench").canonicalFilePath();
+  std::vector<double> label, complete, stall, floor;
   Loop read, write;  // the worst of the runs
-  std::string readText, writeText;  // how the last ones ended
   for (int i = 0; i < args.runs; ++i) {
+    floor.push_back(Floor(args, device));
     const Timing t = Probe(window);
+    if (t.labelMs < 0 || t.completeMs < 0) Fail("the module was not found in fixed mode");
     label.push_back(t.labelMs);
     complete.push_back(t.completeMs);
     stall.push_back(t.stallMs);
     // The module's settings are in the window: read them again, and write them back.
     const Loop r = Command(window, res::IDC_READ_SETTINGS);
-    readText = window.ui().GetText(res::IDC_MODULE_STATUS);
+    if (window.ui().GetText(res::IDC_MODULE_STATUS) != "读取成功") Fail("the read failed");
     const Loop w = Command(window, res::IDC_WRITE);
-    writeText = window.ui().GetText(res::IDC_MODULE_STATUS);
+    if (window.ui().GetText(res::IDC_MODULE_STATUS) != "写入成功") Fail("the write failed");
     if (r.stallMs > read.stallMs) read = r;
     if (w.stallMs > write.stallMs) write = w;
     Close(window);
@@ -255,28 +296,31 @@ int main(int argc, char** argv) {
 
   // The search: the module at 38400, the last rate tried.
   Put(base + "Type.ini", "Type=F1,S1\r\nSelType=S1\r\n");
-  if (!sim.Start(args, base + "S1.ini", links, "38400")) return 1;
+  if (!sim.Start(args, base + "S1.ini", links, "38400")) Fail("cannot start the module at 38400");
   dlg.OnRefreshPorts();
   const Timing search = Probe(window);
+  if (search.labelMs < 0) Fail("the search did not find the module at 38400");
   Close(window);
   dlg.Shutdown();
   sim.Stop();
 
-  // "找到模块" and the module's data show together, once both requests are answered.
-  const int searchFound = 5 * (kPassWaitMs + 3 * kFailedTry) + kPassWaitMs + kExchangePair;
-  std::printf("%-44s %10s %10s %9s\n", "from 打开 (ms)", "measured", "waits", "over");
-  Print("fixed mode, to 找到模块 (median)", Median(label), kExchangePair);
-  Print("fixed mode, to the settings shown (median)", Median(complete), kExchangePair);
-  Print("search found at 38400, to 找到模块", search.labelMs, searchFound);
-  Print("search found at 38400, to the settings shown", search.completeMs, searchFound);
-  std::printf(
-      "longest event-loop stall: fixed mode %.1f ms, search %.1f ms at %.0f ms "
-      "(target: at most 50)\n",
-      *std::max_element(stall.begin(), stall.end()), search.stallMs, search.stallAtMs);
-  std::printf(
-      "longest event-loop stall: during a read %.1f ms (of %.0f ms, %s), during a write %.1f ms "
-      "(of %.0f ms, %s) (target: at most 50)\n",
-      read.stallMs, read.tookMs, readText.c_str(), write.stallMs, write.tookMs, writeText.c_str());
-  std::printf("targets: within 5 %% of the waits; reply delay of the module %d ms\n", args.delayMs);
+  std::printf("from 打开, %d runs (reply delay %d ms, 9600 baud):\n", args.runs, args.delayMs);
+  const Spread found = SpreadOf(label), shown = SpreadOf(complete), line = SpreadOf(floor);
+  Show("fixed mode, to 找到模块", found);
+  Show("fixed mode, to the settings shown", shown);
+  Show("the floor (identify and settings)", line);
+  Verdict("median to 找到模块 against 1.5 x floor + 50 ms", found.median, 1.5 * line.median + 50);
+  std::printf("search of a module at 38400, one run:\n");
+  std::printf("  to 找到模块 %.1f ms, to the settings shown %.1f ms\n", search.labelMs,
+              search.completeMs);
+  Verdict("to 找到模块 against 6000 ms", search.labelMs, kSearchTargetMs);
+  std::printf("longest event-loop stall:\n");
+  Show("fixed mode", SpreadOf(stall));
+  std::printf("  search %.1f ms, read %.1f ms, write %.1f ms\n", search.stallMs, read.stallMs,
+              write.stallMs);
+  const double worst =
+      std::max({*std::max_element(stall.begin(), stall.end()), search.stallMs, read.stallMs,
+                write.stallMs});
+  Verdict("the longest against 50 ms", worst, kStallTargetMs);
   return 0;
 }

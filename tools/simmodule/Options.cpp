@@ -26,6 +26,11 @@ const char kUsage[] =
     "  --power-index N    transmit power index 0..7 (default 7)\n"
     "  --delay MS         reply delay in milliseconds (default 50)\n"
     "  --trickle MS       send each reply one byte every MS milliseconds (default 0: at once)\n"
+    "  --line-time        send each reply at the pace of the line's rate (a pseudo-terminal\n"
+    "                     passes bytes at once, whatever the rate)\n"
+    "  --burst MS         send what is ready in bursts MS milliseconds apart, as a USB-serial\n"
+    "                     adapter passes bytes on (16 is common)\n"
+    "  --no-echo          settings replies start with the tag, without the header's echo\n"
     "  --noise MS         a module forwarding radio traffic, or a noisy line: a burst of\n"
     "                     bytes every MS milliseconds that never holds a settings record, and\n"
     "                     no answer to any request\n"
@@ -74,7 +79,8 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
                                o.name.find('/') == std::string::npos);
   }
   const struct { const char* key; int* at; long low; } times[] = {
-      {"--delay", &o.delayMs, 0}, {"--trickle", &o.trickleMs, 0}, {"--noise", &o.noiseMs, 1}};
+      {"--delay", &o.delayMs, 0}, {"--trickle", &o.trickleMs, 0}, {"--noise", &o.noiseMs, 1},
+      {"--burst", &o.burstMs, 1}};
   for (const auto& t : times) {
     if (key != t.key) continue;
     if (!ToNumber(value, t.low, 60000, n)) return false;
@@ -124,6 +130,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
       options.log = true;
     } else if (arg == "--refuse-writes") {
       options.refuseWrites = true;
+    } else if (arg == "--line-time") {
+      options.lineTime = true;
+    } else if (arg == "--no-echo") {
+      options.echo = false;
     } else if (arg.rfind("--", 0) == 0) {
       if (i + 1 >= argc || !TakeValue(arg, argv[i + 1], options)) {
         message = "bad or missing value for " + arg + "\n" + kUsage;

@@ -15,6 +15,10 @@ struct Options {
   std::string name = "simmodule";
   int delayMs = 50;               // from a complete request to the reply
   int trickleMs = 0;              // a reply goes out one byte every trickleMs (0: all at once)
+  bool lineTime = false;          // a reply's bytes take their time on the line at the rate
+  int burstMs = 0;                // a reply arrives in bursts this far apart, as a USB adapter
+                                  // passes bytes on (0: as they come)
+  bool echo = true;               // a settings reply starts with the request's header
   int noiseMs = 0;                // line noise every noiseMs, and no answers (0: none)
   bool refuseWrites = false;      // a write leaves the settings and is answered with them
   bool log = false;               // every frame in hex on stderr

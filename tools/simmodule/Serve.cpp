@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -73,6 +74,7 @@ class Server {
       : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]),
         nextNoiseMs_(NowMs() + options.noiseMs) {
     module_.RefuseWrites(options.refuseWrites);
+    module_.EchoHeader(options.echo);
   }
 
   void Run(const volatile std::sig_atomic_t& stop) {
@@ -109,19 +111,27 @@ class Server {
       return;
     }
     if (options_.log) LogFrame("<-", buffer, count, "");
-    for (auto& reply : module_.Receive(buffer, count)) Queue(std::move(reply));
+    for (const auto& reply : module_.Receive(buffer, count)) Queue(reply);
   }
 
-  void Queue(std::vector<uint8_t> reply) {
+  // Each byte of the reply is ready after the delay, its place in a trickle and its time on the
+  // line; with bursts it goes out at the next burst after that. Bytes due at the same moment
+  // go out in one piece.
+  void Queue(const std::vector<uint8_t>& reply) {
     const int64_t dueMs = lastHeardMs_ + options_.delayMs;
-    if (options_.trickleMs <= 0 || reply.size() < 2) {
-      queue_.push_back({dueMs, std::move(reply), true});
-      return;
-    }
+    // A character: a start bit, 8 data bits, a parity bit if any, a stop bit.
+    const double charMs = (10 + (module_.settings()[kParity] != 0 ? 1 : 0)) * 1000.0 / kRates[rate_];
     for (size_t i = 0; i < reply.size(); ++i) {
-      queue_.push_back({dueMs + static_cast<int64_t>(i) * options_.trickleMs, {reply[i]},
-                        i + 1 == reply.size()});
+      double after = static_cast<double>(i) * options_.trickleMs;
+      if (options_.lineTime) after += (i + 1) * charMs;
+      if (options_.burstMs > 0) after = std::ceil(after / options_.burstMs) * options_.burstMs;
+      const int64_t at = dueMs + static_cast<int64_t>(std::ceil(after));
+      if (queue_.empty() || queue_.back().last || queue_.back().dueMs != at) {
+        queue_.push_back({at, {}, false});
+      }
+      queue_.back().bytes.push_back(reply[i]);
     }
+    if (!reply.empty()) queue_.back().last = true;
   }
 
   void SendNoise() {

@@ -33,7 +33,7 @@ std::vector<uint8_t> SimModule::IdentityReply() const {
 }
 
 std::vector<uint8_t> SimModule::SettingsReply() const {
-  std::vector<uint8_t> reply = Header();
+  std::vector<uint8_t> reply = echo_ ? Header() : std::vector<uint8_t>();
   reply.push_back(profile_.readCode);
   reply.insert(reply.end(), settings_.begin(), settings_.end());
   return reply;

@@ -40,6 +40,8 @@ class SimModule {
 
   // A module that refuses writes keeps its settings and answers a write with them.
   void RefuseWrites(bool refuse) { refuseWrites_ = refuse; }
+  // Whether a settings reply starts with the request's header.
+  void EchoHeader(bool echo) { echo_ = echo; }
 
   // count bytes of line noise: never the settings tag, so that they never hold a record.
   std::vector<uint8_t> Noise(size_t count);
@@ -66,6 +68,7 @@ class SimModule {
   Settings settings_;
   std::vector<uint8_t> pending_;
   bool refuseWrites_ = false;
+  bool echo_ = true;
   uint32_t noiseState_ = 12345;
 };
 

@@ -1,0 +1,35 @@
+#include "app/CommandLine.h"
+
+WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
+  WindowCommandLine c;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      c.help = true;
+    } else if (arg == "--version") {
+      c.version = true;
+    } else if (arg == "--full-waits") {
+      c.fullWaits = true;
+    } else if (arg == "--lang" && i + 1 < args.size()) {
+      c.language = args[++i];
+    } else if (arg.rfind("--lang=", 0) == 0) {
+      c.language = arg.substr(7);
+    }
+  }
+  return c;
+}
+
+std::string WindowUsage(const std::string& program) {
+  return "usage: " + program + " [--full-waits] [--lang zh_CN|en]\n"
+         "Configures UART radio modules on a serial port, in a window.\n"
+         "\n"
+         "  --full-waits   give every exchange with the module the protocol's whole waits, for a\n"
+         "                 module that needs them (by default an exchange ends as soon as its\n"
+         "                 reply is whole)\n"
+         "  --lang LANG    the window's language: zh_CN (Simplified Chinese) or en (English);\n"
+         "                 by default the user's locale decides\n"
+         "  --help, -h     this text\n"
+         "  --version      the version\n"
+         "\n"
+         "The command-line tool for scripts and production lines is tesmar-cli.\n";
+}
