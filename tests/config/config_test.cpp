@@ -1,7 +1,9 @@
 // The line, token and number rules and the readers of the text files, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "config/KeyValue.h"
 #include "config/ModuleProfile.h"
 #include "config/TypeList.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 
@@ -60,6 +63,11 @@ class Files : public ::testing::Test {
     const std::string path = dir.path() + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
   }
 };
 
@@ -217,20 +225,27 @@ TEST_F(Files, KeyValuesTakeTheFirstTokenAfterTheKey) {
 TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
   const std::string path = Write("t.ini", "old\r\n");
   ASSERT_TRUE(cfg::WriteFileAtomic(path, "new\r\n"));
-  std::stringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  EXPECT_EQ(s.str(), "new\r\n");
-
-  // A folder that cannot be written: the old file stays, and no temporary is left.
-  if (testplatform::SetFolderWritable(dir.path(), false)) {
-    EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n"));
-    testplatform::SetFolderWritable(dir.path(), true);
-  }
+  EXPECT_EQ(Read(path), "new\r\n");
   EXPECT_FALSE(cfg::WriteFileAtomic(dir.path() + "no/such/folder/t.ini", "x"));
-  std::stringstream again;
-  again << std::ifstream(path, std::ios::binary).rdbuf();
-  EXPECT_EQ(again.str(), "new\r\n");
+  EXPECT_EQ(Read(path), "new\r\n");
   EXPECT_EQ(dir.Count(), 1);
+}
+
+// A folder that cannot be written: the old file stays, and no temporary is left.
+TEST_F(Files, AtomicWriteIntoAReadOnlyFolderKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  const std::string path = Write("t.ini", "old\r\n");
+  const std::string why = testplatform::RunAsOrdinaryUser([&] {
+    const fs::path folder = fs::u8path(dir.path());
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    int error = 0;
+    EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n", &error));
+    EXPECT_EQ(error, EACCES);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(Read(path), "old\r\n");
+    EXPECT_EQ(dir.Count(), 1);
+  }, dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 TEST(FileNames, OnlyPlainNamesNameAProfile) {

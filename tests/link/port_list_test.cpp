@@ -297,32 +297,40 @@ TEST(PortList, PublishedFolderMustBePrivate) {
   m.Link("sim", pty.path());
   const std::string links = m.links();
   const std::string elsewhere = (m.root() / "elsewhere").string();
+  // A folder of another user: root gives the links folder away; anyone else finds root's own.
+  const auto anothers = [&] {
+    if (geteuid() != 0) return std::string("/");
+    EXPECT_EQ(chown(links.c_str(), 65534, 65534), 0);
+    return links;
+  };
   const struct {
     const char* what;
-    std::function<bool()> make;  // false: cannot be made here
-    bool used;
+    std::function<std::string()> make;  // gives the folder to look at
+    const char* why;                    // empty: it is used
   } rows[] = {
-      {"mode 0700", [&] { return chmod(links.c_str(), 0700) == 0; }, true},
-      {"mode 0755", [&] { return chmod(links.c_str(), 0755) == 0; }, true},
-      {"mode 0777", [&] { return chmod(links.c_str(), 0777) == 0; }, false},
-      {"mode 0775", [&] { return chmod(links.c_str(), 0775) == 0; }, false},
-      {"owned by another user",
-       [&] { return geteuid() == 0 && chown(links.c_str(), 65534, 65534) == 0; }, false},
+      {"mode 0700", [&] { chmod(links.c_str(), 0700); return links; }, ""},
+      {"mode 0755", [&] { chmod(links.c_str(), 0755); return links; }, ""},
+      {"mode 0777", [&] { chmod(links.c_str(), 0777); return links; },
+       "may be written by group or others"},
+      {"mode 0775", [&] { chmod(links.c_str(), 0775); return links; },
+       "may be written by group or others"},
+      {"owned by another user", anothers, "belongs to another user"},
       {"a link to a private folder", [&] {
          fs::rename(links, elsewhere);
          fs::create_directory_symlink(elsewhere, links);
-         return true;
-       }, false},
+         return links;
+       }, "is a link, not a folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    if (!row.make()) continue;  // only root can give a folder away
+    const std::string folder = row.make();
+    const bool used = *row.why == '\0';
     std::vector<serialdev::Found> found;
-    EXPECT_EQ(serialdev::ListPortLinks(links, m.charDir(), found), row.used);
-    EXPECT_EQ(found.size(), row.used ? 1u : 0u);
+    EXPECT_EQ(serialdev::ListPortLinks(folder, m.charDir(), found), used);
+    EXPECT_EQ(found.size(), used ? 1u : 0u);
     std::string why;
-    EXPECT_EQ(serialdev::IsPrivateFolder(links, &why), row.used);
-    EXPECT_EQ(why.empty(), row.used) << why;
+    EXPECT_EQ(serialdev::IsPrivateFolder(folder, &why), used);
+    EXPECT_EQ(why, row.why);
     chmod(links.c_str(), 0700);
     if (chown(links.c_str(), geteuid(), getegid()) != 0) ADD_FAILURE() << "folder not taken back";
   }

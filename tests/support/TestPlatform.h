@@ -6,9 +6,6 @@
 
 #ifdef _WIN32
 #include <stdlib.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace testplatform {
@@ -34,20 +31,6 @@ inline void UnsetEnv(const char* name) {
   _putenv_s(name, "");
 #else
   unsetenv(name);
-#endif
-}
-
-// Takes the right to create files in a folder away, or gives it back. False where that cannot
-// be done: for root, who may write anywhere, and on Windows, whose read-only attribute does not
-// keep anyone from writing in a folder.
-inline bool SetFolderWritable(const std::string& dir, bool writable) {
-#ifdef _WIN32
-  (void)dir;
-  (void)writable;
-  return false;
-#else
-  if (geteuid() == 0) return false;
-  return chmod(dir.c_str(), writable ? 0755 : 0555) == 0;
 #endif
 }
 
