@@ -264,21 +264,25 @@ TEST(Gbk, RoundTripsChineseAndMarksBrokenBytes) {
 
 // Both systems' conversions (iconv, and the code page functions of Windows) agree on GB18030's
 // two- and four-byte sequences and on what cannot be converted.
-TEST(Gbk, FourByteSequencesAndBrokenBytesAlike) {
+TEST(Gbk, FourByteSequencesAlike) {
+  // A system with GBK alone (Wine) has other answers.
+  if (!cfg::gbk::CoversGb18030()) GTEST_SKIP() << "this system converts GBK, not GB18030";
   const struct {
     std::string gbk, utf8;
-    bool gb18030Only;  // a system with GBK alone (Wine) has other answers
   } both[] = {
-      {"\xa8\xa6", "é", false},               // two bytes
-      {"\xa2\xe3", "€", true},                // two bytes that GBK gives another character
-      {"\x81\x30\x84\x36", "¥", true},        // four bytes, outside GBK
-      {"\x94\x39\xfc\x36", "😀", true},       // four bytes, beyond the 16-bit plane
+      {"\xa2\xe3", "€"},                // two bytes that GBK gives another character
+      {"\x81\x30\x84\x36", "¥"},        // four bytes, outside GBK
+      {"\x94\x39\xfc\x36", "😀"},       // four bytes, beyond the 16-bit plane
   };
   for (const auto& c : both) {
-    if (c.gb18030Only && !cfg::gbk::CoversGb18030()) continue;
     EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
     EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
   }
+}
+
+TEST(Gbk, TwoByteSequencesAndBrokenBytesAlike) {
+  EXPECT_EQ(GbkToUtf8("\xa8\xa6"), "é");
+  EXPECT_EQ(Utf8ToGbk("é"), "\xa8\xa6");
   const struct {
     std::string in, out;
   } gbkBroken[] = {
