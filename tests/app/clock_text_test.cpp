@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,20 +32,16 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
 class TimeZone {
  public:
   explicit TimeZone(const char* tz) {
-    const char* old = getenv("TZ");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    testplatform::SetEnv("TZ", tz);
+    tz_.emplace("TZ", tz);
     tzset();
   }
   ~TimeZone() {
-    if (hadOld_) testplatform::SetEnv("TZ", old_); else testplatform::UnsetEnv("TZ");
+    tz_.reset();
     tzset();
   }
 
  private:
-  bool hadOld_ = false;
-  std::string old_;
+  std::optional<testplatform::ScopedEnv> tz_;
 };
 
 TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {

@@ -13,6 +13,7 @@
 
 #include "LinkTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 namespace fs = std::filesystem;
 
@@ -287,6 +288,30 @@ TEST(PortList, PublishedLinksMustLeadToSerialTerminals) {
   for (const auto& f : found) names.push_back(f.path.substr(m.links().size() + 1));
   EXPECT_EQ(names, expected);
   if (tty.empty()) GTEST_SKIP() << "the link to a tty was left out: device files need root";
+}
+
+// The published folder lies in the user's runtime folder; without one (the variable unset, or
+// not an absolute path) it is a folder of the user's own number in the temporary folder.
+TEST(PortList, PublishedFolderFallsBackToTheTemporaryFolder) {
+  TempDir tmp;
+  const testplatform::ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+  const std::string fallback =
+      (fs::path(tmp.path()) / ("tesmar-ports-" + std::to_string(getuid()))).string();
+  const struct {
+    const char* runtime;  // nullptr: unset
+    std::string folder;
+  } rows[] = {
+      {"/run/user/1000", "/run/user/1000/tesmar-ports"},
+      {nullptr, fallback},
+      {"", fallback},
+      {"run/user/1000", fallback},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.runtime ? row.runtime : "unset");
+    const testplatform::ScopedEnv runtime("XDG_RUNTIME_DIR", row.runtime);
+    EXPECT_EQ(DefaultPortLinksDir(), row.folder);
+    EXPECT_EQ(PortSources().linksDir, row.folder);
+  }
 }
 
 // The folder is read only while nobody else can put entries in it.

@@ -34,6 +34,28 @@ inline void UnsetEnv(const char* name) {
 #endif
 }
 
+// Sets an environment variable, or removes it (value nullptr), for the life of the object; the
+// old value comes back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    if (value != nullptr) SetEnv(name, value); else UnsetEnv(name);
+  }
+  ~ScopedEnv() {
+    if (hadOld_) SetEnv(name_.c_str(), old_); else UnsetEnv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool hadOld_ = false;
+  std::string old_;
+};
+
 inline bool Exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(
