@@ -60,6 +60,7 @@ std::vector<std::string> KeysOf(const Table& table) {
 // permission, a folder) may hold what the user wants kept, unseen: a save never replaces it.
 // False for such a file, with the reason in error; a missing file reads as empty.
 bool ReadBeforeReplacing(const std::string& path, std::string& bytes, int& error) {
+  bytes.clear();
   return cfg::ReadSmallFile(path, bytes, &error) || error == ENOENT;
 }
 
@@ -135,11 +136,9 @@ void CTesmarDlg::OnSave() {
   const std::string settingsPath = m_exeDir + cfg::kSavedSettingsFile;
   int error = 0;
   std::string old;
-  // An unreadable file is that file's own trouble: the other one is saved all the same. A
-  // failed write most likely means a folder that cannot be written: nothing more is tried.
-  if (!ReadBeforeReplacing(settingsPath, old, error)) {
-    ShowSaveFailed(ui_, kSettingsFailed, settingsPath, error);
-  } else if (!cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
+  // The support information is saved only after the settings were.
+  if (!ReadBeforeReplacing(settingsPath, old, error) ||
+      !cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
     ShowSaveFailed(ui_, kSettingsFailed, settingsPath, error);
     return;
   }

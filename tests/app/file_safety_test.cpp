@@ -179,7 +179,8 @@ TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
 }
 
 // A file that the program could not read may hold what the user wants kept, such as the about
-// box's copyright line: a save leaves it as it is and says why, and saves the other file.
+// box's copyright line: a save leaves it as it is and says why. As with any failed save, the
+// settings are saved before the support information, which waits for them.
 TEST_F(FileSafety, ASaveNeverReplacesAFileItCouldNotRead) {
   const struct {
     const char* what;
@@ -188,17 +189,17 @@ TEST_F(FileSafety, ASaveNeverReplacesAFileItCouldNotRead) {
     mode_t mode;
     const char* box;
     const char* reason;
-    const char* saved;  // the other file, and how it starts once saved
-    const char* savedStart;
+    const char* other;  // the other file, and how it starts after the save
+    const char* otherAfter;
   } rows[] = {
       {"Company.ini over the size bound", "Company.ini",
        Padded("CopyRight=(C)\r\nCompany=C\r\n", cfg::kMaxFileBytes + 1), 0644,
-       "无法保存Company配置文件！", "File too large", "Tesmar.ini", "SerialPortNum="},
+       "无法保存Company配置文件！", "File too large", "Tesmar.ini", "SerialPortNum=0\r\n"},
       {"Company.ini without read permission", "Company.ini", "CopyRight=(C)\r\n", 0200,
-       "无法保存Company配置文件！", "Permission denied", "Tesmar.ini", "SerialPortNum="},
+       "无法保存Company配置文件！", "Permission denied", "Tesmar.ini", "SerialPortNum=0\r\n"},
       {"Tesmar.ini over the size bound", "Tesmar.ini",
        Padded("ModuleAddress=7\r\n", cfg::kMaxFileBytes + 1), 0644, "无法保存Tesmar配置文件！",
-       "File too large", "Company.ini", "Company="},
+       "File too large", "Company.ini", "other"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -208,11 +209,11 @@ TEST_F(FileSafety, ASaveNeverReplacesAFileItCouldNotRead) {
       const std::string path = dir.path() + row.file;
       Put(row.file, row.bytes);
       chmod(path.c_str(), row.mode);
-      fs::remove(dir.path() + row.saved);
+      Put(row.other, "other");
       dlg->OnSave();
       chmod(path.c_str(), 0644);
       EXPECT_TRUE(Get(row.file) == row.bytes) << row.file << " was changed";
-      EXPECT_EQ(Get(row.saved).rfind(row.savedStart, 0), 0u) << Get(row.saved);
+      EXPECT_EQ(Get(row.other).rfind(row.otherAfter, 0), 0u) << Get(row.other);
       ASSERT_EQ(ui.boxes.size(), 1u);
       EXPECT_EQ(ui.boxes[0].text, row.box);
       EXPECT_EQ(ui.boxes[0].details, path + "\n" + row.reason);
