@@ -1,5 +1,6 @@
 // The dialog's text files: the type list and profile it reads at start and at every opening, the
 // saved settings and the support information it reads at start and writes on 保存.
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "res/Resource.h"
 
 namespace {
+
 // The control that holds each setting of the saved settings file: the line's drop-downs, and
 // the module settings' controls.
 struct SavedControl {
@@ -50,6 +52,18 @@ std::vector<std::string> KeysOf(const Table& table) {
   std::vector<std::string> keys;
   for (const auto& row : table) keys.emplace_back(row.key);
   return keys;
+}
+
+// Reads what a save is about to replace. A file that is there but cannot be read (too large, no
+// permission, a folder) may hold what the user wants kept, unseen: a save never replaces it.
+// False for such a file, with the reason in error; a missing file reads as empty.
+bool ReadBeforeReplacing(const std::string& path, std::string& bytes, int& error) {
+  bytes.clear();
+  return cfg::ReadSmallFile(path, bytes, &error) || error == ENOENT;
+}
+
+void ShowSaveFailed(UiOps& ui, const char* text, const std::string& path, int error) {
+  ui.MessageBoxWithDetails(text, "", UiOps::Icon::None, cfg::FailureDetail(path, error));
 }
 
 }  // namespace
@@ -115,14 +129,23 @@ void CTesmarDlg::OnSave() {
     }
     settings.emplace_back(cfg::kSavedKeys[k], Utf8ToGbk(value));
   }
+  constexpr char kSettingsFailed[] = "无法保存Tesmar配置文件！";
+  constexpr char kSupportFailed[] = "无法保存Company配置文件！";
   const std::string settingsPath = m_exeDir + cfg::kSavedSettingsFile;
   int error = 0;
-  if (!cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
-    ui_.MessageBoxWithDetails("无法保存Tesmar配置文件！", "", UiOps::Icon::None,
-                              cfg::FailureDetail(settingsPath, error));
+  std::string old;
+  // The support information is saved only after the settings were.
+  if (!ReadBeforeReplacing(settingsPath, old, error) ||
+      !cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
+    ShowSaveFailed(ui_, kSettingsFailed, settingsPath, error);
     return;
   }
 
+  const std::string supportPath = m_exeDir + cfg::kSupportFile;
+  if (!ReadBeforeReplacing(supportPath, old, error)) {
+    ShowSaveFailed(ui_, kSupportFailed, supportPath, error);
+    return;
+  }
   std::vector<std::pair<std::string, std::string>> support;
   for (const SupportKey& row : kSupportKeys) {
     support.emplace_back(row.key, Utf8ToGbk(ui_.GetText(row.control)));
@@ -130,13 +153,11 @@ void CTesmarDlg::OnSave() {
   std::string bytes = cfg::FormatKeyValueLines(support);
   // The copyright text is the about box's and is not shown in the main window: carry its lines
   // over as they stand, so that a save does not erase it.
-  const std::string supportPath = m_exeDir + cfg::kSupportFile;
-  cfg::ReadLines(supportPath, [&bytes](std::string_view line) {
+  cfg::ForEachLine(old, [&bytes](std::string_view line) {
     const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators, 1);
     if (!tokens.empty() && tokens[0] == cfg::kCopyRightKey) bytes.append(line).append("\r\n");
   });
   if (!cfg::WriteFileAtomic(supportPath, bytes, &error)) {
-    ui_.MessageBoxWithDetails("无法保存Company配置文件！", "", UiOps::Icon::None,
-                              cfg::FailureDetail(supportPath, error));
+    ShowSaveFailed(ui_, kSupportFailed, supportPath, error);
   }
 }

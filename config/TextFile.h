@@ -23,7 +23,9 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error = nul
 std::string TemporaryPathOf(const std::string& path);
 
 // Replaces the file whole: the bytes go to path's temporary file, which is flushed to the disk
-// and then renamed over path, so a failed or interrupted save leaves the old file as it was.
+// and then renamed over path, so a failed or interrupted save leaves the old file as it was; on
+// POSIX systems the folder is then synced, and a folder that cannot be synced fails the save
+// (before anything changes, when it cannot even be opened: no read permission).
 // While it writes, the writer holds an exclusive lock on its temporary file (flock() on POSIX
 // systems, LockFileEx() on Windows, where MoveFileExW with write-through does the rename); a
 // temporary left by a writer that died is taken over and so disappears with this save. Refuses
@@ -34,7 +36,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* err
 
 // Creates the file with these bytes unless a file of that name is there already, which is never
 // replaced. The bytes go to path's temporary file first (as a save's do), so that the name never
-// stands for a partly written file. Returns true when this call created the file.
+// stands for a partly written file, and the folder is synced as a save's is. Returns true when
+// this call created the file.
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // Removes the temporary file that an interrupted save of path left behind, unless a running

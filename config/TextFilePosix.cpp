@@ -60,6 +60,11 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+// Opens the folder that holds path, whose fsync() makes a new or renamed name in it durable.
+int OpenFolderOf(const std::string& path) {
+  return ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // True when fd is the file that the name stands for right now.
 bool IsNamedBy(int fd, const std::string& name) {
   struct stat held {}, named {};
@@ -111,6 +116,34 @@ int FillLockedTemporary(const std::string& temp, const std::string& bytes, mode_
   errno = err;
   return -1;
 }
+
+// Fills path's temporary file with the bytes under its lock and puts it in place: renamed over
+// path when replace is set, otherwise linked to path, which never replaces a name that exists.
+// Then the folder is synced, so that the new name survives a power cut. The folder is opened
+// before anything changes: one that cannot be synced (no read permission) fails the write while
+// the old file still stands. A failed sync fails the write too, although the new file is then in
+// place. Returns false with the errno value in *error on any failure.
+bool PlaceThroughTemporary(const std::string& path, const std::string& bytes, mode_t mode,
+                           bool replace, int* error) {
+  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
+  const int dir = OpenFolderOf(path);
+  if (dir < 0) return Fail(error, errno);
+  const std::string temp = TemporaryPathOf(path);
+  const int fd = FillLockedTemporary(temp, bytes, mode);
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    const bool placed = replace ? std::rename(temp.c_str(), path.c_str()) == 0
+                                : ::link(temp.c_str(), path.c_str()) == 0;
+    if (!placed) err = errno;
+    // Still under our lock: no other writer has the temporary.
+    if (!placed || !replace) ::unlink(temp.c_str());
+    ::close(fd);  // drops the lock
+  }
+  if (err == 0 && ::fsync(dir) != 0) err = errno;
+  ::close(dir);
+  return err == 0 || Fail(error, err);
+}
+
 }  // namespace
 
 bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
@@ -132,38 +165,14 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
-  const std::string temp = TemporaryPathOf(path);
   // Keep the old file's permissions; a new file gets the usual ones.
   struct stat st {};
   const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  const int fd = FillLockedTemporary(temp, bytes, mode);
-  if (fd < 0) return Fail(error, errno);
-  const bool ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  const int err = errno;
-  if (!ok) ::unlink(temp.c_str());  // still under our lock: no other writer has it
-  ::close(fd);                      // drops the lock
-  if (!ok) return Fail(error, err);
-  // Make the rename itself durable.
-  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return PlaceThroughTemporary(path, bytes, mode, true, error);
 }
 
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
-  const std::string temp = TemporaryPathOf(path);
-  const int fd = FillLockedTemporary(temp, bytes, 0644);
-  if (fd < 0) return Fail(error, errno);
-  // Unlike a rename, a link never replaces a name that exists.
-  const bool ok = ::link(temp.c_str(), path.c_str()) == 0;
-  const int err = errno;
-  ::unlink(temp.c_str());  // still under our lock: no other writer has it
-  ::close(fd);
-  return ok || Fail(error, err);
+  return PlaceThroughTemporary(path, bytes, 0644, false, error);
 }
 
 void RemoveStaleTemporary(const std::string& path) {

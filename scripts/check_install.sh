@@ -63,18 +63,22 @@ echo "== install check: the packaged program as an ordinary user"
 for tool in Xvfb xdotool xprop setpriv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
+# Root runs the program as the unprivileged user nobody, made first on a system that lacks it
+# (a system account without a home or a login shell, as distributions have it).
+user=nobody
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  if ! id nobody >/dev/null 2>&1; then
-    echo "skipped: running as root and there is no user 'nobody' to run the program as"
-    exit 0
+  if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin "$user" || fail "the user $user cannot be made"
+    echo "made the user $user to run the program as"
   fi
-  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+  as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups --)
 fi
 # A folder of the ordinary user's own.
 user_dir() {
   mkdir -p "$1"
-  [ ${#as_user[@]} -gt 0 ] && chown nobody "$1"
+  [ ${#as_user[@]} -gt 0 ] && chown "$user" "$1"
   chmod 700 "$1"
 }
 chmod -R a-w "$root"

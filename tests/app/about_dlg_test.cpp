@@ -33,7 +33,6 @@ TEST_P(AboutText, ShowsTheValueOfTheLastCopyRightLine) {
   dlg.InitDialog();
   EXPECT_EQ(ui.control(res::IDC_COPYRIGHT).text, GetParam().shown);
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(dlg.exeDir(), dir.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(

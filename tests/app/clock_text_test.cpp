@@ -1,7 +1,9 @@
 // The clock labels' texts and the help command.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,20 +32,16 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
 class TimeZone {
  public:
   explicit TimeZone(const char* tz) {
-    const char* old = getenv("TZ");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    testplatform::SetEnv("TZ", tz);
+    tz_.emplace("TZ", tz);
     tzset();
   }
   ~TimeZone() {
-    if (hadOld_) testplatform::SetEnv("TZ", old_); else testplatform::UnsetEnv("TZ");
+    tz_.reset();
     tzset();
   }
 
  private:
-  bool hadOld_ = false;
-  std::string old_;
+  std::optional<testplatform::ScopedEnv> tz_;
 };
 
 TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
@@ -55,14 +53,19 @@ TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
   const Case cases[] = {
       {At(2012, 6, 6, 14, 5, 9), "14时05分09秒", "12年06月06日"},
       {At(2009, 1, 2, 3, 4, 5), "03时04分05秒", "09年01月02日"},
-      {At(2000, 12, 31, 23, 59, 60), "23时59分60秒", "00年12月31日"},  // leap second
       {At(1999, 10, 1, 0, 0, 0), "00时00分00秒", "99年10月01日"},
   };
   for (const Case& c : cases) {
-    if (c.when.tm_sec == 60 && !testplatform::kLeapSeconds) continue;
     EXPECT_EQ(clocktext::Format(c.when, clocktext::kTimeFormat), c.time);
     EXPECT_EQ(clocktext::Format(c.when, clocktext::kDateFormat), c.date);
   }
+}
+
+TEST(ClockText, ShowsALeapSecond) {
+  if (!testplatform::kLeapSeconds) GTEST_SKIP() << "this C library's strftime() has no leap second";
+  const std::tm when = At(2000, 12, 31, 23, 59, 60);
+  EXPECT_EQ(clocktext::Format(when, clocktext::kTimeFormat), "23时59分60秒");
+  EXPECT_EQ(clocktext::Format(when, clocktext::kDateFormat), "00年12月31日");
 }
 
 TEST(ClockText, TextLongerThan127BytesIsEmpty) {
@@ -117,7 +120,23 @@ struct DlgFixture : ::testing::Test {
   }
 };
 
-TEST_F(DlgFixture, ClockTickSetsBothLabelsEveryTimeAndOnlyForItsTimer) {
+// The labels as a user in a zone eight hours ahead of UTC reads them, worked out here from the
+// UTC calendar.
+std::string LocalTextAt(std::time_t when, bool date) {
+  const std::time_t local = when + 8 * 3600;
+  const std::tm t = *std::gmtime(&local);
+  char text[64];
+  if (date) {
+    std::snprintf(text, sizeof text, "%02d年%02d月%02d日", t.tm_year % 100, t.tm_mon + 1,
+                  t.tm_mday);
+  } else {
+    std::snprintf(text, sizeof text, "%02d时%02d分%02d秒", t.tm_hour, t.tm_min, t.tm_sec);
+  }
+  return text;
+}
+
+TEST_F(DlgFixture, ClockTickShowsTheLocalTimeAndDateEveryTimeAndOnlyForItsTimer) {
+  TimeZone east("XST-8");
   CTesmarDlg dlg(Services(nullptr));
   const std::time_t before = std::time(nullptr);
   dlg.OnClockTick(res::kClockTimerId);
@@ -128,13 +147,11 @@ TEST_F(DlgFixture, ClockTickSetsBothLabelsEveryTimeAndOnlyForItsTimer) {
   ASSERT_EQ(ui.textHistory[res::IDC_TIME].size(), 2u);
   ASSERT_EQ(ui.textHistory[res::IDC_DATE].size(), 2u);
   const std::string time = ui.control(res::IDC_TIME).text;
-  EXPECT_TRUE(time == clocktext::FormatLocal(before, clocktext::kTimeFormat) ||
-              time == clocktext::FormatLocal(after, clocktext::kTimeFormat))
-      << time;
   const std::string date = ui.control(res::IDC_DATE).text;
-  EXPECT_TRUE(date == clocktext::FormatLocal(before, clocktext::kDateFormat) ||
-              date == clocktext::FormatLocal(after, clocktext::kDateFormat))
-      << date;
+  bool shown = false;  // the labels show one moment of the ticks, the same in both
+  for (std::time_t t = before; t <= after; ++t)
+    shown = shown || (time == LocalTextAt(t, false) && date == LocalTextAt(t, true));
+  EXPECT_TRUE(shown) << date << " " << time;
 }
 
 TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {

@@ -13,6 +13,7 @@
 #include "config/TextFile.h"
 #include "config/TypeList.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/OrdinaryUser.h"
 
 namespace {
 
@@ -121,17 +122,17 @@ TEST_F(FileSafety, StartRemovesLeftoversOfKilledSaves) {
   EXPECT_EQ(Get("Tesmar.ini.bak"), "mine");
 }
 
+// Each save runs as an ordinary user: root may write anywhere and read anything.
 TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
   struct Row {
     const char* what;
-    std::function<bool(FileSafety&)> prepare;  // false: not possible here
+    std::function<void(FileSafety&)> prepare;
     std::string file, box, reason;
   };
   const auto folderAt = [](const char* name) {
     return [name](FileSafety& t) {
       fs::remove(t.dir.path() + name);
       fs::create_directories(t.dir.path() + name + "/keep");
-      return true;
     };
   };
   const Row rows[] = {
@@ -139,26 +140,28 @@ TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
        "无法保存Tesmar配置文件！", "Is a directory"},
       {"a folder where Company.ini was", folderAt("Company.ini"), "Company.ini",
        "无法保存Company配置文件！", "Is a directory"},
-      {"the program's folder is gone",
-       [](FileSafety& t) { return fs::remove_all(t.dir.path()) > 0; }, "Tesmar.ini",
-       "无法保存Tesmar配置文件！", "No such file or directory"},
+      {"the program's folder is gone", [](FileSafety& t) { fs::remove_all(t.dir.path()); },
+       "Tesmar.ini", "无法保存Tesmar配置文件！", "No such file or directory"},
       {"a folder the user may not write",
-       [](FileSafety& t) { return geteuid() != 0 && chmod(t.dir.path().c_str(), 0555) == 0; },
-       "Tesmar.ini", "无法保存Tesmar配置文件！", "Permission denied"},
+       [](FileSafety& t) { chmod(t.dir.path().c_str(), 0555); }, "Tesmar.ini",
+       "无法保存Tesmar配置文件！", "Permission denied"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     fs::create_directories(dir.path());
     PutStartingFiles();
     Restart();
-    if (!row.prepare(*this)) continue;  // root may write anywhere
-    dlg->OnSave();
-    chmod(dir.path().c_str(), 0700);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, row.box);  // text, caption and icon as they were
-    EXPECT_EQ(ui.boxes[0].caption, "");
-    EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::None);
-    EXPECT_EQ(ui.boxes[0].details, dir.path() + row.file + "\n" + row.reason);
+    const std::string why = testplatform::RunAsOrdinaryUser([&] {
+      row.prepare(*this);
+      dlg->OnSave();
+      chmod(dir.path().c_str(), 0700);
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text, row.box);  // text, caption and icon as they were
+      EXPECT_EQ(ui.boxes[0].caption, "");
+      EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::None);
+      EXPECT_EQ(ui.boxes[0].details, dir.path() + row.file + "\n" + row.reason);
+    }, dir.path());
+    if (!why.empty()) GTEST_SKIP() << why;
     fs::remove_all(dir.path() + row.file);
   }
 
@@ -173,6 +176,50 @@ TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
   ASSERT_EQ(types.boxes.size(), 1u);
   EXPECT_EQ(types.boxes[0].text, "无法创建配置文件！");
   EXPECT_EQ(types.boxes[0].details, dir.path() + "Type.ini\nIs a directory");
+}
+
+// A file that the program could not read may hold what the user wants kept, such as the about
+// box's copyright line: a save leaves it as it is and says why. As with any failed save, the
+// settings are saved before the support information, which waits for them.
+TEST_F(FileSafety, ASaveNeverReplacesAFileItCouldNotRead) {
+  const struct {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    mode_t mode;
+    const char* box;
+    const char* reason;
+    const char* other;  // the other file, and how it starts after the save
+    const char* otherAfter;
+  } rows[] = {
+      {"Company.ini over the size bound", "Company.ini",
+       Padded("CopyRight=(C)\r\nCompany=C\r\n", cfg::kMaxFileBytes + 1), 0644,
+       "无法保存Company配置文件！", "File too large", "Tesmar.ini", "SerialPortNum=0\r\n"},
+      {"Company.ini without read permission", "Company.ini", "CopyRight=(C)\r\n", 0200,
+       "无法保存Company配置文件！", "Permission denied", "Tesmar.ini", "SerialPortNum=0\r\n"},
+      {"Tesmar.ini over the size bound", "Tesmar.ini",
+       Padded("ModuleAddress=7\r\n", cfg::kMaxFileBytes + 1), 0644, "无法保存Tesmar配置文件！",
+       "File too large", "Company.ini", "other"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PutStartingFiles();
+    Restart();
+    const std::string why = testplatform::RunAsOrdinaryUser([&] {
+      const std::string path = dir.path() + row.file;
+      Put(row.file, row.bytes);
+      chmod(path.c_str(), row.mode);
+      Put(row.other, "other");
+      dlg->OnSave();
+      chmod(path.c_str(), 0644);
+      EXPECT_TRUE(Get(row.file) == row.bytes) << row.file << " was changed";
+      EXPECT_EQ(Get(row.other).rfind(row.otherAfter, 0), 0u) << Get(row.other);
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text, row.box);
+      EXPECT_EQ(ui.boxes[0].details, path + "\n" + row.reason);
+    }, dir.path());
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
 }
 
 }  // namespace

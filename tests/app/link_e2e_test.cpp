@@ -16,6 +16,7 @@
 #include "link/PortListLinux.h"
 #include "link/PosixSerial.h"
 #include "res/Resource.h"
+#include "tests/link/LinkTestSupport.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -65,14 +66,7 @@ class CountingSerial : public SerialLibrary {
 };
 
 // Whether this process holds a descriptor of the terminal at path.
-bool HoldsDescriptorOf(const std::string& path) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
-    const std::string target = fs::read_symlink(entry.path(), ec).string();
-    if (!ec && (target == path || target == path + " (deleted)")) return true;
-  }
-  return false;
-}
+bool HoldsDescriptorOf(const std::string& path) { return linktest::DescriptorOf(path) >= 0; }
 
 // Public, so that the unplug cases below can bring it into each state.
 struct EndToEnd : ::testing::Test {
@@ -87,13 +81,18 @@ struct EndToEnd : ::testing::Test {
   std::string terminal;  // the module's terminal, while it is plugged in
   std::unique_ptr<CTesmarDlg> dlg;
 
+  std::string program = SimProcess::BesideThisProgram("tesmar-simmodule");
+
+  void SetUp() override {
+    if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << "the simulated module is not built";
+    if (!linktest::Pty().ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  }
   void TearDown() override { dlg.reset(); }
 
   // Starts the simulated module for the module type F1 (Search=0), S1 (1) or X2 (2), with the
-  // given options, and the dialog with that type selected and the module's port chosen.
+  // given options, and the dialog with that type selected and the module's port chosen. Call it
+  // through ASSERT_NO_FATAL_FAILURE: the test cannot go on without it.
   void Begin(const std::string& type, const std::vector<std::string>& options) {
-    const std::string program = SimProcess::BesideThisProgram("tesmar-simmodule");
-    if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << "the simulated module is not built";
     Put("Type.ini", "Type=F1,S1,X2\r\nSelType=" + type + "\r\n");
     Put("F1.ini", Profile(0));
     Put("S1.ini", Profile(1));
@@ -101,9 +100,8 @@ struct EndToEnd : ::testing::Test {
     Put("Tesmar.ini", "SerialPortNum=COM1\r\n");
     Put("Company.ini", "");
     const std::string links = dir.path() + "links";
-    if (!sim.Start(program, dir.path() + type + ".ini", links, "sim", options)) {
-      GTEST_SKIP() << "no pseudo-terminal for the simulated module";
-    }
+    ASSERT_TRUE(sim.Start(program, dir.path() + type + ".ini", links, "sim", options))
+        << "the simulated module did not start";
     terminal = fs::read_symlink(links + "/sim").string();
     PortSources sources;
     sources.ttyClassDir = dir.path() + "no-tty-class";  // the machine's own ports stay out
@@ -156,7 +154,7 @@ struct EndToEnd : ::testing::Test {
 };
 
 TEST_F(EndToEnd, ProbeReadWriteAndClose) {
-  Begin("F1", {"--delay", "20"});
+  ASSERT_NO_FATAL_FAILURE(Begin("F1", {"--delay", "20"}));
   // Fixed mode: the module is found at the window's 9600 and the port stays open.
   dlg->OnOpenClose();
   ASSERT_TRUE(Found());
@@ -206,7 +204,7 @@ TEST_F(EndToEnd, ProbeReadWriteAndClose) {
 // Line noise, or a module forwarding radio traffic, answers every request: it is no module, and
 // a write that nothing answered is no success.
 TEST_F(EndToEnd, NoiseNeverFindsAModule) {
-  Begin("F1", {"--noise", "5"});
+  ASSERT_NO_FATAL_FAILURE(Begin("F1", {"--noise", "5"}));
   dlg->OnOpenClose();
   // A probe asks for the identity once (noise answers it) and for the settings twice.
   ASSERT_TRUE(Until([this] { return serial->writes >= 3; }));
@@ -222,7 +220,7 @@ TEST_F(EndToEnd, NoiseNeverFindsAModule) {
 }
 
 TEST_F(EndToEnd, TrickledRepliesAreReadWhole) {
-  Begin("F1", {"--trickle", "8", "--channel", "42"});
+  ASSERT_NO_FATAL_FAILURE(Begin("F1", {"--trickle", "8", "--channel", "42"}));
   dlg->OnOpenClose();
   ASSERT_TRUE(Found());
   ASSERT_TRUE(Until([this] { return Shows(res::IDC_CHANNEL, "42"); }));
@@ -232,7 +230,7 @@ TEST_F(EndToEnd, TrickledRepliesAreReadWhole) {
 }
 
 TEST_F(EndToEnd, WriteAnsweredWithOtherValuesFails) {
-  Begin("F1", {"--delay", "20", "--refuse-writes"});
+  ASSERT_NO_FATAL_FAILURE(Begin("F1", {"--delay", "20", "--refuse-writes"}));
   dlg->OnOpenClose();
   ASSERT_TRUE(Found());
   ASSERT_TRUE(Until([this] { return Shows(res::IDC_FREQ, "433.500"); }));
@@ -288,12 +286,10 @@ const UnplugCase kUnplugCases[] = {
 
 TEST_P(Unplug, ClosesThePortAndRefreshesThePortList) {
   const UnplugCase& c = GetParam();
-  Begin(c.type, c.options);
-  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(Begin(c.type, c.options));
   dlg->OnOpenClose();
   ASSERT_TRUE(dlg->workerRunning());
-  c.reach(*this);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(c.reach(*this));
   ASSERT_TRUE(HoldsDescriptorOf(terminal));
   ui.log.clear();
   sim.Unplug();

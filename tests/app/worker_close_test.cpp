@@ -22,6 +22,14 @@ struct Closing : ::testing::Test {
     h.dlg->OnOpenClose();
     ASSERT_TRUE(h.WorkerEnded());
     h.dispatcher.Pump();
+    ExpectClosed();
+    // The wait in which the close came was cut short, and none came after it.
+    const auto waits = h.clock.Waits();
+    ASSERT_FALSE(waits.empty());
+    EXPECT_FALSE(waits.back().full);
+  }
+  // What the window shows once the port is closed, and the port itself.
+  void ExpectClosed() {
     EXPECT_EQ(h.serial.Log().back(), "close 3");
     EXPECT_FALSE(h.serial.IsOpen());
     const Strings port = h.Texts(res::IDC_PORT_STATUS);
@@ -31,106 +39,87 @@ struct Closing : ::testing::Test {
     EXPECT_EQ(h.Text(res::IDC_OPEN), "打开");
     EXPECT_TRUE(h.ui.control(res::IDC_BAUD).enabled);
     EXPECT_FALSE(h.dlg->portOpen());
-    // The wait in which the close came was cut short, and none came after it.
-    const auto waits = h.clock.Waits();
-    ASSERT_FALSE(waits.empty());
-    EXPECT_FALSE(waits.back().full);
   }
-  void CloseWhilePausedAt(const char* op) {
+};
+
+// The close at each point where the worker looks at the run flag.
+struct CloseCase {
+  const char* name;
+  int search;               // the profile's search value
+  bool answered;            // a module answers at any line
+  std::vector<int> passed;  // the waits that run to their end before the close
+  int closedIn;             // the wait in which the close comes; 0: while the line is being set
+  void (*check)(LinkHarness& h);  // what else that point leaves behind
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+const CloseCase kCloseCases[] = {
+    {"FixedModeBetweenPasses", 0, false, {1000, 700}, 500,
+     [](LinkHarness& h) { EXPECT_EQ(h.serial.Count("line"), 1); }},
+    {"FixedModeAfterTheLineIsSet", 0, true, {}, 0,
+     [](LinkHarness& h) { EXPECT_EQ(h.serial.Count("write"), 0); }},
+    {"FixedModeDuringAnExchangeStopsItsWaits", 0, true, {}, 1000,
+     [](LinkHarness& h) {
+       // The exchange read nothing once the close came, and the settings request never went.
+       EXPECT_EQ(h.serial.Count("read"), 0);
+       EXPECT_EQ(h.serial.Count("write"), 1);
+       EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"未插入模块"});
+     }},
+    {"SearchBeforeARate", 1, false, {}, 500,
+     [](LinkHarness& h) { EXPECT_EQ(h.serial.Count("line"), 0); }},
+    {"SearchDuringAnExchange", 1, false, {500}, 1000,  // identify at 1200 and None
+     [](LinkHarness& h) {
+       EXPECT_EQ(h.serial.Count("line"), 1);
+       EXPECT_EQ(h.serial.Count("read"), 0);
+       // No further combination is shown, and the progress bar is hidden.
+       const Strings parities = h.LogOf({res::IDC_PARITY});
+       EXPECT_EQ(Strings(parities.end() - 2, parities.end()),
+                 (Strings{"1010:select=None", "1010:enable"}));
+       EXPECT_FALSE(h.ui.control(res::IDC_SEARCH_PROGRESS).visible);
+     }},
+    {"SearchAfterTheLineIsSet", 1, false, {500}, 0,
+     [](LinkHarness& h) { EXPECT_EQ(h.serial.Count("write"), 0); }},
+    {"WhileWatching", 1, true, {500, 1000, 700, 500}, 500,
+     [](LinkHarness& h) {
+       EXPECT_EQ(h.serial.Count("flush"), 3);  // one before each exchange, one presence test
+       EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS),
+                 (Strings{"查找中...", "找到模块", "未插入模块"}));
+     }},
+    {"WhileHeldInFixedMode", 0, true, {1000, 700, 500}, 500,
+     [](LinkHarness& h) {
+       EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"找到模块", "未插入模块"}));
+     }},
+};
+
+struct ClosingAt : Closing, ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingAt, EndsTheWorkerAndClosesThePort) {
+  const CloseCase& c = GetParam();
+  h.Start(ProfileText(c.search));
+  if (c.answered) AnswerAtAnyLine();
+  if (c.closedIn == 0) h.serial.PauseAt("line");
+  h.dlg->OnOpenClose();
+  for (int expected : c.passed) ASSERT_EQ(h.clock.Step(), expected);
+  if (c.closedIn == 0) {
     ASSERT_TRUE(h.serial.AwaitPaused());
     h.dlg->OnOpenClose();
     h.serial.Resume();
     ASSERT_TRUE(h.WorkerEnded());
     h.dispatcher.Pump();
-    EXPECT_EQ(h.serial.Log().back(), "close 3") << op;
+    ExpectClosed();
     EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
-    EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS).back(), "未插入模块");
+  } else {
+    EXPECT_EQ(h.clock.AwaitWait(), c.closedIn);
+    CloseAndExpectClosingExit();
   }
-};
-
-TEST_F(Closing, FixedModeBetweenPasses) {
-  h.Start(ProfileText(0));
-  h.dlg->OnOpenClose();
-  EXPECT_EQ(h.clock.Step(), 1000);
-  EXPECT_EQ(h.clock.Step(), 700);
-  EXPECT_EQ(h.clock.AwaitWait(), 500);
-  CloseAndExpectClosingExit();
-  EXPECT_EQ(h.serial.Count("line"), 1);
+  c.check(h);
 }
 
-TEST_F(Closing, FixedModeAfterTheLineIsSet) {
-  h.Start(ProfileText(0));
-  AnswerAtAnyLine();
-  h.serial.PauseAt("line");
-  h.dlg->OnOpenClose();
-  CloseWhilePausedAt("line");
-  EXPECT_EQ(h.serial.Count("write"), 0);
-}
-
-TEST_F(Closing, FixedModeDuringAnExchangeStopsItsWaits) {
-  h.Start(ProfileText(0));
-  AnswerAtAnyLine();
-  h.dlg->OnOpenClose();
-  EXPECT_EQ(h.clock.AwaitWait(), 1000);
-  CloseAndExpectClosingExit();
-  // The exchange read nothing once the close came, and the settings request never went.
-  EXPECT_EQ(h.serial.Count("read"), 0);
-  EXPECT_EQ(h.serial.Count("write"), 1);
-  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"未插入模块"});
-}
-
-TEST_F(Closing, SearchBeforeARate) {
-  h.Start(ProfileText(1));
-  h.dlg->OnOpenClose();
-  EXPECT_EQ(h.clock.AwaitWait(), 500);
-  CloseAndExpectClosingExit();
-  EXPECT_EQ(h.serial.Count("line"), 0);
-}
-
-TEST_F(Closing, SearchDuringAnExchange) {
-  h.Start(ProfileText(1));
-  h.dlg->OnOpenClose();
-  EXPECT_EQ(h.clock.Step(), 500);
-  EXPECT_EQ(h.clock.AwaitWait(), 1000);  // identify at 1200 and None
-  CloseAndExpectClosingExit();
-  EXPECT_EQ(h.serial.Count("line"), 1);
-  EXPECT_EQ(h.serial.Count("read"), 0);
-  // No further combination is shown, and the progress bar is hidden.
-  const Strings parities = h.LogOf({res::IDC_PARITY});
-  EXPECT_EQ(Strings(parities.end() - 2, parities.end()),
-            (Strings{"1010:select=None", "1010:enable"}));
-  EXPECT_FALSE(h.ui.control(res::IDC_SEARCH_PROGRESS).visible);
-}
-
-TEST_F(Closing, SearchAfterTheLineIsSet) {
-  h.Start(ProfileText(1));
-  h.serial.PauseAt("line");
-  h.dlg->OnOpenClose();
-  EXPECT_EQ(h.clock.Step(), 500);
-  CloseWhilePausedAt("line");
-  EXPECT_EQ(h.serial.Count("write"), 0);
-}
-
-TEST_F(Closing, WhileWatching) {
-  h.Start(ProfileText(1));
-  AnswerAtAnyLine();
-  h.dlg->OnOpenClose();
-  for (int expected : {500, 1000, 700, 500}) ASSERT_EQ(h.clock.Step(), expected);
-  EXPECT_EQ(h.clock.AwaitWait(), 500);
-  CloseAndExpectClosingExit();
-  EXPECT_EQ(h.serial.Count("flush"), 3);  // one before each exchange, one presence test
-  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"查找中...", "找到模块", "未插入模块"}));
-}
-
-TEST_F(Closing, WhileHeldInFixedMode) {
-  h.Start(ProfileText(0));
-  AnswerAtAnyLine();
-  h.dlg->OnOpenClose();
-  for (int expected : {1000, 700, 500}) ASSERT_EQ(h.clock.Step(), expected);
-  EXPECT_EQ(h.clock.AwaitWait(), 500);
-  CloseAndExpectClosingExit();
-  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"找到模块", "未插入模块"}));
-}
+INSTANTIATE_TEST_SUITE_P(EveryPoint, ClosingAt, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST_F(Closing, OpeningAgainAtOnceWaitsForTheLastWorker) {
   h.Start(ProfileText(0));

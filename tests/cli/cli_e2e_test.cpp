@@ -1,6 +1,7 @@
 // The real tesmar-cli against tesmar-simmodule processes on pseudo-terminals: the port list,
 // reading, writing, the search, many modules at once, an unplug, a busy port, exit statuses.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,27 @@ TEST_F(CliEndToEnd, AnUnplugFailsThatPortAlone) {
   EXPECT_TRUE(Has(lines[0], "\"ok\":false,\"error\":\"port lost\"")) << lines[0];
   EXPECT_TRUE(Has(lines[1], "\"ok\":true")) << lines[1];
   EXPECT_TRUE(Has(lines[1], "\"channel\":5,")) << lines[1];
+}
+
+// Ctrl-C ends the waits of every port and closes them: each port's result is "stopped", and the
+// status 1. The search would otherwise go on for many seconds and then find both modules.
+TEST_F(CliEndToEnd, AnInterruptStopsEveryPort) {
+  const Strings ports = {Sim("a", {"--rate", "38400"}), Sim("b", {"--rate", "38400"})};
+  const std::string trace = dir.path() + "trace";
+  ChildProcess run;
+  Start(run, {"search", "--port", ports[0], "--port", ports[1], "--json", "--trace", trace});
+  ASSERT_TRUE(linktest::WaitFor([&] {
+    const std::string sent = ReadFile(trace);
+    return Has(sent, ports[0] + "  ") && Has(sent, ports[1] + "  ");
+  }, kDeadlineMs));
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(), 1);
+  const Strings lines = Lines(run.Out());
+  ASSERT_EQ(lines.size(), 2u) << run.Out();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(Has(lines[i], "{\"port\":\"" + ports[i] + "\"")) << lines[i];
+    EXPECT_TRUE(Has(lines[i], "\"ok\":false,\"error\":\"stopped\"")) << lines[i];
+  }
 }
 
 TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {

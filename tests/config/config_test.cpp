@@ -1,7 +1,9 @@
 // The line, token and number rules and the readers of the text files, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "config/KeyValue.h"
 #include "config/ModuleProfile.h"
 #include "config/TypeList.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 
@@ -60,6 +63,11 @@ class Files : public ::testing::Test {
     const std::string path = dir.path() + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
   }
 };
 
@@ -217,20 +225,27 @@ TEST_F(Files, KeyValuesTakeTheFirstTokenAfterTheKey) {
 TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
   const std::string path = Write("t.ini", "old\r\n");
   ASSERT_TRUE(cfg::WriteFileAtomic(path, "new\r\n"));
-  std::stringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  EXPECT_EQ(s.str(), "new\r\n");
-
-  // A folder that cannot be written: the old file stays, and no temporary is left.
-  if (testplatform::SetFolderWritable(dir.path(), false)) {
-    EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n"));
-    testplatform::SetFolderWritable(dir.path(), true);
-  }
+  EXPECT_EQ(Read(path), "new\r\n");
   EXPECT_FALSE(cfg::WriteFileAtomic(dir.path() + "no/such/folder/t.ini", "x"));
-  std::stringstream again;
-  again << std::ifstream(path, std::ios::binary).rdbuf();
-  EXPECT_EQ(again.str(), "new\r\n");
+  EXPECT_EQ(Read(path), "new\r\n");
   EXPECT_EQ(dir.Count(), 1);
+}
+
+// A folder that cannot be written: the old file stays, and no temporary is left.
+TEST_F(Files, AtomicWriteIntoAReadOnlyFolderKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  const std::string path = Write("t.ini", "old\r\n");
+  const std::string why = testplatform::RunAsOrdinaryUser([&] {
+    const fs::path folder = fs::u8path(dir.path());
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    int error = 0;
+    EXPECT_FALSE(cfg::WriteFileAtomic(path, "lost\r\n", &error));
+    EXPECT_EQ(error, EACCES);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(Read(path), "old\r\n");
+    EXPECT_EQ(dir.Count(), 1);
+  }, dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 TEST(FileNames, OnlyPlainNamesNameAProfile) {
@@ -249,21 +264,25 @@ TEST(Gbk, RoundTripsChineseAndMarksBrokenBytes) {
 
 // Both systems' conversions (iconv, and the code page functions of Windows) agree on GB18030's
 // two- and four-byte sequences and on what cannot be converted.
-TEST(Gbk, FourByteSequencesAndBrokenBytesAlike) {
+TEST(Gbk, FourByteSequencesAlike) {
+  // A system with GBK alone (Wine) has other answers.
+  if (!cfg::gbk::CoversGb18030()) GTEST_SKIP() << "this system converts GBK, not GB18030";
   const struct {
     std::string gbk, utf8;
-    bool gb18030Only;  // a system with GBK alone (Wine) has other answers
   } both[] = {
-      {"\xa8\xa6", "é", false},               // two bytes
-      {"\xa2\xe3", "€", true},                // two bytes that GBK gives another character
-      {"\x81\x30\x84\x36", "¥", true},        // four bytes, outside GBK
-      {"\x94\x39\xfc\x36", "😀", true},       // four bytes, beyond the 16-bit plane
+      {"\xa2\xe3", "€"},                // two bytes that GBK gives another character
+      {"\x81\x30\x84\x36", "¥"},        // four bytes, outside GBK
+      {"\x94\x39\xfc\x36", "😀"},       // four bytes, beyond the 16-bit plane
   };
   for (const auto& c : both) {
-    if (c.gb18030Only && !cfg::gbk::CoversGb18030()) continue;
     EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
     EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
   }
+}
+
+TEST(Gbk, TwoByteSequencesAndBrokenBytesAlike) {
+  EXPECT_EQ(GbkToUtf8("\xa8\xa6"), "é");
+  EXPECT_EQ(Utf8ToGbk("é"), "\xa8\xa6");
   const struct {
     std::string in, out;
   } gbkBroken[] = {

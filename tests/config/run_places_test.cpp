@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -78,12 +79,14 @@ TEST(RunPlaces, ChoiceOfMode) {
 }
 
 TEST(RunPlaces, ReadOnlyFolderIsNotWritable) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   TempDir dir;
-  EXPECT_TRUE(FolderWritable(dir.path()));
-  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(FolderWritable(dir.path()));
-  fs::permissions(dir.path(), fs::perms::owner_all);
+  const std::string why = testplatform::RunAsOrdinaryUser([&] {
+    EXPECT_TRUE(FolderWritable(dir.path()));
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(FolderWritable(dir.path()));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+  }, dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 TEST(RunPlaces, FirstStartCopiesOnlyMissingFilesAndNeverOverwrites) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -75,6 +76,24 @@ TEST_F(TextFile, RefusesToWriteWhatCouldNotBeReadBack) {
   ASSERT_TRUE(cfg::WriteFileAtomic(path, std::string(cfg::kMaxFileBytes, 'x')));
   EXPECT_EQ(Get(path).size(), cfg::kMaxFileBytes);
   EXPECT_EQ(dir.Count(), 1);
+}
+
+// A folder whose new entries cannot be made durable (it cannot even be opened for the sync: no
+// read permission) fails a save, and a first start's copy, before anything changes.
+TEST_F(TextFile, AFolderThatCannotBeSyncedFailsWritesBeforeAnythingChanges) {
+  const std::string path = Put("Tesmar.ini", "old\r\n");
+  const std::string why = testplatform::RunAsOrdinaryUser([&] {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
+    int saveError = 0, copyError = 0;
+    EXPECT_FALSE(cfg::WriteFileAtomic(path, "new\r\n", &saveError));
+    EXPECT_FALSE(cfg::CreateFileOnce(dir.path() + "Type.ini", "Type=A\r\n", &copyError));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+    EXPECT_EQ(saveError, EACCES);
+    EXPECT_EQ(copyError, EACCES);
+    EXPECT_EQ(Get(path), "old\r\n");
+    EXPECT_EQ(dir.Count(), 1);
+  }, dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 // Another process that is saving path: it holds the temporary file locked, as every writer does,

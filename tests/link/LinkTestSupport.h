@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the module link's tests: a pseudo-terminal, a fixed port list, and waiting on
-// a condition with a deadline.
+// Pieces shared by the module link's tests: a pseudo-terminal, a fixed port list, waiting on a
+// condition with a deadline, and finding the descriptor that a library holds on a device.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,6 +28,18 @@ inline bool WaitFor(const std::function<bool()>& cond, int deadlineMs = 3000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// A descriptor of this process that is open on the file at path, or -1 when there is none.
+inline int DescriptorOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    const std::string target = fs::read_symlink(entry.path(), ec).string();
+    if (!ec && (target == path || target == path + " (deleted)"))
+      return std::stoi(entry.path().filename().string());
+  }
+  return -1;
 }
 
 // The master side of a pseudo-terminal and the path of its terminal side. Nothing holds the

@@ -13,6 +13,7 @@
 
 #include "LinkTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 namespace fs = std::filesystem;
 
@@ -289,6 +290,30 @@ TEST(PortList, PublishedLinksMustLeadToSerialTerminals) {
   if (tty.empty()) GTEST_SKIP() << "the link to a tty was left out: device files need root";
 }
 
+// The published folder lies in the user's runtime folder; without one (the variable unset, or
+// not an absolute path) it is a folder of the user's own number in the temporary folder.
+TEST(PortList, PublishedFolderFallsBackToTheTemporaryFolder) {
+  TempDir tmp;
+  const testplatform::ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+  const std::string fallback =
+      (fs::path(tmp.path()) / ("tesmar-ports-" + std::to_string(getuid()))).string();
+  const struct {
+    const char* runtime;  // nullptr: unset
+    std::string folder;
+  } rows[] = {
+      {"/run/user/1000", "/run/user/1000/tesmar-ports"},
+      {nullptr, fallback},
+      {"", fallback},
+      {"run/user/1000", fallback},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.runtime ? row.runtime : "unset");
+    const testplatform::ScopedEnv runtime("XDG_RUNTIME_DIR", row.runtime);
+    EXPECT_EQ(DefaultPortLinksDir(), row.folder);
+    EXPECT_EQ(PortSources().linksDir, row.folder);
+  }
+}
+
 // The folder is read only while nobody else can put entries in it.
 TEST(PortList, PublishedFolderMustBePrivate) {
   linktest::Pty pty;
@@ -297,32 +322,40 @@ TEST(PortList, PublishedFolderMustBePrivate) {
   m.Link("sim", pty.path());
   const std::string links = m.links();
   const std::string elsewhere = (m.root() / "elsewhere").string();
+  // A folder of another user: root gives the links folder away; anyone else finds root's own.
+  const auto anothers = [&] {
+    if (geteuid() != 0) return std::string("/");
+    EXPECT_EQ(chown(links.c_str(), 65534, 65534), 0);
+    return links;
+  };
   const struct {
     const char* what;
-    std::function<bool()> make;  // false: cannot be made here
-    bool used;
+    std::function<std::string()> make;  // gives the folder to look at
+    const char* why;                    // empty: it is used
   } rows[] = {
-      {"mode 0700", [&] { return chmod(links.c_str(), 0700) == 0; }, true},
-      {"mode 0755", [&] { return chmod(links.c_str(), 0755) == 0; }, true},
-      {"mode 0777", [&] { return chmod(links.c_str(), 0777) == 0; }, false},
-      {"mode 0775", [&] { return chmod(links.c_str(), 0775) == 0; }, false},
-      {"owned by another user",
-       [&] { return geteuid() == 0 && chown(links.c_str(), 65534, 65534) == 0; }, false},
+      {"mode 0700", [&] { chmod(links.c_str(), 0700); return links; }, ""},
+      {"mode 0755", [&] { chmod(links.c_str(), 0755); return links; }, ""},
+      {"mode 0777", [&] { chmod(links.c_str(), 0777); return links; },
+       "may be written by group or others"},
+      {"mode 0775", [&] { chmod(links.c_str(), 0775); return links; },
+       "may be written by group or others"},
+      {"owned by another user", anothers, "belongs to another user"},
       {"a link to a private folder", [&] {
          fs::rename(links, elsewhere);
          fs::create_directory_symlink(elsewhere, links);
-         return true;
-       }, false},
+         return links;
+       }, "is a link, not a folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    if (!row.make()) continue;  // only root can give a folder away
+    const std::string folder = row.make();
+    const bool used = *row.why == '\0';
     std::vector<serialdev::Found> found;
-    EXPECT_EQ(serialdev::ListPortLinks(links, m.charDir(), found), row.used);
-    EXPECT_EQ(found.size(), row.used ? 1u : 0u);
+    EXPECT_EQ(serialdev::ListPortLinks(folder, m.charDir(), found), used);
+    EXPECT_EQ(found.size(), used ? 1u : 0u);
     std::string why;
-    EXPECT_EQ(serialdev::IsPrivateFolder(links, &why), row.used);
-    EXPECT_EQ(why.empty(), row.used) << why;
+    EXPECT_EQ(serialdev::IsPrivateFolder(folder, &why), used);
+    EXPECT_EQ(why, row.why);
     chmod(links.c_str(), 0700);
     if (chown(links.c_str(), geteuid(), getegid()) != 0) ADD_FAILURE() << "folder not taken back";
   }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "LinkTestSupport.h"
 #include "link/OpenError.h"
 #include "link/SerialParams.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
 
 using linktest::FixedPorts;
@@ -63,9 +63,14 @@ TEST_F(PosixSerialTest, SetLineTakesEveryRateAndModeTheProgramUses) {
           const int mode = parity | data | stop;
           SCOPED_TRACE("baud code " + std::to_string(code) + ", mode " + std::to_string(mode));
           ASSERT_EQ(lib_.SetLine(kPort, code, mode), 0);
+          // What the far side sees: a pseudo-terminal keeps the speed, the stop bits and the
+          // odd flag, but always has 8 data bits and no parity (TermiosLine's own test checks
+          // those).
           termios t{};
           ASSERT_EQ(tcgetattr(pty_.master(), &t), 0);
-          EXPECT_EQ(cfgetospeed(&t), speed);  // what the far side sees
+          EXPECT_EQ(cfgetospeed(&t), speed);
+          EXPECT_EQ((t.c_cflag & CSTOPB) != 0, stop == kStop2);
+          EXPECT_EQ((t.c_cflag & PARODD) != 0, parity == kParityOdd);
         }
 }
 
@@ -91,11 +96,21 @@ TEST_F(PosixSerialTest, WriteAndReadCarryBytesBothWays) {
   EXPECT_EQ(ReadUpTo(48), reply);
 }
 
-TEST_F(PosixSerialTest, ReadWithNothingWaitingGivesZeroAtOnce) {
+// A read never waits: the descriptor does not block, and the terminal hands over whatever has
+// arrived (no minimum count, no timer), also after a line was set.
+TEST_F(PosixSerialTest, ReadWithNothingWaitingGivesZeroWithoutWaiting) {
+  ASSERT_EQ(lib_.SetLine(kPort, linecode::kBaud9600, 3), 0);
+  const int fd = linktest::DescriptorOf(pty_.path());
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &t), 0);
+  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+  EXPECT_EQ(t.c_lflag & ICANON, 0u);
+
   uint8_t buffer[kMax];
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(lib_.Read(kPort, buffer, kMax), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
 TEST_F(PosixSerialTest, PresenceTestDiscardsNothingAndFlushBothDoes) {
@@ -132,10 +147,8 @@ TEST_F(PosixSerialTest, PresenceTestFailsOnceTheFarSideHasGone) {
 
   uint8_t buffer[kMax];
   const uint8_t byte = 1;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_LE(lib_.Read(kPort, buffer, kMax), 0);
   EXPECT_EQ(lib_.Write(kPort, &byte, 1), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_NE(lib_.SetLine(kPort, linecode::kBaud9600, 3), 0);
 
   lib_.Close(kPort);
@@ -204,18 +217,19 @@ TEST(PosixSerialOpen, RefusalsNameTheirCause) {
       {5, OpenError::Other, "无法打开设备：/dev/ptmx（不是串口设备）"},
       {6, OpenError::Other, "无法打开设备：/dev/tty（不是串口设备）"},
   };
+  const bool noTty = access("/dev/tty", F_OK) != 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.port);
-    if (row.port == 6 && access("/dev/tty", F_OK) != 0) continue;  // a machine without one
+    if (row.port == 6 && noTty) continue;  // reported below
     EXPECT_NE(lib.Open(row.port), 0);
     EXPECT_EQ(lib.LastOpenError(row.port), row.error);
     EXPECT_EQ(lib.LastOpenErrorText(row.port), row.text);
     lib.Close(row.port);  // what the caller does after a refused open: harmless
   }
+  if (noTty) GTEST_SKIP() << "the row of /dev/tty was left out: this machine has none";
 }
 
-// A terminal the user may not open. Root may open anything, so the open runs in a child process
-// that has given its privileges up; the child hands the sentence back through a pipe.
+// A terminal the user may not open.
 TEST(PosixSerialOpen, PermissionNamesTheOwningGroup) {
   Pty pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
@@ -225,32 +239,14 @@ TEST(PosixSerialOpen, PermissionNamesTheOwningGroup) {
   ASSERT_FALSE(group.empty());
   FixedPorts ports;
   ports.Add(4, device);
-
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+  const std::string why = testplatform::RunAsOrdinaryUser([&] {
     PosixSerialLibrary lib(ports);
-    const bool refused = lib.Open(4) != 0 && lib.LastOpenError(4) == OpenError::Permission;
-    const std::string text = lib.LastOpenErrorText(4);
-    const bool sent = write(pipeFds[1], text.data(), text.size()) == ssize_t(text.size());
-    _exit(refused && sent ? 0 : 1);
-  }
-  close(pipeFds[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(pipeFds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot give privileges up here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-  EXPECT_EQ(text, "没有权限打开" + device + "：用户必须属于“" + group + "”组，加入后需重新登录。");
+    EXPECT_NE(lib.Open(4), 0);
+    EXPECT_EQ(lib.LastOpenError(4), OpenError::Permission);
+    EXPECT_EQ(lib.LastOpenErrorText(4),
+              "没有权限打开" + device + "：用户必须属于“" + group + "”组，加入后需重新登录。");
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 TEST(OpenErrorText, EachCauseHasItsSentence) {

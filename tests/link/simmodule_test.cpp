@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "LinkTestSupport.h"
 #include "config/KeyValue.h"
@@ -25,8 +26,9 @@ constexpr int kMax = 255;
 constexpr int kMode8N1 = linecode::kData8 | linecode::kStop1 | linecode::kParityNone;
 constexpr int kMode8E1 = linecode::kData8 | linecode::kStop1 | linecode::kParityEven;
 
-// Starts the simulated module with args, its output gone; the process id, or -1.
-pid_t Spawn(std::vector<std::string> args) {
+// Starts the simulated module with args, its output gone and its errors into the file errors;
+// the process id, or -1.
+pid_t Spawn(std::vector<std::string> args, const std::string& errors = "/dev/null") {
   args.insert(args.begin(), SIMMODULE_PROGRAM);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -34,7 +36,8 @@ pid_t Spawn(std::vector<std::string> args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -223,7 +226,8 @@ TEST_F(NoisyModule, SendsNoiseWithoutTheSettingsTagAndAnswersNothing) {
   EXPECT_EQ(std::count(noise.begin(), noise.end(), kReadSettings[2]), 0);
 }
 
-// A folder that others may write is no place to publish: the port list would ignore it.
+// A folder that others may write is no place to publish: the port list would ignore it. The
+// module says so, and what to do.
 TEST(SimModulePublishing, RefusesAFolderThatOthersMayWrite) {
   TempDir dir;
   const std::string profile = dir.path() + "Sim.ini";
@@ -231,12 +235,18 @@ TEST(SimModulePublishing, RefusesAFolderThatOthersMayWrite) {
   const std::string shared = dir.path() + "shared";
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
   ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-  const pid_t pid = Spawn({"--links-dir", shared, "--name", "m", profile});
+  const std::string errors = dir.path() + "errors";
+  const pid_t pid = Spawn({"--links-dir", shared, "--name", "m", profile}, errors);
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
   EXPECT_TRUE(fs::is_empty(shared));
+  std::stringstream said;
+  said << std::ifstream(errors).rdbuf();
+  EXPECT_EQ(said.str(), "tesmar-simmodule: " + shared +
+                            " may be written by group or others, so the port list ignores it: "
+                            "remove it, or publish elsewhere with --links-dir\n");
 }
 
 }  // namespace

@@ -79,5 +79,9 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void ChildProcess::Signal(int signal) const {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 std::string ChildProcess::Out() const { return ReadAll(dir_.path() + "out"); }
 std::string ChildProcess::Err() const { return ReadAll(dir_.path() + "err"); }

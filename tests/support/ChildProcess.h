@@ -25,6 +25,8 @@ class ChildProcess {
   // or when it ended by a signal.
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(120));
   bool Running() const { return pid_ > 0; }
+  // Sends the child a signal, as Ctrl-C on its terminal sends SIGINT.
+  void Signal(int signal) const;
 
   std::string Out() const;  // what it wrote to standard output so far
   std::string Err() const;  // and to standard error

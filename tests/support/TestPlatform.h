@@ -6,9 +6,6 @@
 
 #ifdef _WIN32
 #include <stdlib.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace testplatform {
@@ -37,19 +34,27 @@ inline void UnsetEnv(const char* name) {
 #endif
 }
 
-// Takes the right to create files in a folder away, or gives it back. False where that cannot
-// be done: for root, who may write anywhere, and on Windows, whose read-only attribute does not
-// keep anyone from writing in a folder.
-inline bool SetFolderWritable(const std::string& dir, bool writable) {
-#ifdef _WIN32
-  (void)dir;
-  (void)writable;
-  return false;
-#else
-  if (geteuid() == 0) return false;
-  return chmod(dir.c_str(), writable ? 0755 : 0555) == 0;
-#endif
-}
+// Sets an environment variable, or removes it (value nullptr), for the life of the object; the
+// old value comes back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    if (value != nullptr) SetEnv(name, value); else UnsetEnv(name);
+  }
+  ~ScopedEnv() {
+    if (hadOld_) SetEnv(name_.c_str(), old_); else UnsetEnv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool hadOld_ = false;
+  std::string old_;
+};
 
 inline bool Exists(const std::string& path) {
   std::error_code ec;

@@ -24,72 +24,81 @@ using res::Kind;
 
 namespace {
 
-struct Row {
-  int id;
+constexpr int kCaption = -1;  // a fixed caption: found by its text
+
+struct Placed {
+  int id;  // control number, or kCaption
   Kind kind;
   const char* text;
-  int x, y, width, height;
+  int x, y, width, height;  // dialog units; a drop-down list's height is that of its open list
   bool tabStop;
 };
 
-// The layout of the main window, control by control, as designed.
-const Row kLayout[] = {
-    {-1, Kind::GroupBox, "串口设置", 7, 7, 216, 98, false},
-    {-1, Kind::Label, "串口号：", 23, 21, 33, 8, false},
-    {1000, Kind::DropDown, "", 57, 19, 48, 82, true},
-    {-1, Kind::Label, "波特率：", 127, 21, 33, 8, false},
-    {1009, Kind::DropDown, "", 161, 19, 48, 84, true},
-    {-1, Kind::Label, "数据位：", 23, 43, 33, 8, false},
-    {1023, Kind::SortedDropDown, "", 57, 41, 48, 62, true},
-    {-1, Kind::Label, "校验位：", 127, 43, 33, 8, false},
-    {1010, Kind::DropDown, "", 161, 41, 48, 62, true},
-    {-1, Kind::Label, "停止位：", 23, 65, 33, 8, false},
-    {1011, Kind::DropDown, "", 57, 63, 48, 53, true},
-    {1029, Kind::Button, "刷新", 47, 85, 50, 14, true},
-    {1001, Kind::DefaultButton, "打开", 127, 85, 50, 14, true},
-    {-1, Kind::GroupBox, "模块信息", 230, 7, 113, 98, false},
-    {-1, Kind::Label, "模块型号：", 237, 21, 41, 8, false},
-    {1012, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, false},
-    {-1, Kind::Label, "版本号：", 237, 43, 33, 8, false},
-    {1013, Kind::ReadOnlyEdit, "", 271, 40, 63, 14, false},
-    {-1, Kind::Label, "序列号：", 237, 65, 33, 8, false},
-    {1014, Kind::ReadOnlyEdit, "", 271, 62, 63, 14, true},
-    {1002, Kind::Button, "读取", 268, 85, 50, 14, true},
-    {-1, Kind::GroupBox, "模块设置", 7, 116, 336, 85, false},
-    {-1, Kind::Label, "串口速率：", 15, 133, 41, 8, false},
-    {1015, Kind::DropDown, "", 57, 131, 48, 85, true},
-    {-1, Kind::Label, "奇偶校验：", 119, 133, 41, 8, false},
-    {1016, Kind::DropDown, "", 161, 131, 48, 81, true},
-    {-1, Kind::Label, "射频速率：", 242, 133, 41, 8, false},
-    {1018, Kind::DropDown, "", 284, 131, 48, 84, true},
-    {-1, Kind::Label, "频道号：", 23, 156, 33, 8, false},
-    {1020, Kind::Edit, "", 57, 153, 48, 14, true},
-    {-1, Kind::Label, "载波频率：", 119, 156, 41, 8, false},
-    {1019, Kind::Edit, "", 161, 153, 48, 14, true},
-    {-1, Kind::Label, "MHz", 213, 157, 13, 8, false},
-    {-1, Kind::Label, "模块地址：", 15, 179, 41, 8, false},
-    {1017, Kind::Edit, "", 57, 176, 48, 14, true},
-    {-1, Kind::Label, "发射功率：", 119, 179, 41, 8, false},
-    {1022, Kind::DropDown, "", 161, 177, 48, 88, true},
-    {-1, Kind::Label, "dbm", 213, 179, 13, 8, false},
-    {1003, Kind::Button, "读取", 268, 153, 50, 14, true},
-    {1004, Kind::Button, "写入", 268, 177, 50, 14, true},
-    {-1, Kind::GroupBox, "串口状态", 351, 7, 67, 41, false},
-    {1005, Kind::Label, "未打开", 356, 26, 58, 8, false},
-    {-1, Kind::GroupBox, "模块状态", 351, 58, 67, 41, false},
-    {1006, Kind::Label, "未插入模块", 356, 78, 58, 8, false},
-    {1031, Kind::ProgressBar, "", 356, 89, 58, 4, false},
-    {-1, Kind::GroupBox, "日期", 351, 108, 67, 41, false},
-    {1007, Kind::Label, "xxxx年xx月xx日", 356, 128, 58, 8, false},
-    {-1, Kind::GroupBox, "时间", 351, 159, 67, 41, false},
-    {1025, Kind::Label, "xx小时xx分", 356, 179, 58, 8, false},
-    {-1, Kind::GroupBox, "支持信息", 7, 211, 411, 29, false},
-    {-1, Kind::Label, "公司名称：", 11, 225, 41, 8, false},
-    {1026, Kind::Label, "公司", 53, 225, 120, 8, false},
-    {-1, Kind::Label, "电话：", 178, 225, 25, 8, false},
-    {1027, Kind::Label, "+86", 205, 225, 85, 8, false},
-    {-1, Kind::Label, "网址：", 293, 225, 25, 8, false},
-    {1028, Kind::HyperLink, "url", 320, 225, 92, 8, false},
+// The main window as its layout is documented: each frame (a group box with its title, place
+// and size) with the controls that it frames.
+struct Frame {
+  const char* title;
+  int x, y, width, height;
+  std::vector<Placed> controls;
+};
+
+const Frame kFrames[] = {
+    {"串口设置", 7, 7, 216, 98, {
+        {kCaption, Kind::Label, "串口号：", 23, 21, 33, 8, false},
+        {res::IDC_PORT, Kind::DropDown, "", 57, 19, 48, 82, true},
+        {kCaption, Kind::Label, "波特率：", 127, 21, 33, 8, false},
+        {res::IDC_BAUD, Kind::DropDown, "", 161, 19, 48, 84, true},
+        {kCaption, Kind::Label, "数据位：", 23, 43, 33, 8, false},
+        {res::IDC_DATABITS, Kind::DropDown, "", 57, 41, 48, 62, true},
+        {kCaption, Kind::Label, "校验位：", 127, 43, 33, 8, false},
+        {res::IDC_PARITY, Kind::DropDown, "", 161, 41, 48, 62, true},
+        {kCaption, Kind::Label, "停止位：", 23, 65, 33, 8, false},
+        {res::IDC_STOPBITS, Kind::DropDown, "", 57, 63, 48, 53, true},
+        {res::IDC_REFRESH, Kind::Button, "刷新", 47, 85, 50, 14, true},
+        {res::IDC_OPEN, Kind::DefaultButton, "打开", 127, 85, 50, 14, true}}},
+    {"模块信息", 230, 7, 113, 98, {
+        {kCaption, Kind::Label, "模块型号：", 237, 21, 41, 8, false},
+        {res::IDC_MODEL, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, false},
+        {kCaption, Kind::Label, "版本号：", 237, 43, 33, 8, false},
+        {res::IDC_VERSION, Kind::ReadOnlyEdit, "", 271, 40, 63, 14, false},
+        {kCaption, Kind::Label, "序列号：", 237, 65, 33, 8, false},
+        {res::IDC_SERIALNO, Kind::ReadOnlyEdit, "", 271, 62, 63, 14, true},
+        {res::IDC_READ_INFO, Kind::Button, "读取", 268, 85, 50, 14, true}}},
+    {"模块设置", 7, 116, 336, 85, {
+        {kCaption, Kind::Label, "串口速率：", 15, 133, 41, 8, false},
+        {res::IDC_MODULE_BAUD, Kind::DropDown, "", 57, 131, 48, 85, true},
+        {kCaption, Kind::Label, "奇偶校验：", 119, 133, 41, 8, false},
+        {res::IDC_MODULE_PARITY, Kind::DropDown, "", 161, 131, 48, 81, true},
+        {kCaption, Kind::Label, "射频速率：", 242, 133, 41, 8, false},
+        {res::IDC_AIR_RATE, Kind::DropDown, "", 284, 131, 48, 84, true},
+        {kCaption, Kind::Label, "频道号：", 23, 156, 33, 8, false},
+        {res::IDC_CHANNEL, Kind::Edit, "", 57, 153, 48, 14, true},
+        {kCaption, Kind::Label, "载波频率：", 119, 156, 41, 8, false},
+        {res::IDC_FREQ, Kind::Edit, "", 161, 153, 48, 14, true},
+        {kCaption, Kind::Label, "MHz", 213, 157, 13, 8, false},
+        {kCaption, Kind::Label, "模块地址：", 15, 179, 41, 8, false},
+        {res::IDC_ADDRESS, Kind::Edit, "", 57, 176, 48, 14, true},
+        {kCaption, Kind::Label, "发射功率：", 119, 179, 41, 8, false},
+        {res::IDC_POWER, Kind::DropDown, "", 161, 177, 48, 88, true},
+        {kCaption, Kind::Label, "dbm", 213, 179, 13, 8, false},
+        {res::IDC_READ_SETTINGS, Kind::Button, "读取", 268, 153, 50, 14, true},
+        {res::IDC_WRITE, Kind::Button, "写入", 268, 177, 50, 14, true}}},
+    {"串口状态", 351, 7, 67, 41, {
+        {res::IDC_PORT_STATUS, Kind::Label, "未打开", 356, 26, 58, 8, false}}},
+    {"模块状态", 351, 58, 67, 41, {
+        {res::IDC_MODULE_STATUS, Kind::Label, "未插入模块", 356, 78, 58, 8, false},
+        {res::IDC_SEARCH_PROGRESS, Kind::ProgressBar, "", 356, 89, 58, 4, false}}},
+    {"日期", 351, 108, 67, 41, {
+        {res::IDC_DATE, Kind::Label, "xxxx年xx月xx日", 356, 128, 58, 8, false}}},
+    {"时间", 351, 159, 67, 41, {
+        {res::IDC_TIME, Kind::Label, "xx小时xx分", 356, 179, 58, 8, false}}},
+    {"支持信息", 7, 211, 411, 29, {
+        {kCaption, Kind::Label, "公司名称：", 11, 225, 41, 8, false},
+        {res::IDC_COMPANY, Kind::Label, "公司", 53, 225, 120, 8, false},
+        {kCaption, Kind::Label, "电话：", 178, 225, 25, 8, false},
+        {res::IDC_TELEPHONE, Kind::Label, "+86", 205, 225, 85, 8, false},
+        {kCaption, Kind::Label, "网址：", 293, 225, 25, 8, false},
+        {res::IDC_WEBSITE, Kind::HyperLink, "url", 320, 225, 92, 8, false}}},
 };
 
 const std::vector<int> kTabOrder = {1000, 1001, 1002, 1003, 1004, 1009, 1010, 1011, 1014,
@@ -149,6 +158,15 @@ class MainWindowTest : public QObject {
   void searchProgressShowsAndHides();
 };
 
+// The window's direct child that shows text: a control by its number, a caption or frame title
+// by its text (each is unique).
+QWidget* Find(ui::MainWindow& w, const QList<QWidget*>& widgets, int id, const char* text) {
+  if (id != kCaption) return w.control(id);
+  for (QWidget* widget : widgets)
+    if (TextOf(widget) == QString::fromUtf8(text)) return widget;
+  return nullptr;
+}
+
 void MainWindowTest::everyControlMatchesTheLayout() {
   ui::MainWindow w;
   const QFont font = w.client()->font();
@@ -156,36 +174,43 @@ void MainWindowTest::everyControlMatchesTheLayout() {
   const Scale s(font);
   const QList<QWidget*> widgets =
       w.client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  QCOMPARE(widgets.size(), qsizetype(std::size(kLayout)));
+  qsizetype documented = 0;
 
-  for (int i = 0; i < widgets.size(); ++i) {
-    const Row& r = kLayout[i];
-    QWidget* widget = widgets[i];
-    const QByteArray where =
-        QByteArray("row ") + QByteArray::number(i) + " id " + QByteArray::number(r.id);
-    if (r.id >= 0) QVERIFY2(w.control(r.id) == widget, where);
+  for (const Frame& f : kFrames) {
+    QWidget* frame = Find(w, widgets, kCaption, f.title);
+    QVERIFY2(qobject_cast<QGroupBox*>(frame), f.title);
+    QCOMPARE(frame->geometry(), QRect(s.X(f.x), s.Y(f.y), s.X(f.width), s.Y(f.height)));
+    ++documented;
+    for (const Placed& c : f.controls) {
+      const QByteArray where =
+          QByteArray(f.title) + " / " + QByteArray::number(c.id) + " " + c.text;
+      QWidget* widget = Find(w, widgets, c.id, c.text);
+      QVERIFY2(widget, where);
+      ++documented;
+      QVERIFY2(KindOf(widget) == c.kind, where);
+      QCOMPARE(TextOf(widget), QString::fromUtf8(c.text));
 
-    Kind expected = r.kind;
-    if (expected == Kind::SortedDropDown) expected = Kind::DropDown;
-    QVERIFY2(KindOf(widget) == expected, where);
-    QCOMPARE(TextOf(widget), QString::fromUtf8(r.text));
+      // A drop-down list is laid out with its list opened; closed it is one line high. The link
+      // label keeps its corner and takes the size of its text.
+      const int height = c.kind == Kind::DropDown ? ui::kClosedDropDownDlu : c.height;
+      QRect place(s.X(c.x), s.Y(c.y), s.X(c.width), s.Y(height));
+      if (c.kind == Kind::Label && c.id == kCaption)  // a caption is never cut
+        place.setWidth(
+            qMax(place.width(), QFontMetrics(widget->font()).horizontalAdvance(TextOf(widget))));
+      if (c.kind == Kind::HyperLink)
+        place.setSize(QFontMetrics(widget->font()).size(Qt::TextSingleLine, TextOf(widget)));
+      QCOMPARE(widget->geometry(), place);
+      // Inside its frame, and above it: a frame stacked over a control would hide it.
+      QVERIFY2(frame->geometry().contains(place), where);
+      QVERIFY2(widgets.indexOf(widget) > widgets.indexOf(frame), where);
 
-    // A drop-down list is laid out with its list opened; closed it is one line high. The link
-    // label keeps its corner and takes the size of its text.
-    const bool dropDown = expected == Kind::DropDown;
-    const int height = dropDown ? ui::kClosedDropDownDlu : r.height;
-    QRect place(s.X(r.x), s.Y(r.y), s.X(r.width), s.Y(height));
-    if (expected == Kind::Label && r.id < 0)  // a caption is never cut
-      place.setWidth(
-          qMax(place.width(), QFontMetrics(widget->font()).horizontalAdvance(TextOf(widget))));
-    if (expected == Kind::HyperLink)
-      place.setSize(QFontMetrics(widget->font()).size(Qt::TextSingleLine, TextOf(widget)));
-    QCOMPARE(widget->geometry(), place);
-    QVERIFY2(bool(widget->focusPolicy() & Qt::TabFocus) == r.tabStop, where);
-    QVERIFY2(widget->isEnabled(), where);
-    // Only the search's progress bar waits hidden until the program shows it.
-    QVERIFY2(widget->isVisibleTo(w.client()) == (expected != Kind::ProgressBar), where);
+      QVERIFY2(bool(widget->focusPolicy() & Qt::TabFocus) == c.tabStop, where);
+      QVERIFY2(widget->isEnabled(), where);
+      // Only the search's progress bar waits hidden until the program shows it.
+      QVERIFY2(widget->isVisibleTo(w.client()) == (c.kind != Kind::ProgressBar), where);
+    }
   }
+  QCOMPARE(widgets.size(), documented);  // and nothing else
 }
 
 void MainWindowTest::windowIsFixedWithCaptionAndFrame() {
