@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/TesmarDlg.h"
+#include "config/FileNames.h"
+#include "config/RunPlaces.h"
 #include "res/Resource.h"
 
 namespace clocktext {
@@ -42,11 +44,19 @@ std::string FormatLocal(std::time_t when, const char* format) {
 void CTesmarDlg::OnClockTick(int timerId) {
   if (timerId != res::kClockTimerId) return;
   m_now = std::time(nullptr);
-  ui_.SetText(res::IDC_TIME, clocktext::FormatLocal(m_now, clocktext::kTimeFormat));
-  ui_.SetText(res::IDC_DATE, clocktext::FormatLocal(m_now, clocktext::kDateFormat));
+  ui_.SetText(res::IDC_TIME, clocktext::FormatLocal(m_now, clocktext::TimeFormat()));
+  ui_.SetText(res::IDC_DATE, clocktext::FormatLocal(m_now, clocktext::DateFormat()));
 }
 
+// The manual of the window's language (help.pdf in Chinese, help.en.pdf in English; the Chinese
+// one where the English one is missing). When no program opens it, a box says where it lies.
 void CTesmarDlg::OnHelpDocument() {
-  // Nothing is reported when the manual is missing or no program opens it.
-  if (svc_.desktop != nullptr) svc_.desktop->OpenDocument(m_manualDir + "help.pdf");
+  if (svc_.desktop == nullptr) return;
+  std::string manual = m_manualDir + cfg::kManualFile;
+  const std::string english = m_manualDir + cfg::kEnglishManualFile;
+  if (text::Current() == text::Lang::En && IsRegularFile(english)) manual = english;
+  if (!svc_.desktop->OpenDocument(manual)) {
+    ui_.MessageBox(text::F(text::Id::ManualNotOpened, {manual}), std::string(),
+                   UiOps::Icon::Exclamation);
+  }
 }

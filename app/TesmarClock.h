@@ -3,10 +3,14 @@
 #include <ctime>
 #include <string>
 
+#include "res/Texts.h"
+
 namespace clocktext {
 
-constexpr const char* kTimeFormat = "%H时%M分%S秒";  // label 1025
-constexpr const char* kDateFormat = "%y年%m月%d日";  // label 1007
+// The strftime formats of labels 1025 and 1007, in the language of the texts: "%H时%M分%S秒" and
+// "%y年%m月%d日" in Chinese.
+inline const char* TimeFormat() { return text::T(text::Id::TimeFormat); }
+inline const char* DateFormat() { return text::T(text::Id::DateFormat); }
 
 // Longest text a clock label takes, in bytes.
 constexpr size_t kMaxBytes = 127;

@@ -10,19 +10,16 @@
 #include "config/TextFile.h"
 #include "link/Line.h"
 #include "res/Resource.h"
-
-namespace {
-
-constexpr char kErrorCaption[] = "错误";
-
-}  // namespace
+#include "res/Texts.h"
 
 CTesmarDlg::CTesmarDlg(const DlgServices& services)
     : svc_(services) {}
 
 CTesmarDlg::~CTesmarDlg() { Shutdown(); }
 
-void CTesmarDlg::ErrorBox(const char* text) { ui_.MessageBox(text, kErrorCaption, UiOps::Icon::Error); }
+void CTesmarDlg::ErrorBox(text::Id message) {
+  ui_.MessageBox(text::T(message), text::T(text::Id::ErrorCaption), UiOps::Icon::Error);
+}
 
 void CTesmarDlg::InitDialog() {
   // Attaching the controls, the window's icon and the first focus are the window's own work.
@@ -38,14 +35,14 @@ void CTesmarDlg::InitDialog() {
     cfg::RemoveStaleTemporary(m_exeDir + name);
 
   if (InitSerialLists() != 1) {
-    ErrorBox("未找到串口设备！");
-    ui_.SetText(res::IDC_PORT_STATUS, "串口初始化错误");
+    ErrorBox(text::Id::NoSerialPorts);
+    ui_.SetText(res::IDC_PORT_STATUS, text::T(text::Id::PortListError));
   }
   InitModuleLists();
-  if (ReadSelectedType() != 1) ErrorBox("配置文件Type读取错误！");
-  if (ReadModuleProfile() != 1) ErrorBox("配置文件File读取错误！");
-  if (ReadSavedSettings() != 1) ErrorBox("配置文件Tesmar读取错误！");
-  if (ReadSupportInfo() != 1) ErrorBox("配置文件Company读取错误！");
+  if (ReadSelectedType() != 1) ErrorBox(text::Id::TypeListUnreadable);
+  if (ReadModuleProfile() != 1) ErrorBox(text::Id::ProfileUnreadable);
+  if (ReadSavedSettings() != 1) ErrorBox(text::Id::SavedSettingsUnreadable);
+  if (ReadSupportInfo() != 1) ErrorBox(text::Id::SupportInfoUnreadable);
   m_timerId = ui_.StartTimer(res::kClockTimerId, res::kClockPeriodMs);
 }
 

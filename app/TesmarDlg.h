@@ -19,6 +19,7 @@
 #include "link/SerialLibrary.h"
 #include "link/SerialParams.h"
 #include "link/Settings.h"
+#include "res/Texts.h"
 
 // What the dialog needs from the world around it.
 struct DlgServices {
@@ -78,7 +79,7 @@ class CTesmarDlg {
   int EnumSerialPorts();
   // Appends the listed ports to the port drop-down, each with its device as tool tip.
   void FillPortList();
-  void ErrorBox(const char* text);
+  void ErrorBox(text::Id message);
 
   DlgServices svc_;
   UiOps& ui_{*svc_.ui};  // every call on the user-interface thread

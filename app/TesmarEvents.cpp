@@ -15,7 +15,7 @@ void CTesmarDlg::SessionEvents::Post(std::function<void()> work) {
 }
 
 void CTesmarDlg::SessionEvents::OnSearching() {
-  Post([this] { dlg_.SetModuleStatus(linktext::kSearching); });
+  Post([this] { dlg_.SetModuleStatus(text::T(text::Id::Searching)); });
 }
 void CTesmarDlg::SessionEvents::OnSearchStep(const modlink::SearchStep& step) {
   Post([this, step] { dlg_.ShowSearchStep(step); });
@@ -33,17 +33,17 @@ void CTesmarDlg::SessionEvents::OnFound(const proto::Identity& identity,
 void CTesmarDlg::SessionEvents::OnIdentity(modlink::Error error, const proto::Identity& identity) {
   Post([this, error, identity] {
     if (error == modlink::Error::None) dlg_.DecodeIdentityReply(identity);
-    dlg_.SetModuleStatus(error == modlink::Error::None ? linktext::kReadOk : linktext::kReadFailed);
+    dlg_.SetModuleStatus(error == modlink::Error::None ? text::T(text::Id::ReadOk) : text::T(text::Id::ReadFailed));
   });
 }
 void CTesmarDlg::SessionEvents::OnSettings(modlink::Error error, const proto::Record& settings) {
   Post([this, error, settings] {
     if (error == modlink::Error::None) dlg_.DecodeSettingsReply(settings);
-    dlg_.SetModuleStatus(error == modlink::Error::None ? linktext::kReadOk : linktext::kReadFailed);
+    dlg_.SetModuleStatus(error == modlink::Error::None ? text::T(text::Id::ReadOk) : text::T(text::Id::ReadFailed));
   });
 }
 void CTesmarDlg::SessionEvents::OnWriteSent() {
-  Post([this] { dlg_.SetModuleStatus(linktext::kWriting); });
+  Post([this] { dlg_.SetModuleStatus(text::T(text::Id::Writing)); });
 }
 void CTesmarDlg::SessionEvents::OnWritten(const modlink::WriteResult& result,
                                           const modlink::Line& line) {
@@ -84,11 +84,11 @@ void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::
                          result.error != Error::NotOpen;
   if (lineTried) {
     FollowLine(line);
-    ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? linktext::kLineSet : linktext::kLineFailed);
+    ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? text::T(text::Id::LineSet) : text::T(text::Id::LineFailed));
   }
   // A verified answer leaves only the line to fail: the module took the values all the same.
   const bool verified = result.error == Error::None || result.error == Error::LineNotSet;
-  SetModuleStatus(verified ? linktext::kWriteOk : linktext::kWriteFailed);
+  SetModuleStatus(verified ? text::T(text::Id::WriteOk) : text::T(text::Id::WriteFailed));
 }
 
 void CTesmarDlg::FollowLine(const modlink::Line& line) {
@@ -104,15 +104,15 @@ void CTesmarDlg::FollowLine(const modlink::Line& line) {
 void CTesmarDlg::GiveUpPort(modlink::GiveUp why) {
   ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false);
   ui_.SetText(res::IDC_PORT_STATUS,
-              why == modlink::GiveUp::LineRefused ? linktext::kLineFailed : linktext::kPortClosed);
-  SetModuleStatus(linktext::kNoModule);
+              why == modlink::GiveUp::LineRefused ? text::T(text::Id::LineFailed) : text::T(text::Id::PortClosed));
+  SetModuleStatus(text::T(text::Id::NoModule));
   ResetPortControls();
   EnableCommandButtons(true);
 }
 
 void CTesmarDlg::DecodeIdentityReply(const proto::Identity& identity) {
   std::copy(identity.stored.begin(), identity.stored.end(), m_idReply);
-  SetModuleStatus(linktext::kFound);
+  SetModuleStatus(text::T(text::Id::ModuleFound));
   ui_.SetText(res::IDC_MODEL, GbkToUtf8(identity.model));
   ui_.SetText(res::IDC_VERSION, GbkToUtf8(identity.version));
   ui_.SetText(res::IDC_SERIALNO, GbkToUtf8(identity.serialNo));

@@ -14,6 +14,7 @@
 #include "config/TypeList.h"
 #include "link/Settings.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ void CTesmarDlg::OnSave() {
     }
     settings.emplace_back(cfg::kSavedKeys[k], Utf8ToGbk(value));
   }
-  constexpr char kSettingsFailed[] = "无法保存Tesmar配置文件！";
-  constexpr char kSupportFailed[] = "无法保存Company配置文件！";
+  const char* kSettingsFailed = text::T(text::Id::SavedSettingsNotSaved);
+  const char* kSupportFailed = text::T(text::Id::SupportInfoNotSaved);
   const std::string settingsPath = m_exeDir + cfg::kSavedSettingsFile;
   int error = 0;
   std::string old;

@@ -5,7 +5,9 @@
 #include "app/LinkTexts.h"
 #include "app/TesmarDlg.h"
 #include "config/KeyValue.h"
+#include "link/OpenError.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr int kCommandButtons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_R
 // ---- Opening and closing ----------------------------------------------------------------------
 
 void CTesmarDlg::OnOpenClose() {
-  if (ui_.GetText(res::IDC_OPEN) == linktext::kOpen) {
+  if (ui_.GetText(res::IDC_OPEN) == text::T(text::Id::ButtonOpen)) {
     OpenPort();
   } else {
     ClosePort();
@@ -29,7 +31,7 @@ void CTesmarDlg::OnOpenClose() {
 }
 
 void CTesmarDlg::ResetPortControls() {
-  ui_.SetText(res::IDC_OPEN, linktext::kOpen);
+  ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonOpen));
   EnableLineControls(true);
 }
 
@@ -56,19 +58,19 @@ void CTesmarDlg::OpenPort() {
   // and show what it had to say, before anything of the new opening happens.
   JoinWorker();
 
-  ui_.SetText(res::IDC_OPEN, linktext::kClose);
+  ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonClose));
   if (ReadSelectedType() != 1) {
-    ErrorBox("配置文件Type读取错误！");
-    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
+    ErrorBox(text::Id::TypeListUnreadable);
+    ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonOpen));
     return;
   }
   if (ReadModuleProfile() != 1) {
-    ErrorBox("配置文件File读取错误！");
-    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
+    ErrorBox(text::Id::ProfileUnreadable);
+    ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonOpen));
     return;
   }
   if (ui_.SelectedIndex(res::IDC_PORT) < 0) {
-    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
+    ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonOpen));
     return;
   }
   m_serial.port = PortNumberOf(ui_.SelectedText(res::IDC_PORT));
@@ -81,13 +83,13 @@ void CTesmarDlg::OpenPort() {
   modlink::Options options;
   options.fast = !svc_.fullWaits;
   if (m_session->Open(m_serial.port, line, m_profile, options) != modlink::Error::None) {
-    ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpenFailed);
-    ui_.SetToolTip(res::IDC_PORT_STATUS, m_session->openErrorText());
-    ui_.SetText(res::IDC_OPEN, linktext::kOpen);
+    ui_.SetText(res::IDC_PORT_STATUS, text::T(text::Id::PortOpenFailed));
+    ui_.SetToolTip(res::IDC_PORT_STATUS, serialerr::Describe(m_session->openFailure()));
+    ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonOpen));
     EnableLineControls(true);
     return;
   }
-  ui_.SetText(res::IDC_PORT_STATUS, linktext::kPortOpened);
+  ui_.SetText(res::IDC_PORT_STATUS, text::T(text::Id::PortOpened));
   ui_.SetToolTip(res::IDC_PORT_STATUS, "");
   if (modlink::FindingOf(m_profile) == modlink::Finding::Search) EnableLineControls(false);
 }
@@ -118,7 +120,7 @@ void CTesmarDlg::OnReadInfo() {
   if (m_session && m_session->ReadIdentity()) {
     EnableCommandButtons(false);  // until the worker reports the exchange over
   } else {
-    SetModuleStatus(linktext::kReadFailed);
+    SetModuleStatus(text::T(text::Id::ReadFailed));
   }
 }
 
@@ -126,7 +128,7 @@ void CTesmarDlg::OnReadSettings() {
   if (m_session && m_session->ReadSettings()) {
     EnableCommandButtons(false);
   } else {
-    SetModuleStatus(linktext::kReadFailed);
+    SetModuleStatus(text::T(text::Id::ReadFailed));
   }
 }
 
@@ -146,7 +148,7 @@ void CTesmarDlg::OnWriteSettings() {
   if (m_session && m_session->Write(values)) {
     EnableCommandButtons(false);
   } else {
-    SetModuleStatus(linktext::kWriteFailed);
+    SetModuleStatus(text::T(text::Id::WriteFailed));
   }
 }
 
@@ -157,5 +159,5 @@ void CTesmarDlg::ShowRefusals(const std::vector<settings::Id>& refused) {
     ui_.MarkRefused(settings::Of(id).control, why);
     all += (all.empty() ? "" : "\n") + why;
   }
-  SetModuleStatus(linktext::kWriteFailed, all.empty() ? linktext::kProfileCannotWrite : all);
+  SetModuleStatus(text::T(text::Id::WriteFailed), all.empty() ? text::T(text::Id::ProfileCannotWrite) : all);
 }

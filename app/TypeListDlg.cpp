@@ -9,6 +9,7 @@
 #include "config/TextFile.h"
 #include "config/TypeList.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 
 CTesmar_SETTING::CTesmar_SETTING(UiOps& ui, std::string exeDir)
     : ui_(ui), exeDirGiven_(std::move(exeDir)) {}
@@ -17,16 +18,15 @@ void CTesmar_SETTING::LoadTypeList() {
   m_exeDir = ExeDirOr(exeDirGiven_);
   cfg::TypeListFile file;
   if (!cfg::ReadTypeList(m_exeDir + cfg::kTypeListFile, file)) {
-    ui_.MessageBox("无法打开配置文件！", std::string(), UiOps::Icon::None);
+    ui_.MessageBox(text::T(text::Id::TypeListNotOpened), std::string(), UiOps::Icon::None);
     return;
   }
   read_ = std::move(file.names);
   cut_ = file.cut;
   for (const std::string& name : read_) ui_.AddEntry(res::IDC_TYPE_LIST, GbkToUtf8(name));
   if (cut_) {
-    const std::string most = std::to_string(cfg::kMaxTypeNames);
     ui_.SetToolTip(res::IDC_TYPE_LIST,
-                   "Type.ini 中的模块类型多于 " + most + " 个，这里只列出前 " + most + " 个");
+                   text::F(text::Id::TypeListCut, {std::to_string(cfg::kMaxTypeNames)}));
   }
   if (!read_.empty()) ui_.SelectIndex(res::IDC_TYPE_LIST, 0);
   if (file.hasSelType) m_selType = file.selType;
@@ -54,7 +54,7 @@ int CTesmar_SETTING::StoreTypeList() {
   if (cut_ && cfg::ReadJoinedTypeNames(path, all)) bytes = cfg::FormatJoinedTypeList(all, selType);
   int error = 0;
   if (!cfg::WriteFileAtomic(path, bytes, &error)) {
-    ui_.MessageBoxWithDetails("无法创建配置文件！", std::string(), UiOps::Icon::None,
+    ui_.MessageBoxWithDetails(text::T(text::Id::TypeListNotCreated), std::string(), UiOps::Icon::None,
                               cfg::FailureDetail(path, error));
     return 0;
   }

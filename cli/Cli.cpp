@@ -192,7 +192,10 @@ int RunModules(const Command& c, const System& s) {
 int Run(const std::vector<std::string>& args, const System& s) {
   Command c;
   std::string error;
-  if (!ParseCommand(args, c, error)) return Refuse(s, error, kBadInput);
+  const bool parsed = ParseCommand(args, c, error);
+  text::SetCurrent(c.language.empty() ? s.language
+                                      : text::FromLocaleName(c.language, text::Lang::En));
+  if (!parsed) return Refuse(s, error, kBadInput);
   if (c.help) {
     *s.out << Usage();
     return kOk;

@@ -10,6 +10,7 @@
 #include "link/Clock.h"
 #include "link/PortList.h"
 #include "link/SerialLibrary.h"
+#include "res/Texts.h"
 
 namespace cli {
 
@@ -23,10 +24,14 @@ struct System {
   bool errIsTerminal = false;  // progress lines go to err only then
   // True once the user asked the program to stop (an interrupt signal).
   std::function<bool()> interrupted;
+  // The language of the messages unless --lang says otherwise: the user's (main takes it from the
+  // locale, English for the C locale).
+  text::Lang language = text::Lang::En;
 };
 
 // Runs the tool with the arguments that follow the program's name and returns the exit status
-// (cli::Status). Refusals are one line on err; results go to out.
+// (cli::Status). Refusals are one line on err; results go to out. It sets the language of the
+// process's texts (res/Texts.h) to the run's.
 int Run(const std::vector<std::string>& args, const System& system);
 
 }  // namespace cli

@@ -36,6 +36,8 @@ const char kUsage[] =
     "  --from FILE           the module settings of a saved settings file (Tesmar.ini)\n"
     "  --json                one JSON object per port, one per line\n"
     "  --trace FILE          every frame in hex with a time stamp; '-' for standard error\n"
+    "  --lang LANG           the messages' language: en or zh_CN (default: the locale's;\n"
+    "                        English for the C locale); JSON stays the same in every language\n"
     "  --full-waits          give every exchange the protocol's whole waits, for a module\n"
     "                        that needs them (by default an exchange ends as soon as its reply\n"
     "                        is whole; --fast says so explicitly)\n"
@@ -58,7 +60,8 @@ struct TextOption {
   const char* name;
   std::string Command::*field;
 };
-const TextOption kTextOptions[] = {{"--type", &Command::type},
+const TextOption kTextOptions[] = {{"--lang", &Command::language},
+                                   {"--type", &Command::type},
                                    {"--profile", &Command::profile},
                                    {"--config-dir", &Command::configDir},
                                    {"--from", &Command::from},

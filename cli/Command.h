@@ -34,6 +34,7 @@ struct Command {
   bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
                            // each exchange as soon as its reply is whole)
   std::string trace;  // --trace FILE; "-" for standard error; empty for none
+  std::string language;  // --lang LANG; empty: the user's
 };
 
 // Reads the arguments that follow the program's name. Options may stand before or after the

@@ -60,8 +60,7 @@ PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary&
   modlink::ModuleLink link(serial, clock, job.profile, options);  // closes the port when it ends
   r.error = link.Open(port, job.line);
   if (r.error != Error::None) {
-    r.openError = link.openError();
-    r.openErrorText = link.openErrorText();
+    r.openFailure = link.openFailure();
     return r;
   }
   r.opened = true;

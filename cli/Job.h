@@ -24,8 +24,7 @@ struct PortResult {
   Target target;
   modlink::Error error = modlink::Error::None;
   bool opened = false;  // the port opened and took the line
-  SerialLibrary::OpenError openError = SerialLibrary::OpenError::None;
-  std::string openErrorText;  // the window's sentence for a port that did not open
+  SerialLibrary::OpenFailure openFailure;  // why the port did not open
   modlink::Line line;         // the line at the end: after a search, the one that answered
   std::optional<proto::Identity> identity;
   std::optional<proto::Record> settings;  // info, read, search

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "link/SerialLibrary.h"
+
 namespace cli::platform {
 
 // The command line without the program's name, in UTF-8 (Windows gives main() the ANSI code
@@ -17,9 +19,9 @@ void SetUpConsole();
 // True when a --port value is a device path rather than a port name: it holds a path separator.
 bool IsDevicePath(const std::string& value);
 // The device that a path stands for, one name for each device, so that a device named twice is
-// worked on once (links resolved on Linux). False with the reason in the window's words when no
-// such device can be had.
-bool DeviceOf(const std::string& path, std::string& device, std::string& reason);
+// worked on once (links resolved on Linux). False with what is wrong when no such device can be
+// had.
+bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure);
 
 bool StderrIsTerminal();
 // From now on an interrupt or terminate signal (Ctrl+C, Ctrl+Break, the console closing on

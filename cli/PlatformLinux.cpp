@@ -25,14 +25,14 @@ void SetUpConsole() {}
 
 bool IsDevicePath(const std::string& value) { return value.find('/') != std::string::npos; }
 
-bool DeviceOf(const std::string& path, std::string& device, std::string& reason) {
+bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure) {
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   if (ec) {
     const SerialLibrary::OpenError error = serialerr::FromErrno(ec.value());
     const std::string group =
         error == SerialLibrary::OpenError::Permission ? serialerr::OwningGroup(path) : "";
-    reason = serialerr::Describe(error, path, group, ec.message());
+    failure = {error, path, group, ec.message()};
     return false;
   }
   device = canonical.string();

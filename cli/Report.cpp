@@ -4,6 +4,7 @@
 
 #include "cli/Json.h"
 #include "config/Gbk.h"
+#include "link/OpenError.h"
 #include "link/Settings.h"
 
 namespace cli {
@@ -76,7 +77,8 @@ std::string Differences(const ModuleProfile& profile, const proto::Record& from,
 // The failure with the window's sentence for a port that did not open.
 std::string FailureText(const PortResult& r) {
   const std::string text = ErrorText(r);
-  return r.openErrorText.empty() ? text : text + " (" + r.openErrorText + ")";
+  const std::string detail = serialerr::Describe(r.openFailure);
+  return detail.empty() ? text : text + " (" + detail + ")";
 }
 
 std::string WriteOutcome(const ModuleProfile& profile, const PortResult& r) {
@@ -139,7 +141,7 @@ std::vector<std::pair<std::string, std::string>> SettingFields(const ModuleProfi
 
 std::string ErrorText(const PortResult& r) {
   if (r.error != Error::OpenFailed) return modlink::ErrorName(r.error);
-  switch (r.openError) {
+  switch (r.openFailure.error) {
     case SerialLibrary::OpenError::Missing: return "missing";
     case SerialLibrary::OpenError::Busy: return "busy";
     case SerialLibrary::OpenError::Permission: return "permission denied";
@@ -155,7 +157,8 @@ std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult
   } else {
     o.Add("error", ErrorText(r));
   }
-  o.AddTextOrNull("detail", r.openErrorText);
+  // For scripts: always in English.
+  o.AddTextOrNull("detail", serialerr::Describe(r.openFailure, text::Lang::En));
   if (r.opened) {
     o.Add("line", LineJson(r.line));
   } else {

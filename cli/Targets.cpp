@@ -27,7 +27,7 @@ class Resolver {
     if (!List(error, status)) return false;
     if (!system_.FindPort(number, info) || info.path.empty()) {
       error = value + ": not in the port list (" +
-              serialerr::Describe(SerialLibrary::OpenError::Missing, value, "", "") + ")";
+              serialerr::Describe({SerialLibrary::OpenError::Missing, value}) + ")";
       status = kPortFailed;
       return false;
     }
@@ -67,9 +67,10 @@ class Resolver {
   }
 
   bool AddPath(const std::string& name, const std::string& path, std::string& error, int& status) {
-    std::string device, reason;
-    if (!platform::DeviceOf(path, device, reason)) {
-      error = name + ": " + reason;
+    std::string device;
+    SerialLibrary::OpenFailure failure;
+    if (!platform::DeviceOf(path, device, failure)) {
+      error = name + ": " + serialerr::Describe(failure);
       status = kPortFailed;
       return false;
     }

@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   system.err = &std::cerr;
   system.errIsTerminal = platform::StderrIsTerminal();
   system.interrupted = platform::Interrupted;
+  system.language = text::UsersLanguage(text::Lang::En);
   return cli::Run(platform::Arguments(argc, argv), system);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The text files beside the executable, and the key that the about box and Save share.
+// The text files beside the executable, the key that the about box and Save share, and the
+// manuals.
 namespace cfg {
 
 constexpr char kTypeListFile[] = "Type.ini";
@@ -7,5 +8,8 @@ constexpr char kSavedSettingsFile[] = "Tesmar.ini";
 constexpr char kSupportFile[] = "Company.ini";
 constexpr char kProfileExtension[] = ".ini";
 constexpr char kCopyRightKey[] = "CopyRight";
+// The manual, in Chinese and in English.
+constexpr char kManualFile[] = "help.pdf";
+constexpr char kEnglishManualFile[] = "help.en.pdf";
 
 }  // namespace cfg

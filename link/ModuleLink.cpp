@@ -55,13 +55,11 @@ ModuleLink::~ModuleLink() { Close(); }
 Error ModuleLink::Open(int port) {
   Close();
   if (serial_.Open(port) != 0) {
-    openError_ = serial_.LastOpenError(port);
-    openErrorText_ = serial_.LastOpenErrorText(port);
+    openFailure_ = serial_.LastOpenFailure(port);
     serial_.Close(port);
     return Error::OpenFailed;
   }
-  openError_ = SerialLibrary::OpenError::None;
-  openErrorText_.clear();
+  openFailure_ = SerialLibrary::OpenFailure();
   port_ = port;
   return Error::None;
 }

@@ -28,7 +28,7 @@ namespace modlink {
 
 enum class Error {
   None,
-  OpenFailed,   // the port could not be opened (openError() says why)
+  OpenFailed,   // the port could not be opened (openFailure() says why)
   LineNotSet,   // the device refused the line settings
   NoReply,      // nothing came back
   ShortReply,   // bytes came back, but no settings record among them
@@ -88,8 +88,8 @@ class ModuleLink {
   ModuleLink(const ModuleLink&) = delete;
   ModuleLink& operator=(const ModuleLink&) = delete;
 
-  // Opens the port, leaving its line as it is until SetLine. OpenFailed, with the open error and
-  // its text kept; the serial library's close is called after a failed open too.
+  // Opens the port, leaving its line as it is until SetLine. OpenFailed, with what made it fail
+  // kept; the serial library's close is called after a failed open too.
   Error Open(int port);
   // Opens the port and sets the line: OpenFailed, LineNotSet or PortLost; on a failure to set
   // the line the port is closed again.
@@ -98,8 +98,7 @@ class ModuleLink {
   bool isOpen() const { return port_ >= 0; }
   int port() const { return port_; }
   const Line& line() const { return line_; }
-  SerialLibrary::OpenError openError() const { return openError_; }
-  const std::string& openErrorText() const { return openErrorText_; }
+  const SerialLibrary::OpenFailure& openFailure() const { return openFailure_; }
 
   // Sets the line: LineNotSet, or PortLost when the device has gone.
   Error SetLine(const Line& line);
@@ -148,8 +147,7 @@ class ModuleLink {
   const Options options_;
   int port_ = -1;
   Line line_;
-  SerialLibrary::OpenError openError_ = SerialLibrary::OpenError::None;
-  std::string openErrorText_;
+  SerialLibrary::OpenFailure openFailure_;
 };
 
 }  // namespace modlink

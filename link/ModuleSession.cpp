@@ -32,8 +32,7 @@ Error ModuleSession::Open(int port, const Line& line, const ModuleProfile& profi
   o.stop = [this, also = options.stop] { return !open_.load() || (also && also()); };
   link_ = std::make_unique<ModuleLink>(serial_, clock_, profile_, o);
   const Error error = link_->Open(port);
-  openError_ = link_->openError();
-  openErrorText_ = link_->openErrorText();
+  openFailure_ = link_->openFailure();
   if (error != Error::None) {
     link_.reset();
     return error;

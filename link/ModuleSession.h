@@ -82,8 +82,7 @@ class ModuleSession {
   ModuleSession& operator=(const ModuleSession&) = delete;
 
   // Opens the port and starts the worker, which sets the line and finds the module as the
-  // profile asks. A session that runs is ended first. OpenFailed (openError(), openErrorText()
-  // say why) or None.
+  // profile asks. A session that runs is ended first. OpenFailed (openFailure() says why) or None.
   Error Open(int port, const Line& line, const ModuleProfile& profile, const Options& options = {});
   // Asks the worker to give the port up (GiveUp::Closed); its waits end at once.
   void Close();
@@ -94,8 +93,7 @@ class ModuleSession {
   bool isOpen() const { return open_.load(); }
   // From a successful Open until the worker has ended.
   bool running() const { return running_.load(); }
-  SerialLibrary::OpenError openError() const { return openError_; }
-  const std::string& openErrorText() const { return openErrorText_; }
+  const SerialLibrary::OpenFailure& openFailure() const { return openFailure_; }
 
   // Hand an exchange to the worker, which runs it between its own and reports its result. False
   // when no worker holds the port.
@@ -141,8 +139,7 @@ class ModuleSession {
   std::deque<Command> commands_;
   bool acceptCommands_ = false;
   std::atomic<bool> commandPending_{false};
-  SerialLibrary::OpenError openError_ = SerialLibrary::OpenError::None;
-  std::string openErrorText_;
+  SerialLibrary::OpenFailure openFailure_;
 };
 
 }  // namespace modlink

@@ -25,23 +25,28 @@ OpenError FromErrno(int err) {
   }
 }
 
-std::string Describe(OpenError error, const std::string& where, const std::string& group,
-                     const std::string& detail) {
-  switch (error) {
+std::string Describe(const SerialLibrary::OpenFailure& f, text::Lang lang) {
+  using text::Id;
+  switch (f.error) {
     case OpenError::None:
       return {};
     case OpenError::Missing:
-      return "设备不存在：" + where;
+      return text::Format(Id::DeviceMissing, {f.where}, lang);
     case OpenError::Busy:
-      return "设备正被其他程序占用：" + where;
+      return text::Format(Id::DeviceBusy, {f.where}, lang);
     case OpenError::Permission:
-      if (group.empty()) return "没有权限打开" + where + "：请检查设备的访问权限。";
-      return "没有权限打开" + where + "：用户必须属于“" + group + "”组，加入后需重新登录。";
+      if (f.group.empty()) return text::Format(Id::NoPermission, {f.where}, lang);
+      return text::Format(Id::NoPermissionGroup, {f.where, f.group}, lang);
     case OpenError::Other:
       break;
   }
-  if (detail.empty()) return "无法打开设备：" + where;
-  return "无法打开设备：" + where + "（" + detail + "）";
+  const std::string detail = f.notSerialDevice ? text::Get(Id::NotSerialDevice, lang) : f.detail;
+  if (detail.empty()) return text::Format(Id::CannotOpenDevice, {f.where}, lang);
+  return text::Format(Id::CannotOpenDeviceDetail, {f.where, detail}, lang);
 }
 
 }  // namespace serialerr
+
+std::string SerialLibrary::LastOpenErrorText(int port) const {
+  return serialerr::Describe(LastOpenFailure(port));
+}

@@ -3,11 +3,9 @@
 #include <string>
 
 #include "link/SerialLibrary.h"
+#include "res/Texts.h"
 
 namespace serialerr {
-
-// The detail of an Other failure for a device that is no serial port.
-constexpr char kNotSerialDevice[] = "不是串口设备";
 
 // The cause behind an errno of open(), flock() or ioctl(TIOCEXCL) on a serial device. (On
 // Windows, Win32SerialLibrary maps the system's own error codes.)
@@ -17,14 +15,13 @@ SerialLibrary::OpenError FromErrno(int err);
 // only: on Windows access rights are no matter of a group.
 std::string OwningGroup(const std::string& path);
 
-// One sentence in Simplified Chinese (UTF-8) that names the cause:
+// One sentence that names the cause, in lang:
 //   Missing     "设备不存在：<where>"
 //   Busy        "设备正被其他程序占用：<where>"
 //   Permission  "没有权限打开<where>：用户必须属于“<group>”组，加入后需重新登录。"
 //   Other       "无法打开设备：<where>（<detail>）"
-// where is the device path (or the port name when no device stands behind it). An empty group
-// gives a sentence that asks for the device's access rights instead. None gives "".
-std::string Describe(SerialLibrary::OpenError error, const std::string& where,
-                     const std::string& group, const std::string& detail);
+// An empty group gives a sentence that asks for the device's access rights instead. None gives
+// "".
+std::string Describe(const SerialLibrary::OpenFailure& failure, text::Lang lang = text::Current());
 
 }  // namespace serialerr

@@ -26,13 +26,13 @@ std::shared_ptr<OpenPorts::Port> OpenPorts::Find(int port) const {
   return it == open_.end() ? nullptr : it->second;
 }
 
-bool OpenPorts::Add(int port, Handle handle, const std::string& busyText) {
+bool OpenPorts::Add(int port, Handle handle, const std::string& where) {
   auto p = std::make_shared<Port>();
   p->handle = handle;
   std::lock_guard<std::mutex> lock(mutex_);
   if (!open_.emplace(port, p).second) {  // opened by another thread meanwhile
     Release(*p);
-    failures_[port] = {SerialLibrary::OpenError::Busy, busyText};
+    failures_[port] = {SerialLibrary::OpenError::Busy, where};
     return false;
   }
   failures_.erase(port);
@@ -52,20 +52,14 @@ void OpenPorts::Close(int port) {
   Release(*p);
 }
 
-int OpenPorts::Fail(int port, SerialLibrary::OpenError error, const std::string& text) {
+int OpenPorts::Fail(int port, const SerialLibrary::OpenFailure& failure) {
   std::lock_guard<std::mutex> lock(mutex_);
-  failures_[port] = {error, text};
+  failures_[port] = failure;
   return -1;
 }
 
-SerialLibrary::OpenError OpenPorts::LastError(int port) const {
+SerialLibrary::OpenFailure OpenPorts::LastFailure(int port) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = failures_.find(port);
-  return it == failures_.end() ? SerialLibrary::OpenError::None : it->second.error;
-}
-
-std::string OpenPorts::LastErrorText(int port) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = failures_.find(port);
-  return it == failures_.end() ? std::string() : it->second.text;
+  return it == failures_.end() ? SerialLibrary::OpenFailure() : it->second;
 }

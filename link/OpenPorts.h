@@ -39,24 +39,19 @@ class OpenPorts {
   // Records a handle that Open obtained and clears the port's failure. Returns false, with the
   // handle released and a Busy failure recorded for where, when another thread opened the port
   // meanwhile.
-  bool Add(int port, Handle handle, const std::string& busyText);
+  bool Add(int port, Handle handle, const std::string& where);
   // Forgets the port and releases its handle; harmless for a port that is not open.
   void Close(int port);
 
   // Records why an open failed; returns -1 for the caller to return.
-  int Fail(int port, SerialLibrary::OpenError error, const std::string& text);
-  SerialLibrary::OpenError LastError(int port) const;
-  std::string LastErrorText(int port) const;
+  int Fail(int port, const SerialLibrary::OpenFailure& failure);
+  SerialLibrary::OpenFailure LastFailure(int port) const;
 
  private:
-  struct Failure {
-    SerialLibrary::OpenError error = SerialLibrary::OpenError::None;
-    std::string text;
-  };
   void Release(Port& p);
 
   const std::function<void(Handle)> release_;
   mutable std::mutex mutex_;  // guards the two maps, never held during device calls
   std::map<int, std::shared_ptr<Port>> open_;
-  std::map<int, Failure> failures_;
+  std::map<int, SerialLibrary::OpenFailure> failures_;
 };

@@ -48,9 +48,9 @@ PosixSerialLibrary::PosixSerialLibrary(const PortEnumerator& ports)
     : ports_(ports), open_(ReleaseFd) {}
 
 int PosixSerialLibrary::Fail(int port, OpenError error, const std::string& where,
-                             const std::string& detail) {
+                             const std::string& detail, bool notSerialDevice) {
   const std::string group = error == OpenError::Permission ? serialerr::OwningGroup(where) : "";
-  return open_.Fail(port, error, serialerr::Describe(error, where, group, detail));
+  return open_.Fail(port, {error, where, group, detail, notSerialDevice});
 }
 
 int PosixSerialLibrary::FailErrno(int port, int err, const std::string& path) {
@@ -68,7 +68,7 @@ int PosixSerialLibrary::Open(int port) {
   struct stat looked {};
   if (stat(info.path.c_str(), &looked) != 0) return FailErrno(port, errno, info.path);
   if (!serialdev::IsSerialTerminal(looked))
-    return Fail(port, OpenError::Other, info.path, serialerr::kNotSerialDevice);
+    return Fail(port, OpenError::Other, info.path, {}, true);
   // O_NONBLOCK: the open does not wait for a carrier; O_NOCTTY: the terminal never becomes ours.
   const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(port, errno, info.path);
@@ -77,7 +77,7 @@ int PosixSerialLibrary::Open(int port) {
   if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != looked.st_rdev ||
       !isatty(fd)) {
     close(fd);
-    return Fail(port, OpenError::Other, info.path, serialerr::kNotSerialDevice);
+    return Fail(port, OpenError::Other, info.path, {}, true);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     const int err = errno;
@@ -90,8 +90,7 @@ int PosixSerialLibrary::Open(int port) {
     SetTermios(fd, t);
   }
 
-  const std::string busy = serialerr::Describe(OpenError::Busy, info.path, "", "");
-  return open_.Add(port, fd, busy) ? 0 : -1;
+  return open_.Add(port, fd, info.path) ? 0 : -1;
 }
 
 void PosixSerialLibrary::Close(int port) { open_.Close(port); }
@@ -193,10 +192,6 @@ int PosixSerialLibrary::WaitReadable(int port, int ms, const StopFn& stop) {
   }
 }
 
-SerialLibrary::OpenError PosixSerialLibrary::LastOpenError(int port) const {
-  return open_.LastError(port);
-}
-
-std::string PosixSerialLibrary::LastOpenErrorText(int port) const {
-  return open_.LastErrorText(port);
+SerialLibrary::OpenFailure PosixSerialLibrary::LastOpenFailure(int port) const {
+  return open_.LastFailure(port);
 }

@@ -44,11 +44,11 @@ class PosixSerialLibrary : public SerialLibrary {
   int WaitReadable(int port, int ms, const StopFn& stop) override;
 
   // None once the port opened; the cause of the last failed Open otherwise.
-  OpenError LastOpenError(int port) const override;
-  std::string LastOpenErrorText(int port) const override;
+  OpenFailure LastOpenFailure(int port) const override;
 
  private:
-  int Fail(int port, OpenError error, const std::string& where, const std::string& detail = {});
+  int Fail(int port, OpenError error, const std::string& where, const std::string& detail = {},
+           bool notSerialDevice = false);
   int FailErrno(int port, int err, const std::string& path);
 
   const PortEnumerator& ports_;

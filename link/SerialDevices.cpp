@@ -1,4 +1,5 @@
 #include "link/SerialDevices.h"
+#include "res/Texts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,7 +52,7 @@ std::string UsbDescription(const fs::path& device, Found& found) {
       std::string text = found.maker;
       if (!text.empty() && !found.product.empty()) text += ' ';
       text += found.product;
-      if (text.empty()) text = "USB 串口";
+      if (text.empty()) text = text::T(text::Id::UsbSerialPort);
       const std::string ids = ReadAttribute(dir / "idVendor") + ":" + ReadAttribute(dir / "idProduct");
       return text + " (" + ids + ")";
     }
@@ -69,10 +70,10 @@ bool Describe(const fs::path& entry, const std::string& name, Found& found) {
   // Serial core ports report their UART type; 0 means no UART answered at that address.
   if (fs::exists(entry / "type", ec) && ReadAttribute(entry / "type") == "0") return false;
   if (bluetooth) {
-    found.description = "蓝牙串口";
+    found.description = text::T(text::Id::BluetoothSerialPort);
   } else {
     found.description = UsbDescription(entry / "device", found);
-    if (found.description.empty()) found.description = "板载串口";
+    if (found.description.empty()) found.description = text::T(text::Id::BuiltInSerialPort);
   }
   return true;
 }
@@ -223,7 +224,7 @@ bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
     Found found;
     found.identity = "link:" + name;
     found.path = link.string();
-    found.description = "模拟模块 " + name + "，" + shown;
+    found.description = text::F(text::Id::SimulatedModule, {name, shown});
     out.push_back(std::move(found));
   }
   closedir(dir);  // closes fd

@@ -9,6 +9,14 @@ class SerialLibrary {
  public:
   // Why the last Open of a port failed.
   enum class OpenError { None, Missing, Busy, Permission, Other };
+  // What is known of a failed Open, for a sentence in either language (serialerr::Describe).
+  struct OpenFailure {
+    OpenError error = OpenError::None;
+    std::string where;     // the device's path, or the port's name when no device stands behind it
+    std::string group;     // Permission: the group that may open the device, if any
+    std::string detail;    // the system's reason, as it gives it
+    bool notSerialDevice = false;  // Other: the name leads to something else than a serial port
+  };
 
   virtual ~SerialLibrary() = default;
 
@@ -32,9 +40,14 @@ class SerialLibrary {
   virtual int WaitReadable(int port, int ms, const StopFn& stop) = 0;
   static constexpr int kStopLookMs = 50;
 
-  // The cause of the last failed Open of this port, and a sentence for the user that names it.
-  virtual OpenError LastOpenError(int port) const { (void)port; return OpenError::Other; }
-  virtual std::string LastOpenErrorText(int port) const { (void)port; return {}; }
+  // What made the last Open of this port fail; error None once it opened.
+  virtual OpenFailure LastOpenFailure(int port) const {
+    (void)port;
+    return {OpenError::Other};
+  }
+  OpenError LastOpenError(int port) const { return LastOpenFailure(port).error; }
+  // A sentence for the user that names the cause, in the language of the texts.
+  std::string LastOpenErrorText(int port) const;
 };
 
 // The selectors of Flush.

@@ -22,8 +22,8 @@ Win32SerialLibrary::Win32SerialLibrary(const PortEnumerator& ports)
     : ports_(ports), open_(ReleaseHandle) {}
 
 int Win32SerialLibrary::Fail(int port, OpenError error, const std::string& where,
-                             const std::string& detail) {
-  return open_.Fail(port, error, serialerr::Describe(error, where, "", detail));
+                             const std::string& detail, bool notSerialDevice) {
+  return open_.Fail(port, {error, where, "", detail, notSerialDevice});
 }
 
 int Win32SerialLibrary::Open(int port) {
@@ -43,7 +43,7 @@ int Win32SerialLibrary::Open(int port) {
   dcb.DCBlength = sizeof dcb;
   if (!GetCommState(h, &dcb)) {
     CloseHandle(h);
-    return Fail(port, OpenError::Other, info.path, serialerr::kNotSerialDevice);
+    return Fail(port, OpenError::Other, info.path, "", true);
   }
   win32line::MakeRaw(dcb);
   COMMTIMEOUTS timeouts = win32line::ReadAtOnce(kWriteWaitMs);
@@ -52,8 +52,7 @@ int Win32SerialLibrary::Open(int port) {
     CloseHandle(h);
     return Fail(port, OpenError::Other, info.path, win32line::ErrorText(err));
   }
-  const std::string busy = serialerr::Describe(OpenError::Busy, info.path, "", "");
-  return open_.Add(port, reinterpret_cast<OpenPorts::Handle>(h), busy) ? 0 : -1;
+  return open_.Add(port, reinterpret_cast<OpenPorts::Handle>(h), info.path) ? 0 : -1;
 }
 
 void Win32SerialLibrary::Close(int port) { open_.Close(port); }
@@ -149,10 +148,6 @@ int Win32SerialLibrary::WaitReadable(int port, int ms, const StopFn& stop) {
   }
 }
 
-SerialLibrary::OpenError Win32SerialLibrary::LastOpenError(int port) const {
-  return open_.LastError(port);
-}
-
-std::string Win32SerialLibrary::LastOpenErrorText(int port) const {
-  return open_.LastErrorText(port);
+SerialLibrary::OpenFailure Win32SerialLibrary::LastOpenFailure(int port) const {
+  return open_.LastFailure(port);
 }

@@ -41,11 +41,11 @@ class Win32SerialLibrary : public SerialLibrary {
   // took waits for the next Read.
   int WaitReadable(int port, int ms, const StopFn& stop) override;
 
-  OpenError LastOpenError(int port) const override;
-  std::string LastOpenErrorText(int port) const override;
+  OpenFailure LastOpenFailure(int port) const override;
 
  private:
-  int Fail(int port, OpenError error, const std::string& where, const std::string& detail);
+  int Fail(int port, OpenError error, const std::string& where, const std::string& detail,
+           bool notSerialDevice = false);
 
   const PortEnumerator& ports_;
   OpenPorts open_;

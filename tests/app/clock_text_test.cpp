@@ -1,6 +1,8 @@
 // The clock labels' texts and the help command.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -56,16 +58,16 @@ TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
       {At(1999, 10, 1, 0, 0, 0), "00时00分00秒", "99年10月01日"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(clocktext::Format(c.when, clocktext::kTimeFormat), c.time);
-    EXPECT_EQ(clocktext::Format(c.when, clocktext::kDateFormat), c.date);
+    EXPECT_EQ(clocktext::Format(c.when, clocktext::TimeFormat()), c.time);
+    EXPECT_EQ(clocktext::Format(c.when, clocktext::DateFormat()), c.date);
   }
 }
 
 TEST(ClockText, ShowsALeapSecond) {
   if (!testplatform::kLeapSeconds) GTEST_SKIP() << "this C library's strftime() has no leap second";
   const std::tm when = At(2000, 12, 31, 23, 59, 60);
-  EXPECT_EQ(clocktext::Format(when, clocktext::kTimeFormat), "23时59分60秒");
-  EXPECT_EQ(clocktext::Format(when, clocktext::kDateFormat), "00年12月31日");
+  EXPECT_EQ(clocktext::Format(when, clocktext::TimeFormat()), "23时59分60秒");
+  EXPECT_EQ(clocktext::Format(when, clocktext::DateFormat()), "00年12月31日");
 }
 
 TEST(ClockText, TextLongerThan127BytesIsEmpty) {
@@ -79,27 +81,28 @@ TEST(ClockText, UsesLocalTime) {
   const std::time_t newYearUtc2009 = 1230768000;  // 2009-01-01 00:00:00 UTC
   {
     TimeZone utc("UTC0");
-    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kDateFormat), "09年01月01日");
-    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kTimeFormat), "00时00分00秒");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::DateFormat()), "09年01月01日");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::TimeFormat()), "00时00分00秒");
   }
   {
     TimeZone west("XST5");  // five hours behind: still the last evening of 2008
-    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kDateFormat), "08年12月31日");
-    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::kTimeFormat), "19时00分00秒");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::DateFormat()), "08年12月31日");
+    EXPECT_EQ(clocktext::FormatLocal(newYearUtc2009, clocktext::TimeFormat()), "19时00分00秒");
   }
 }
 
 TEST(ClockText, TimeWithoutLocalTimeIsEmpty) {
   // A year beyond what the broken-down time can hold.
-  EXPECT_EQ(clocktext::FormatLocal(std::numeric_limits<std::time_t>::max(), clocktext::kDateFormat), "");
+  EXPECT_EQ(clocktext::FormatLocal(std::numeric_limits<std::time_t>::max(), clocktext::DateFormat()), "");
 }
 
 class FakeDesktop : public Desktop {
  public:
   bool OpenDocument(const std::string& path) override {
     documents.push_back(path);
-    return false;  // as if no program opens PDF documents
+    return opens;
   }
+  bool opens = true;
   int OpenUrl(const std::string&) override { return kNoApplication; }
   void Beep() override {}
   std::vector<std::string> documents;
@@ -154,14 +157,32 @@ TEST_F(DlgFixture, ClockTickShowsTheLocalTimeAndDateEveryTimeAndOnlyForItsTimer)
   EXPECT_TRUE(shown) << date << " " << time;
 }
 
-TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {
+TEST_F(DlgFixture, HelpOpensTheManualOfTheWindowsLanguage) {
   CTesmarDlg dlg(Services(&desktop));
   dlg.InitDialog();
   const size_t boxes = ui.boxes.size();
   dlg.OnHelpDocument();
   ASSERT_EQ(desktop.documents.size(), 1u);
   EXPECT_EQ(desktop.documents[0], dir.path() + "help.pdf");
-  EXPECT_EQ(ui.boxes.size(), boxes);  // a failed open is not reported
+  EXPECT_EQ(ui.boxes.size(), boxes);
+
+  // In English, the English manual where it lies beside the Chinese one.
+  std::ofstream(dir.path() + "help.en.pdf") << "%PDF";
+  text::SetCurrent(text::Lang::En);
+  dlg.OnHelpDocument();
+  text::SetCurrent(text::Lang::Zh);
+  ASSERT_EQ(desktop.documents.size(), 2u);
+  EXPECT_EQ(desktop.documents[1], dir.path() + "help.en.pdf");
+
+  // When no program opens it, a box says where it lies.
+  desktop.opens = false;
+  desktop.documents.clear();
+  dlg.OnHelpDocument();
+  ASSERT_EQ(ui.boxes.size(), boxes + 1);
+  EXPECT_EQ(ui.boxes.back().text, "无法打开帮助文档。请用 PDF 阅读器打开：" + dir.path() + "help.pdf");
+  EXPECT_EQ(ui.boxes.back().icon, UiOps::Icon::Exclamation);
+  desktop.opens = true;
+  desktop.documents.clear();
 
   CTesmarDlg withoutDesktop(Services(nullptr));
   withoutDesktop.InitDialog();
@@ -173,8 +194,8 @@ TEST_F(DlgFixture, HelpOpensTheManualBesideTheExecutableAndIgnoresTheResult) {
   CTesmarDlg fromPackage(installed);
   fromPackage.InitDialog();
   fromPackage.OnHelpDocument();
-  ASSERT_EQ(desktop.documents.size(), 2u);
-  EXPECT_EQ(desktop.documents[1], std::string("/usr/share/doc/tesmar") + cfg::kPathSeparator + "help.pdf");
+  ASSERT_EQ(desktop.documents.size(), 1u);
+  EXPECT_EQ(desktop.documents[0], std::string("/usr/share/doc/tesmar") + cfg::kPathSeparator + "help.pdf");
 }
 
 }  // namespace

@@ -58,8 +58,7 @@ class CountingSerial : public SerialLibrary {
   int WaitReadable(int port, int ms, const StopFn& stop) override {
     return real_.WaitReadable(port, ms, stop);
   }
-  OpenError LastOpenError(int port) const override { return real_.LastOpenError(port); }
-  std::string LastOpenErrorText(int port) const override { return real_.LastOpenErrorText(port); }
+  OpenFailure LastOpenFailure(int port) const override { return real_.LastOpenFailure(port); }
 
  private:
   SerialLibrary& real_;

@@ -1,6 +1,7 @@
 // The module library against a scripted serial double and a driven clock: what counts as a
 // reply, a write checked against the module's answer, the search, a lost port.
 #include "link/ModuleLink.h"
+#include "link/OpenError.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_F(ModuleLinkTest, OpenSetsTheLineAndClosesAgainOnFailure) {
   EXPECT_EQ(link->Open(3, {115200, 8, 0, 1}), Error::LineNotSet);  // no such rate
   serial.SetOpenResult(-1);
   EXPECT_EQ(link->Open(3, {}), Error::OpenFailed);
-  EXPECT_EQ(link->openErrorText(), "port 3 refused");
+  EXPECT_EQ(serialerr::Describe(link->openFailure()), "无法打开设备：port 3（refused）");
   EXPECT_EQ(link->Identify(*std::make_unique<proto::Identity>()), Error::NotOpen);
 }
 

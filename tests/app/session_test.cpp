@@ -1,6 +1,7 @@
 // The module session without a window: what its worker does on the scripted serial double and
 // the driven clock, and what it reports to its listener, in order.
 #include "link/ModuleSession.h"
+#include "link/OpenError.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ TEST_F(Session, ALostPortIsGivenUpAndThePortListReportedStaleAWhileLater) {
 TEST_F(Session, AFailedOpenStartsNoWorker) {
   serial.SetOpenResult(-1);
   EXPECT_EQ(session.Open(3, {}, Profile(0)), Error::OpenFailed);
-  EXPECT_EQ(session.openErrorText(), "port 3 refused");
+  EXPECT_EQ(serialerr::Describe(session.openFailure()), "无法打开设备：port 3（refused）");
   EXPECT_FALSE(session.running());
   EXPECT_FALSE(session.isOpen());
   EXPECT_TRUE(events.events().empty());

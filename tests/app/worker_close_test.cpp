@@ -195,7 +195,7 @@ TEST(Opening, FailuresLeaveThePortClosed) {
     h.dlg->OnOpenClose();
     EXPECT_EQ(h.serial.Log(), (Strings{"open 3", "close 3"}));
     EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口打开失败"});
-    EXPECT_EQ(h.ui.control(res::IDC_PORT_STATUS).toolTip, "port 3 refused");
+    EXPECT_EQ(h.ui.control(res::IDC_PORT_STATUS).toolTip, "无法打开设备：port 3（refused）");
     EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开"}));
     EXPECT_TRUE(h.ui.control(res::IDC_PORT).enabled);
     EXPECT_FALSE(h.dlg->workerRunning());

@@ -96,14 +96,14 @@ TEST_F(CliEndToEnd, PortsListsAPublishedModule) {
   ASSERT_EQ(Cli({"ports", "--json"}, &out), 0);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex("\\{\"port\":\"(COM[0-9]+)\",\"device\":\"" +
-                                                   port + "\"[^\n]*模拟模块 listed")))
+                                                   port + "\"[^\n]*Simulated module listed")))
       << out;
   const std::string com = m[1];
   // Its COM name reaches the module.
   ASSERT_EQ(Cli({"info", "--port", com, "--fast"}, &out), 0) << out;
   EXPECT_TRUE(Has(out, com + "  SIM-MODULE  SN0000000001  ok")) << out;
   ASSERT_EQ(Cli({"ports"}, &out), 0);
-  EXPECT_TRUE(std::regex_search(out, std::regex(com + " +" + port + " +模拟模块 listed"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(com + " +" + port + " +Simulated module listed"))) << out;
 }
 
 TEST_F(CliEndToEnd, InfoAndReadAsJson) {
@@ -218,7 +218,7 @@ TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
   ASSERT_TRUE(linktest::WaitFor([&] { return Has(ReadFile(trace), "  > "); }, kDeadlineMs));
   std::string out;
   EXPECT_EQ(Cli({"info", "--port", port, "--json"}, &out), 3);
-  EXPECT_TRUE(Has(out, "\"ok\":false,\"error\":\"busy\",\"detail\":\"设备正被其他程序占用：")) << out;
+  EXPECT_TRUE(Has(out, "\"ok\":false,\"error\":\"busy\",\"detail\":\"The device is in use by another program: ")) << out;
   EXPECT_EQ(first.Wait(), 0) << first.Out();
 }
 
@@ -232,8 +232,8 @@ TEST_F(CliEndToEnd, ExitStatuses) {
       {{"info", "--port", port, "--fast"}, 0, "ok version=1.00"},
       {{"read", "--port", port, "--baud", "4800"}, 1, "no reply"},
       {{"write", "--port", port, "--set", "channel=300"}, 2, "channel=300"},
-      {{"info", "--port", "COM250"}, 3, "设备不存在：COM250"},
-      {{"info", "--port", dir.path() + "no-such-device"}, 3, "设备不存在"},
+      {{"info", "--port", "COM250"}, 3, "No such device: COM250"},
+      {{"info", "--port", dir.path() + "no-such-device"}, 3, "No such device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1]);

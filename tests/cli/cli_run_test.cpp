@@ -98,8 +98,8 @@ TEST_F(CliRun, RefusalsSendNothing) {
       {{"info", "--port", "COM3", "--profile", "nowhere.ini"}, 2, "nowhere.ini"},
       {{"info", "--port", "COM3", "--type", "T1", "--profile", "T1.ini"}, 2, "not both"},
       {{"info", "--port", "ttyUSB0"}, 2, "give COMn"},
-      {{"info", "--port", "COM9"}, 3, "设备不存在：COM9"},
-      {{"info", "--port", "COM3", "--port", "/dev/no-such-tty"}, 3, "设备不存在：/dev/no-such-tty"},
+      {{"info", "--port", "COM9"}, 3, "No such device: COM9"},
+      {{"info", "--port", "COM3", "--port", "/dev/no-such-tty"}, 3, "No such device: /dev/no-such-tty"},
       {{"info", "--port", "COM3", "--trace", "/no/such/folder/trace"}, 2, "trace file"},
   };
   for (const Case& c : cases) {
@@ -211,7 +211,7 @@ TEST_F(CliRun, APortLostInTheMiddleIsClosed) {
 TEST_F(CliRun, APortThatDoesNotOpen) {
   serial.SetOpenResult(-1);
   EXPECT_EQ(Run({"read", "--port", "COM3"}), 3);
-  EXPECT_EQ(out.str(), "COM3  -  -  open failed (port 1 refused)\n");
+  EXPECT_EQ(out.str(), "COM3  -  -  open failed (Cannot open the device: port 1 (refused))\n");
 }
 
 TEST_F(CliRun, TheProfileDecidesWhetherToSearch) {

@@ -249,17 +249,34 @@ TEST(PosixSerialOpen, PermissionNamesTheOwningGroup) {
   if (!why.empty()) GTEST_SKIP() << why;
 }
 
+// Each cause has its sentence, in each language.
 TEST(OpenErrorText, EachCauseHasItsSentence) {
-  using serialerr::Describe;
-  EXPECT_EQ(Describe(OpenError::None, "/dev/ttyUSB0", "", ""), "");
-  EXPECT_EQ(Describe(OpenError::Missing, "/dev/ttyUSB0", "", ""), "设备不存在：/dev/ttyUSB0");
-  EXPECT_EQ(Describe(OpenError::Busy, "/dev/ttyACM0", "", ""), "设备正被其他程序占用：/dev/ttyACM0");
-  EXPECT_EQ(Describe(OpenError::Permission, "/dev/ttyS0", "dialout", ""),
-            "没有权限打开/dev/ttyS0：用户必须属于“dialout”组，加入后需重新登录。");
-  EXPECT_EQ(Describe(OpenError::Permission, "/dev/ttyS0", "", ""),
-            "没有权限打开/dev/ttyS0：请检查设备的访问权限。");
-  EXPECT_EQ(Describe(OpenError::Other, "/dev/ttyS0", "", "I/O error"),
-            "无法打开设备：/dev/ttyS0（I/O error）");
+  using Failure = SerialLibrary::OpenFailure;
+  struct Case {
+    Failure failure;
+    const char* zh;
+    const char* en;
+  } cases[] = {
+      {{OpenError::None, "/dev/ttyUSB0"}, "", ""},
+      {{OpenError::Missing, "/dev/ttyUSB0"}, "设备不存在：/dev/ttyUSB0",
+       "No such device: /dev/ttyUSB0"},
+      {{OpenError::Busy, "/dev/ttyACM0"}, "设备正被其他程序占用：/dev/ttyACM0",
+       "The device is in use by another program: /dev/ttyACM0"},
+      {{OpenError::Permission, "/dev/ttyS0", "dialout"},
+       "没有权限打开/dev/ttyS0：用户必须属于“dialout”组，加入后需重新登录。",
+       "No permission to open /dev/ttyS0: the user must belong to the group “dialout” and log in "
+       "again after joining it."},
+      {{OpenError::Permission, "/dev/ttyS0"}, "没有权限打开/dev/ttyS0：请检查设备的访问权限。",
+       "No permission to open /dev/ttyS0: check the device's access rights."},
+      {{OpenError::Other, "/dev/ttyS0", "", "I/O error"}, "无法打开设备：/dev/ttyS0（I/O error）",
+       "Cannot open the device: /dev/ttyS0 (I/O error)"},
+      {{OpenError::Other, "/dev/null", "", "", true}, "无法打开设备：/dev/null（不是串口设备）",
+       "Cannot open the device: /dev/null (not a serial device)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(serialerr::Describe(c.failure, text::Lang::Zh), c.zh);
+    EXPECT_EQ(serialerr::Describe(c.failure, text::Lang::En), c.en);
+  }
   EXPECT_EQ(serialerr::FromErrno(EACCES), OpenError::Permission);
   EXPECT_EQ(serialerr::FromErrno(EBUSY), OpenError::Busy);
   EXPECT_EQ(serialerr::FromErrno(ENOENT), OpenError::Missing);

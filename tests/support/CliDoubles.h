@@ -41,8 +41,7 @@ class Borrowed : public SerialLibrary {
   int WaitReadable(int port, int ms, const StopFn& stop) override {
     return s_.WaitReadable(port, ms, stop);
   }
-  OpenError LastOpenError(int port) const override { return s_.LastOpenError(port); }
-  std::string LastOpenErrorText(int port) const override { return s_.LastOpenErrorText(port); }
+  OpenFailure LastOpenFailure(int port) const override { return s_.LastOpenFailure(port); }
 
  private:
   ScriptedSerial& s_;

@@ -10,6 +10,7 @@
 
 #include "app/TesmarDlg.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedSerial.h"
@@ -49,8 +50,10 @@ class LinkHarness {
   std::unique_ptr<CTesmarDlg> dlg;
   bool fullWaits = true;  // false: the window's default, fast collection
 
-  // Writes the files for a profile, starts the dialog and selects COM3.
+  // Writes the files for a profile, starts the dialog and selects COM3. The window speaks
+  // Chinese, its original language.
   void Start(const std::string& profile) {
+    text::SetCurrent(text::Lang::Zh);
     Put("Type.ini", "Type=T1\r\nSelType=T1\r\n");
     Put("T1.ini", profile);
     Put("Tesmar.ini", "SerialPortNum=COM3\r\n");

@@ -192,7 +192,8 @@ int ScriptedSerial::WaitReadable(int port, int ms, const StopFn& stop) {
   return incoming_.empty() ? 0 : 1;
 }
 
-std::string ScriptedSerial::LastOpenErrorText(int port) const {
+SerialLibrary::OpenFailure ScriptedSerial::LastOpenFailure(int port) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return openResult_ == 0 ? std::string() : "port " + std::to_string(port) + " refused";
+  if (openResult_ == 0) return {};
+  return {OpenError::Other, "port " + std::to_string(port), "", "refused"};
 }

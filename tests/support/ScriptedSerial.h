@@ -68,7 +68,7 @@ class ScriptedSerial : public SerialLibrary {
   int Write(int port, const uint8_t* bytes, int count) override;
   int Read(int port, uint8_t* buffer, int max) override;
   int WaitReadable(int port, int ms, const StopFn& stop) override;
-  std::string LastOpenErrorText(int port) const override;
+  OpenFailure LastOpenFailure(int port) const override;
 
  private:
   // Holds the caller while a pause is set for op; returns with the lock held.

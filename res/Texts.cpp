@@ -1,0 +1,85 @@
+#include "res/Texts.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#include "res/TextTable.h"
+
+namespace text {
+
+// The user's interface language where the system has one besides the locale's variables
+// (TextsWin.cpp); an empty name elsewhere (TextsPosix.cpp).
+std::string SystemLanguageName();
+
+namespace {
+
+std::atomic<Lang> current{Lang::Zh};
+
+const std::unordered_map<std::string_view, int>& ByChinese() {
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int i = 0; i < kIdCount; ++i) m.emplace(kEntries[i].zh, i);
+    return m;
+  }();
+  return index;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+Lang Current() { return current.load(); }
+void SetCurrent(Lang lang) { current.store(lang); }
+
+const char* Get(Id id, Lang lang) {
+  const Entry& e = kEntries[static_cast<int>(id)];
+  return lang == Lang::Zh ? e.zh : e.en;
+}
+
+std::string Format(Id id, std::initializer_list<std::string_view> args, Lang lang) {
+  const std::string_view pattern = Get(id, lang);
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
+      if (n < args.size()) out.append(*(args.begin() + n));
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Translate(std::string_view zh, Lang lang) {
+  if (lang == Lang::Zh) return std::string(zh);
+  const auto it = ByChinese().find(zh);
+  return it == ByChinese().end() ? std::string(zh) : kEntries[it->second].en;
+}
+
+bool InCatalog(std::string_view zh) { return ByChinese().count(zh) != 0; }
+
+Lang FromLocaleName(std::string_view name, Lang fallback) {
+  if (name == "zh" || StartsWith(name, "zh_") || StartsWith(name, "zh-") ||
+      StartsWith(name, "zh.")) {
+    return Lang::Zh;
+  }
+  const std::string_view base = name.substr(0, name.find('.'));
+  if (base.empty() || base == "C" || base == "POSIX") return fallback;
+  return Lang::En;
+}
+
+Lang UsersLanguage(Lang fallback) {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return FromLocaleName(value, fallback);
+  }
+  return FromLocaleName(SystemLanguageName(), fallback);
+}
+
+}  // namespace text
