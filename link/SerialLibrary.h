@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 // The six synchronous operations through which all serial traffic goes. Every operation takes the
 // port number first. One open port may be used from two threads at once.
@@ -11,11 +12,15 @@ class SerialLibrary {
   enum class OpenError { None, Missing, Busy, Permission, Other };
   // What is known of a failed Open, for a sentence in either language (serialerr::Describe).
   struct OpenFailure {
-    OpenError error = OpenError::None;
+    OpenFailure(OpenError e = OpenError::None, std::string at = {}, std::string owner = {},
+                std::string why = {}, bool notSerial = false)
+        : error(e), where(std::move(at)), group(std::move(owner)), detail(std::move(why)),
+          notSerialDevice(notSerial) {}
+    OpenError error;
     std::string where;     // the device's path, or the port's name when no device stands behind it
     std::string group;     // Permission: the group that may open the device, if any
     std::string detail;    // the system's reason, as it gives it
-    bool notSerialDevice = false;  // Other: the name leads to something else than a serial port
+    bool notSerialDevice;  // Other: the name leads to something else than a serial port
   };
 
   virtual ~SerialLibrary() = default;

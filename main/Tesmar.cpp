@@ -18,6 +18,7 @@
 #include "link/SystemPorts.h"
 #include "main/Start.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 #include "ui/DialogBuilder.h"
 #include "ui/DialogStyle.h"
 #include "ui/MainWindow.h"
@@ -94,6 +95,11 @@ int main(int argc, char* argv[]) {
     std::printf("%s %s\n", GetAppName().c_str(), TESMAR_VERSION);
     return 0;
   }
+  // The window speaks Chinese, its original language, unless the user's locale or --lang names
+  // another.
+  text::SetCurrent(options.language.empty()
+                       ? text::UsersLanguage(text::Lang::Zh)
+                       : text::FromLocaleName(options.language, text::Lang::Zh));
   if (!start::HasDisplay()) {
     std::fputs(start::kNoDisplay, stderr);
     return 1;
@@ -110,9 +116,10 @@ int main(int argc, char* argv[]) {
   if (!userStyle) QApplication::setStyle(ui::ClassicDialogStyle());
   fonts.Wait();
   // Qt's own texts (an edit field's context menu, a message box's details button) in the
-  // window's language, when the system has Qt's translations.
+  // window's language, when the system has Qt's translations; English is Qt's own.
   QTranslator qtTexts;
-  if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+  if (text::Current() == text::Lang::Zh &&
+      qtTexts.load(QStringLiteral("qtbase_zh_CN"),
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&qtTexts);
   }

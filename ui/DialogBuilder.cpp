@@ -16,6 +16,7 @@
 
 #include "res/Icon.h"
 #include "ui/HyperLink.h"
+#include "res/Texts.h"
 
 namespace ui {
 namespace {
@@ -34,7 +35,7 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(r);
 }
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8) { return ResourceText(utf8); }
 
 QLabel* MakeLabel(QLabel* label, const char* text) {
   label->setTextFormat(Qt::PlainText);
@@ -163,6 +164,8 @@ QFont DialogFont() {
   font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
+
+QString ResourceText(const char* text) { return QString::fromStdString(text::Tr(text)); }
 
 QIcon AppIcon() {
   QIcon icon;

@@ -36,6 +36,9 @@ QFont DialogFont();
 // The application icon, resource 128, in its two sizes.
 QIcon AppIcon();
 
+// A text of the resources (a layout's or a menu's), in the language of the texts.
+QString ResourceText(const char* text);
+
 // Height of a closed drop-down list in dialog units. The layout gives a list's height with the
 // list opened; closed, it is one line high, as Windows draws it in this font.
 constexpr int kClosedDropDownDlu = 13;

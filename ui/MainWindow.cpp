@@ -78,10 +78,10 @@ void MainWindow::Run(int command) {
 void MainWindow::BuildMenuBar() {
   menuBar_ = new QMenuBar(this);
   for (const res::MenuDef& m : res::MainMenu()) {
-    QMenu* menu = menuBar_->addMenu(QString::fromUtf8(m.text));
+    QMenu* menu = menuBar_->addMenu(ResourceText(m.text));
     for (const res::MenuItemDef& item : m.items) {
       const int command = item.command;
-      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      QAction* action = menu->addAction(ResourceText(item.text));
       action->setData(command);
       connect(action, &QAction::triggered, this,
               [this, command] { QTimer::singleShot(0, this, [this, command] { Run(command); }); });

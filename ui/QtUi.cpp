@@ -1,4 +1,5 @@
 #include "ui/QtUi.h"
+#include "res/Texts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -251,7 +252,7 @@ void QtUi::MessageBoxWithDetails(const std::string& text, const std::string& cap
   const QString title = caption.empty() ? QCoreApplication::applicationName() : Q(caption);
   QMessageBox box(BoxIcon(icon), title, Q(text), QMessageBox::Ok, window_);
   box.setTextFormat(Qt::PlainText);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));  // as the program's own buttons
+  box.button(QMessageBox::Ok)->setText(Q(text::T(text::Id::ButtonOk)));  // as the dialogs' own
   if (!details.empty()) box.setDetailedText(Q(details));
   box.exec();
 }
