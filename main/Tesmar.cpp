@@ -6,15 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "config/ExeDir.h"
-#include "config/RunPlaces.h"
-#include "app/TesmarDlg.h"
-#include "link/Clock.h"
-#include "link/SystemPorts.h"
+#include "main/Program.h"
 #include "main/Start.h"
-#include "res/Resource.h"
 #include "ui/DialogBuilder.h"
 #include "ui/DialogStyle.h"
 #include "ui/MainWindow.h"
@@ -37,32 +32,6 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::_Exit(1);
   }
   if (previousHandler) previousHandler(type, context, message);
-}
-
-// Buttons and menu commands handled by the main dialog itself; the window runs the about box and
-// the module type dialog on its own.
-struct Route {
-  int command;
-  void (CTesmarDlg::*handler)();
-};
-constexpr Route kRoutes[] = {
-    {res::IDC_OPEN, &CTesmarDlg::OnOpenClose},
-    {res::IDC_REFRESH, &CTesmarDlg::OnRefreshPorts},
-    {res::IDC_READ_INFO, &CTesmarDlg::OnReadInfo},
-    {res::IDC_READ_SETTINGS, &CTesmarDlg::OnReadSettings},
-    {res::IDC_WRITE, &CTesmarDlg::OnWriteSettings},
-    {res::ID_SAVE, &CTesmarDlg::OnSave},
-    {res::ID_HELP_DOCUMENT, &CTesmarDlg::OnHelpDocument},
-};
-
-void RouteCommands(ui::MainWindow& window, CTesmarDlg& dlg) {
-  for (const Route& route : kRoutes) {
-    const auto handler = route.handler;
-    window.SetHandler(route.command, [&dlg, handler] { (dlg.*handler)(); });
-  }
-  window.SetTickHandler([&dlg](int timerId) { dlg.OnClockTick(timerId); });
-  // The port is closed and the worker stopped before the window goes.
-  window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
 }
 
 bool AskedForVersion(int argc, char* argv[]) {
@@ -119,29 +88,9 @@ int main(int argc, char* argv[]) {
   // it: one font to look up instead of two.
   QApplication::setFont(ui::DialogFont());
 
-  const RunPlaces places = SetUpRunPlaces();
-  const std::unique_ptr<PortEnumerator> ports = SystemPortList();
-  const std::unique_ptr<SerialLibrary> serial = SystemSerialLibrary(*ports);
-  SystemClock clock;
+  program::SystemServices system;
   ui::QtDesktop desktop;
   ui::MainWindow window;
-  window.SetFilesDir(places.filesDir);
-
-  DlgServices services;
-  services.ui = &window.ui();
-  services.dispatcher = &window.dispatcher();
-  services.serial = serial.get();
-  services.ports = ports.get();
-  services.clock = &clock;
-  services.desktop = &desktop;
-  services.exeDir = places.filesDir;
-  services.manualDir = places.manualDir;
-  auto dlg = std::make_unique<CTesmarDlg>(services);
-  RouteCommands(window, *dlg);
-
-  dlg->InitDialog();  // its message boxes come before the window
-  window.exec();
-  dlg->Shutdown();
-  dlg.reset();
+  program::RunMainDialog(window, window.ui(), desktop, system, [&window] { window.exec(); });
   return 0;
 }
