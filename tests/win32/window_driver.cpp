@@ -166,7 +166,8 @@ int wmain(int argc, wchar_t** argv) {
     return ini.find("SerialPortNum=COM7\r\n") != std::string::npos &&
            ini.find("ModuleChannelNumber=12\r\n") != std::string::npos;
   }, 10);
-  Report(saved, "the save writes Tesmar.ini", ReadFile(folder + L"Tesmar.ini").substr(0, 60));
+  const std::string ini = ReadFile(folder + L"Tesmar.ini");
+  Report(saved, "the save writes Tesmar.ini", ini.substr(0, ini.find('\r')));
 
   InDialog("模块类型设置", [] { Command(res::ID_MODULE_TYPE); },
            [](HWND d) {
@@ -184,7 +185,12 @@ int wmain(int argc, wchar_t** argv) {
            [] { PostMessageW(main_, WM_SYSCOMMAND, res::IDM_ABOUTBOX, 0); }, about, res::IDOK,
            "the system menu's about item opens the same box");
 
-  // Help: nothing opens a PDF in a fresh Wine prefix, and the window says so.
+  // Help: the shell opens the manual with the program that PDF documents have (the test's
+  // recorder); once the manual is gone, nothing can open it, and the window says so.
+  Command(res::ID_HELP_DOCUMENT);
+  const bool quiet = !WaitFor([] { return Dialog("Tesmar") != nullptr; }, 3);
+  Report(quiet, "the help command hands the manual to the shell");
+  DeleteFileW((folder + L"help.pdf").c_str());
   InDialog("Tesmar", [] { Command(res::ID_HELP_DOCUMENT); },
            [](HWND d) {
              const std::string text = BoxText(d);
@@ -192,7 +198,7 @@ int wmain(int argc, wchar_t** argv) {
                         ? std::string()
                         : "the box reads " + text;
            },
-           res::IDOK, "the help command says that nothing opens the manual");
+           res::IDOK, "without the manual, the help command says that nothing opens it");
 
   // Close the port, then the window.
   Click(Item(res::IDC_OPEN));

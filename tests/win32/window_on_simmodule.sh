@@ -15,8 +15,16 @@ chmod 700 "$work"
 com7_dir="$(dirname "$0")/../windows"
 . "$com7_dir/com7.sh"
 program=""
+# PDF documents open with a recorder of the documents that it is given, instead of the browser
+# that Wine would start (xdg-open).
+pdf_class='HKLM\Software\Classes\.pdf'
+recorder='HKLM\Software\Classes\TesmarTestDocument\shell\open\command'
+opened='C:\users\Public\tesmar-opened.txt'
+pdf_before=""
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  [ -n "$pdf_before" ] && "$wine" reg add "$pdf_class" /ve /d "$pdf_before" /f >/dev/null 2>&1
+  "$wine" reg delete 'HKLM\Software\Classes\TesmarTestDocument' /f >/dev/null 2>&1 || true
   com7_stop
   rm -rf "$work"
 }
@@ -27,6 +35,11 @@ mkdir "$work/Tesmar"
 cp "$tesmar" "$bin"/*.ini "$work/Tesmar/"
 [ -e "$bin/help.pdf" ] && cp "$bin/help.pdf" "$work/Tesmar/"
 com7_start "$sim" "$work/Tesmar/ORV-T433.ini"
+pdf_before="$("$wine" reg query "$pdf_class" /ve 2>/dev/null | awk '/REG_SZ/ {print $NF}' | tr -d '\r')"
+"$wine" reg add "$pdf_class" /ve /d TesmarTestDocument /f >/dev/null
+"$wine" reg add "$recorder" /ve /d "cmd /c echo %1>$opened" /f >/dev/null
+opened_file="$WINEPREFIX/drive_c/users/Public/tesmar-opened.txt"
+rm -f "$opened_file"
 
 "$wine" "$work/Tesmar/Tesmar.exe" >"$work/program.log" 2>&1 &
 program=$!
@@ -54,6 +67,13 @@ if grep -Eq '^<- AA 55 02( [0-9A-F]{2}){6} 0C [0-9A-F]{2}$' "$com7_log"; then
 else
   echo "FAILED: the module's log shows no write of channel 12"
   cat "$com7_log"
+  status=1
+fi
+# The help command's document, as the recorder got it.
+if grep -q 'help.pdf' "$opened_file" 2>/dev/null; then
+  printf 'ok: the shell opened %s\n' "$(tr -d '\r' <"$opened_file")"
+else
+  echo "FAILED: the shell was not asked to open help.pdf"
   status=1
 fi
 [ -s "$artifacts/window.bmp" ] && echo "screenshot: $artifacts/window.bmp"
