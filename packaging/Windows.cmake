@@ -66,7 +66,7 @@ set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # A 64-bit setup with Unicode texts: Debian's makensis makes 32-bit ones by default, and the
 # amd64-unicode stubs come with it.
-set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake)
 set(CPACK_TESMAR_PORTABLE_NAME "tesmar-${PROJECT_VERSION}-portable-win64")
