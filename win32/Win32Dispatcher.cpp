@@ -13,6 +13,7 @@ void Win32Dispatcher::Attach(HWND window) {
 void Win32Dispatcher::Detach() {
   std::lock_guard<std::mutex> lock(mutex_);
   window_ = nullptr;
+  asked_ = false;
   queue_.clear();
 }
 

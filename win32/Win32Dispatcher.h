@@ -5,6 +5,7 @@
 // when the window goes is dropped.
 #include "win32/Win32Api.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,7 +26,7 @@ class Win32Dispatcher : public UiDispatcher {
   void Detach();
 
   void Post(std::function<void()> work) override;
-  bool OnUiThread() const override { return GetCurrentThreadId() == uiThread_; }
+  bool OnUiThread() const override { return GetCurrentThreadId() == uiThread_.load(); }
 
   // Runs the queued work, in order, until the queue is empty. Work that opens a modal box
   // leaves the rest to the box's own message loop.
@@ -35,7 +36,7 @@ class Win32Dispatcher : public UiDispatcher {
   // Posts kRunMessage unless one is on its way; under the lock.
   void Ask();
 
-  DWORD uiThread_ = GetCurrentThreadId();
+  std::atomic<DWORD> uiThread_{GetCurrentThreadId()};
   std::mutex mutex_;
   HWND window_ = nullptr;
   bool asked_ = false;  // a kRunMessage is posted and not yet handled
