@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/HyperLinkRules.h"
+#include "win32/Controls.h"
 #include "win32/MessageBoxes.h"
 #include "win32/Texts.h"
 #include "win32/ToolTips.h"
@@ -12,12 +13,6 @@ namespace win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
-
-std::wstring WindowText(HWND w) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(w, &text[0], static_cast<int>(text.size()))));
-  return text;
-}
 
 }  // namespace
 
@@ -75,14 +70,7 @@ void LinkLabel::ApplyFont() {
 }
 
 void LinkLabel::FitToText() {
-  const std::wstring text = WindowText(label_);
-  HDC dc = GetDC(label_);
-  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(label_, dc);
-
+  const SIZE size = TextExtent(label_, font_);
   RECT r;
   GetWindowRect(label_, &r);
   MapWindowPoints(nullptr, GetParent(label_), reinterpret_cast<POINT*>(&r), 2);

@@ -5,45 +5,26 @@
 
 namespace win32 {
 
-AboutBox::AboutBox(const std::string& filesDir)
-    : Dialog(res::AboutDialog()), dlg_(ui(), filesDir) {}
-
-INT_PTR AboutBox::Run(HWND owner) {
+INT_PTR ModalDialog::Run(HWND owner) {
   owner_ = owner;
   return RunModal(owner);
 }
 
-void AboutBox::OnInit() {
+void ModalDialog::OnInit() {
   CentreOver(owner_);
-  dlg_.InitDialog();
+  InitLogic();
 }
 
-void AboutBox::OnCommand(int id, int) {
-  // "确定" and Enter send IDOK; Escape and the close box IDCANCEL.
-  if (id == res::IDOK || id == res::IDCANCEL) EndDialog(hwnd(), id);
+void ModalDialog::OnCommand(int id, int) {
+  // The OK button and Enter send IDOK; Cancel, Escape and the close box IDCANCEL.
+  if ((id == res::IDOK && Accept()) || id == res::IDCANCEL) EndDialog(hwnd(), id);
 }
+
+AboutBox::AboutBox(const std::string& filesDir)
+    : ModalDialog(res::AboutDialog()), dlg_(ui(), filesDir) {}
 
 ModuleTypeDialog::ModuleTypeDialog(const std::string& filesDir)
-    : Dialog(res::SettingDialog()), dlg_(ui(), filesDir) {}
-
-INT_PTR ModuleTypeDialog::Run(HWND owner) {
-  owner_ = owner;
-  return RunModal(owner);
-}
-
-void ModuleTypeDialog::OnInit() {
-  CentreOver(owner_);
-  dlg_.InitDialog();
-}
-
-void ModuleTypeDialog::OnCommand(int id, int) {
-  if (id == res::IDOK) {
-    // The dialog closes only once the list is stored.
-    if (dlg_.OnOK()) EndDialog(hwnd(), res::IDOK);
-  } else if (id == res::IDCANCEL) {
-    EndDialog(hwnd(), res::IDCANCEL);
-  }
-}
+    : ModalDialog(res::SettingDialog()), dlg_(ui(), filesDir) {}
 
 void RunAboutBox(HWND owner, const std::string& filesDir) { AboutBox(filesDir).Run(owner); }
 

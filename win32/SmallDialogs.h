@@ -9,36 +9,46 @@
 
 namespace win32 {
 
-class AboutBox : public Dialog {
+// A small dialog run modally with its logic behind it. OK (also Enter) ends it once the logic
+// accepts; Cancel, Escape and the close box end it at once.
+class ModalDialog : public Dialog {
+ public:
+  // Shows the dialog over owner until it ends; res::IDOK or res::IDCANCEL.
+  INT_PTR Run(HWND owner);
+
+ protected:
+  explicit ModalDialog(const res::DialogDef& def) : Dialog(def) {}
+  // The logic's start, once the controls exist.
+  virtual void InitLogic() = 0;
+  // The logic's OK step: true when the dialog may end.
+  virtual bool Accept() { return true; }
+
+ private:
+  void OnInit() override;
+  void OnCommand(int id, int code) override;
+
+  HWND owner_ = nullptr;
+};
+
+class AboutBox : public ModalDialog {
  public:
   // filesDir names the folder of "Company.ini"; empty means the executable's folder.
   explicit AboutBox(const std::string& filesDir = std::string());
-  // Shows the box until "确定", Enter, Escape or the close box ends it.
-  INT_PTR Run(HWND owner);
-
- protected:
-  void OnInit() override;
-  void OnCommand(int id, int code) override;
 
  private:
-  HWND owner_ = nullptr;
+  void InitLogic() override { dlg_.InitDialog(); }
   CAboutDlg dlg_;
 };
 
-class ModuleTypeDialog : public Dialog {
+class ModuleTypeDialog : public ModalDialog {
  public:
-  // filesDir names the folder of "Type.ini"; empty means the executable's folder.
+  // filesDir names the folder of "Type.ini"; empty means the executable's folder. OK stores the
+  // list; the other ways out leave the file alone.
   explicit ModuleTypeDialog(const std::string& filesDir = std::string());
-  // Shows the dialog until OK has stored the list (IDOK), or Cancel, Escape or the close box
-  // ends it without touching the file (IDCANCEL).
-  INT_PTR Run(HWND owner);
-
- protected:
-  void OnInit() override;
-  void OnCommand(int id, int code) override;
 
  private:
-  HWND owner_ = nullptr;
+  void InitLogic() override { dlg_.InitDialog(); }
+  bool Accept() override { return dlg_.OnOK(); }
   CTesmar_SETTING dlg_;
 };
 

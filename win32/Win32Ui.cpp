@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "win32/Controls.h"
 #include "win32/DialogTemplate.h"
 #include "win32/Icon.h"
 #include "win32/LinkLabel.h"
@@ -15,12 +16,6 @@ using res::Kind;
 
 // The background of a field whose value was refused.
 constexpr COLORREF kRefusedColor = RGB(255, 214, 214);
-
-std::wstring WindowText(HWND w) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(w, &text[0], static_cast<int>(text.size()))));
-  return text;
-}
 
 UINT BoxIcon(UiOps::Icon icon) {
   switch (icon) {
@@ -78,13 +73,7 @@ void Win32Ui::Attach(HWND dialog, const res::DialogDef& def) {
 void Win32Ui::WidenCaption(HWND caption) {
   // A substitute font's letters may run wider than the original's: a fixed caption that would
   // be cut grows to its text.
-  const std::wstring text = WindowText(caption);
-  HDC dc = GetDC(caption);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(caption, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(caption, dc);
+  const SIZE size = TextExtent(caption);
   RECT r;
   GetClientRect(caption, &r);
   if (size.cx > r.right)

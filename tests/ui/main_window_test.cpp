@@ -18,6 +18,7 @@
 #include "res/Resource.h"
 #include "ui/HyperLink.h"
 #include "ui/MainWindow.h"
+#include "tests/support/UiOpsCases.h"
 #include "tests/support/WindowCases.h"
 #include "tests/ui/QtTestHelpers.h"
 
@@ -216,45 +217,9 @@ void MainWindowTest::closingRunsTheCloseHandlerOnce() {
 
 void MainWindowTest::dropDownListsKeepWindowsSemantics() {
   ui::MainWindow w;
-  UiOps& ui = w.ui();
-  // No selection until one is made, also after the first entry.
-  ui.AddEntry(res::IDC_PORT, "COM3");
-  QCOMPARE(ui.SelectedIndex(res::IDC_PORT), -1);
-  QCOMPARE(ui.GetText(res::IDC_PORT), std::string());
-
-  // The sorted list puts entries in their place; the others keep the order added.
-  for (const char* e : {"8", "5", "7", "6"}) {
-    ui.AddEntry(res::IDC_DATABITS, e);
-    ui.AddEntry(res::IDC_STOPBITS, e);
-  }
-  const std::vector<std::string> sorted = {"5", "6", "7", "8"}, added = {"8", "5", "7", "6"};
-  std::vector<std::string> got, kept;
-  for (int i = 0; i < 4; ++i) {
-    got.push_back(ui.EntryText(res::IDC_DATABITS, i));
-    kept.push_back(ui.EntryText(res::IDC_STOPBITS, i));
-  }
-  QVERIFY(got == sorted);
-  QVERIFY(kept == added);
-
-  ui.SelectIndex(res::IDC_DATABITS, 3);
-  QCOMPARE(ui.SelectedText(res::IDC_DATABITS), std::string("8"));
-  ui.AddEntry(res::IDC_DATABITS, "4");  // the selected entry stays selected where it moves
-  QCOMPARE(ui.SelectedText(res::IDC_DATABITS), std::string("8"));
-  ui.SelectIndex(res::IDC_DATABITS, -1);
-  QCOMPARE(ui.SelectedIndex(res::IDC_DATABITS), -1);
-  ui.SelectIndex(res::IDC_DATABITS, 99);
-  QCOMPARE(ui.SelectedIndex(res::IDC_DATABITS), -1);
-  QCOMPARE(ui.EntryText(res::IDC_DATABITS, 99), std::string());
-
-  // Controls that are not lists, and numbers that name no control, take list calls harmlessly.
-  ui.AddEntry(res::IDC_FREQ, "x");
-  ui.SetText(4242, "x");
-  QCOMPARE(ui.EntryCount(res::IDC_FREQ), 0);
-  QCOMPARE(ui.GetText(4242), std::string());
-
-  ui.SetText(res::IDC_FREQ, "433.125");
-  QCOMPARE(ui.GetText(res::IDC_FREQ), std::string("433.125"));
-  ui.SetText(res::IDC_COMPANY, "<b>公司</b>");  // file text shows as it stands, never as markup
+  const std::vector<std::string> faults = uiopscases::DropDownFaults(w.ui());
+  QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
+  // File text shows as it stands, never as markup.
   QCOMPARE(qobject_cast<QLabel*>(w.control(res::IDC_COMPANY))->textFormat(), Qt::PlainText);
 }
 

@@ -27,7 +27,7 @@
 #include "res/Menu.h"
 #include "res/Resource.h"
 #include "tests/support/DialogFixture.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/support/UiOpsCases.h"
 #include "tests/support/WindowCases.h"
 #include "win32/DialogTemplate.h"
 #include "win32/Icon.h"
@@ -202,9 +202,8 @@ struct FakeDesktop : Desktop {
 
 // ---- The fixture: the main window over the real dialog, on a private folder ---------------
 
-class Face : public ::testing::Test {
+class Face : public ::testing::Test, public FilesFolder {
  protected:
-  TempDir dir;
   FakePorts ports;
   FakeDesktop desktop;
   std::unique_ptr<win32::MainWindow> window;
@@ -255,19 +254,9 @@ class Face : public ::testing::Test {
     PostMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
     Pump();
   }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.path() + name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::stringstream s;
-    s << std::ifstream(dir.path() + name, std::ios::binary).rdbuf();
-    return s.str();
-  }
+  // The starting files, with support information whose copyright the about box shows.
   void PutStartingFiles() {
-    Put("Type.ini", "Type=T1,T2\r\nSelType=T1\r\n");
-    Put("T1.ini", "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\n"
-                  "PowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n");
-    Put("Tesmar.ini", "SerialPortNum=0\r\n");
+    FilesFolder::PutStartingFiles();
     Put("Company.ini", "Company=X\r\nTelephone=+86\r\nWebSite=www.example.com\r\n"
                        "CopyRight=\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0\r\n");  // 版权所有
   }
@@ -448,10 +437,7 @@ TEST_F(Face, ASaveWritesWhatTheUserChoseAndTheNextStartShowsIt) {
 TEST_F(Face, AFailedSaveShowsTheFileAndTheReasonInItsBox) {
   PutStartingFiles();
   Start();
-  // A folder where the file should be: it can neither be replaced nor removed.
-  std::remove((dir.path() + "Tesmar.ini").c_str());
-  ASSERT_TRUE(testplatform::MakeFolder(dir.path() + "Tesmar.ini"));
-  Put("Tesmar.ini/keep", "x");
+  ASSERT_TRUE(Block("Tesmar.ini"));
   Command(res::ID_SAVE);
   ASSERT_EQ(modals->boxes.size(), 1u);
   EXPECT_EQ(modals->boxes[0].caption, GetAppName());
@@ -575,34 +561,8 @@ TEST_F(Face, WorkPostedFromAnotherThreadRunsInOrderOnTheWindowsThread) {
 // ---- The controls behind UiOps ------------------------------------------------------------------
 
 TEST_F(Face, DropDownListsKeepWindowsSemantics) {
-  UiOps& ui = window->ui();
-  ui.AddEntry(res::IDC_PORT, "COM3");  // no selection until one is made
-  EXPECT_EQ(ui.SelectedIndex(res::IDC_PORT), -1);
-  EXPECT_EQ(ui.GetText(res::IDC_PORT), "");
-  for (const char* e : {"8", "5", "7", "6"}) {
-    ui.AddEntry(res::IDC_DATABITS, e);
-    ui.AddEntry(res::IDC_STOPBITS, e);
-  }
-  EXPECT_EQ(Entries(Control(res::IDC_DATABITS)), (std::vector<std::string>{"5", "6", "7", "8"}));
-  EXPECT_EQ(Entries(Control(res::IDC_STOPBITS)), (std::vector<std::string>{"8", "5", "7", "6"}));
-  ui.SelectIndex(res::IDC_DATABITS, 3);
-  ui.AddEntry(res::IDC_DATABITS, "4");  // the selected entry stays selected where it moves
-  EXPECT_EQ(ui.SelectedText(res::IDC_DATABITS), "8");
-  ui.SelectIndex(res::IDC_DATABITS, 99);
-  EXPECT_EQ(ui.SelectedIndex(res::IDC_DATABITS), -1);
-  EXPECT_EQ(ui.EntryText(res::IDC_DATABITS, 99), "");
-  ui.SetText(res::IDC_PARITY, "x");  // a list shows only its entries
-  ui.AddEntry(res::IDC_PARITY, "Odd");
-  ui.SetText(res::IDC_PARITY, "odd");
-  EXPECT_EQ(ui.GetText(res::IDC_PARITY), "Odd");
-
-  // Controls that are not lists, and numbers that name no control, take list calls harmlessly.
-  ui.AddEntry(res::IDC_FREQ, "x");
-  ui.SetText(4242, "x");
-  EXPECT_EQ(ui.EntryCount(res::IDC_FREQ), 0);
-  EXPECT_EQ(ui.GetText(4242), "");
-  ui.SetText(res::IDC_COMPANY, "<b>公司</b>");  // file text shows as it stands
-  EXPECT_EQ(Shown(res::IDC_COMPANY), "<b>公司</b>");
+  const std::vector<std::string> faults = uiopscases::DropDownFaults(window->ui());
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST_F(Face, ToolTipsOfControlsAndOfTheEntriesOfTheOpenedList) {
