@@ -39,13 +39,7 @@ install(TARGETS Tesmar tesmar-cli RUNTIME DESTINATION . COMPONENT portable EXCLU
 install(FILES ${starting_files} ${manual} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
 # ---- Packages --------------------------------------------------------------------------------
-set(CPACK_PACKAGE_NAME tesmar)
-set(CPACK_PACKAGE_VENDOR "ORV Radio")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for serial radio transceiver modules")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.orv-radio.example.com/")
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
+include(${CMAKE_CURRENT_LIST_DIR}/Metadata.cmake)
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_LIST_DIR}/copyright)
 

@@ -1,9 +1,12 @@
 #pragma once
 // What every face's controls behind UiOps must do with drop-down lists, edit fields and numbers
 // that name no control, as one sequence of calls on a fresh main window. Both faces' tests run it.
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/UiDispatch.h"
 #include "app/UiOps.h"
 #include "res/Resource.h"
 
@@ -56,6 +59,34 @@ inline std::vector<std::string> DropDownFaults(UiOps& ui) {
   expect(ui.GetText(res::IDC_FREQ) == "433.125", "an edit field keeps its text");
   ui.SetText(res::IDC_COMPANY, "<b>公司</b>");
   expect(ui.GetText(res::IDC_COMPANY) == "<b>公司</b>", "a label shows a text as it stands");
+  return faults;
+}
+
+// Posts 200 pieces of work from another thread, then lets the window's loop run (runUntil: until
+// the condition holds, false after a few seconds); returns what went wrong, one line a fault.
+inline std::vector<std::string> PostedWorkFaults(
+    UiDispatcher& d, const std::function<bool(const std::function<bool()>&)>& runUntil) {
+  std::vector<std::string> faults;
+  if (!d.OnUiThread()) faults.push_back("the test's thread is not the window's");
+  std::vector<int> ran;
+  bool offThread = false, allOnUi = true;
+  std::thread worker([&] {
+    offThread = !d.OnUiThread();
+    for (int i = 0; i < 200; ++i)
+      d.Post([&, i] {
+        allOnUi = allOnUi && d.OnUiThread();
+        ran.push_back(i);
+      });
+  });
+  worker.join();
+  if (!offThread) faults.push_back("another thread counts as the window's");
+  if (!runUntil([&ran] { return ran.size() == 200; })) faults.push_back("not all work ran");
+  for (size_t i = 0; i < ran.size(); ++i)
+    if (ran[i] != static_cast<int>(i)) {
+      faults.push_back("the work ran out of order");
+      break;
+    }
+  if (!allOnUi) faults.push_back("work ran off the window's thread");
   return faults;
 }
 

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <thread>
 #include <vector>
 
 #include "res/Resource.h"
@@ -244,24 +243,9 @@ void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
 
 void MainWindowTest::workPostedFromAnotherThreadRunsInOrderOnTheUiThread() {
   ui::MainWindow w;
-  UiDispatcher& d = w.dispatcher();
-  QVERIFY(d.OnUiThread());
-  std::vector<int> ran;
-  bool offThread = false;
-  bool allOnUi = true;
-  std::thread worker([&] {
-    offThread = !d.OnUiThread();
-    for (int i = 0; i < 200; ++i)
-      d.Post([&, i] {
-        allOnUi = allOnUi && d.OnUiThread();
-        ran.push_back(i);
-      });
-  });
-  worker.join();
-  QVERIFY(offThread);
-  QTRY_COMPARE(ran.size(), size_t(200));
-  for (int i = 0; i < 200; ++i) QCOMPARE(ran[i], i);
-  QVERIFY(allOnUi);
+  const std::vector<std::string> faults = uiopscases::PostedWorkFaults(
+      w.dispatcher(), [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); });
+  QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
 }
 
 void MainWindowTest::refusedFieldsStayMarkedUntilTheirTextChanges() {

@@ -15,7 +15,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/HyperLinkRules.h"
@@ -539,23 +538,9 @@ TEST_F(Face, ClosingRunsTheCloseHandlerOnceAndTakesTheWindowAway) {
 }
 
 TEST_F(Face, WorkPostedFromAnotherThreadRunsInOrderOnTheWindowsThread) {
-  UiDispatcher& d = window->dispatcher();
-  ASSERT_TRUE(d.OnUiThread());
-  std::vector<int> ran;
-  bool allOnUi = true, offThread = false;
-  std::thread worker([&] {
-    offThread = !d.OnUiThread();
-    for (int i = 0; i < 200; ++i)
-      d.Post([&, i] {
-        allOnUi = allOnUi && d.OnUiThread();
-        ran.push_back(i);
-      });
-  });
-  worker.join();
-  EXPECT_TRUE(offThread);
-  EXPECT_TRUE(Pump([&] { return ran.size() == 200; }));
-  for (int i = 0; i < static_cast<int>(ran.size()); ++i) ASSERT_EQ(ran[i], i);
-  EXPECT_TRUE(allOnUi);
+  const std::vector<std::string> faults = uiopscases::PostedWorkFaults(
+      window->dispatcher(), [this](const std::function<bool()>& done) { return Pump(done); });
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 // ---- The controls behind UiOps ------------------------------------------------------------------
