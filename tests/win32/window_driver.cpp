@@ -3,8 +3,10 @@
 // saves, opens the module type dialog, the about box (from the menu and from the system menu)
 // and the help, keeps a screenshot of the window, closes the port and the window.
 //   window_driver FOLDER SCREENSHOT.bmp
-// FOLDER is the program's portable folder (its Tesmar.ini is checked after the save). Prints one
-// line a step; the exit status is 0 when every step did what it should.
+// FOLDER is the program's portable folder (its Tesmar.ini is checked after the save).
+//   window_driver --box TITLE TEXT
+// waits for a message box of that title and text (`Tesmar.exe --version`'s) and closes it.
+// Prints one line a step; the exit status is 0 when every step did what it should.
 #include "win32/Win32Api.h"
 
 #include <cstdio>
@@ -120,6 +122,13 @@ void InDialog(const std::string& title, const std::function<void()>& open,
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wstring(argv[1]) == L"--box") {
+    const std::string title = FromControl(argv[2]), text = FromControl(argv[3]);
+    InDialog(title, [] {},
+             [&text](HWND d) { return BoxText(d) == text ? std::string() : "the box reads " + BoxText(d); },
+             res::IDOK, "a box \"" + title + "\" says " + text);
+    return failures == 0 ? 0 : 1;
+  }
   if (argc != 3) {
     std::fprintf(stderr, "usage: window_driver FOLDER SCREENSHOT.bmp\n");
     return 2;

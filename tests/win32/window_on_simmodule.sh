@@ -1,15 +1,16 @@
 #!/bin/sh
-# window_on_simmodule.sh SIMMODULE WINE TESMAR DRIVER ARTIFACTS: Tesmar.exe under Wine, in the
-# tests' virtual display, against a simulated module on Wine's COM7 (../windows/com7.sh), driven
+# window_on_simmodule.sh SIMMODULE WINE TESMAR DRIVER ARTIFACTS VERSION: Tesmar.exe under Wine,
+# in the tests' virtual display, against a simulated module on Wine's COM7 (../windows/com7.sh), driven
 # by window_driver.exe as a user would drive it. The program runs from a portable copy of its
 # folder. The module's log must show the frames of the write; the screenshot of the window is kept
-# in ARTIFACTS.
+# in ARTIFACTS. `Tesmar.exe --version` must show VERSION in a message box.
 set -eu
 sim="$1"
 wine="$2"
 tesmar="$3"
 driver="$4"
 artifacts="$5"
+version_text="Tesmar $6"
 work="$(mktemp -d)"
 chmod 700 "$work"
 com7_dir="$(dirname "$0")/../windows"
@@ -58,6 +59,12 @@ if kill -0 "$program" 2>/dev/null; then
 else
   program=""
 fi
+
+# The one option: the version, in a message box.
+"$wine" "$work/Tesmar/Tesmar.exe" --version >/dev/null 2>&1 &
+version=$!
+"$wine" "$driver" --box Tesmar "$version_text" || status=1
+wait "$version" || status=1
 
 # The frames on the line: the write request (header AA 55, write code 02, eight setting bytes
 # with channel 12 in the seventh) and the module's answer.
