@@ -13,6 +13,9 @@ namespace win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
+// Sent to the controls once Windows has scaled their dialog for another monitor's DPI (Windows 10
+// 1703 and later; the headers name it only for those).
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
 
 }  // namespace
 
@@ -141,6 +144,11 @@ LRESULT CALLBACK LinkLabel::Proc(HWND w, UINT message, WPARAM wp, LPARAM lp, UIN
         link->hover_ = false;
         link->Redraw();
       }
+      break;
+    case kDpiChangedAfterParent:
+      // The dialog's font was made anew for the new size: the label's own follows it.
+      link->ApplyFont();
+      link->FitToText();
       break;
     case WM_LBUTTONUP: {
       RECT client;
