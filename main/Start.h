@@ -1,5 +1,6 @@
 #pragma once
-// What starting the window needs of the system: a display, and the font configuration.
+// What starting the Qt window needs of Linux: a display, and the font configuration. (The
+// Windows face needs neither.)
 #include <thread>
 
 namespace start {
@@ -7,13 +8,13 @@ namespace start {
 // The message for a machine without a display, in both languages.
 extern const char kNoDisplay[];
 
-// True when there is a desktop to show the window on: on Linux an X or Wayland session, or a Qt
-// platform chosen explicitly; always on Windows.
+// True when there is a desktop to show the window on: an X or Wayland session, or a Qt platform
+// chosen explicitly.
 bool HasDisplay();
 
-// Reads the system's font configuration, the longest single step of a start, on a second core
-// while the application object connects to the display (fontconfig on Linux; Windows has
-// nothing of the kind to read). Wait() returns once it is done.
+// Reads the system's font configuration (fontconfig), the longest single step of a start, on a
+// second core while the application object connects to the display. Wait() returns once it is
+// done.
 class FontWarmUp {
  public:
   FontWarmUp();

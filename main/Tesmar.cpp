@@ -6,19 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/TesmarDlg.h"
 #include "config/ExeDir.h"
-#include "config/RunPlaces.h"
-#include "link/Clock.h"
-#include "link/SystemPorts.h"
+#include "main/Program.h"
 #include "main/Start.h"
-#include "res/Resource.h"
-#include "res/Texts.h"
 #include "ui/DialogBuilder.h"
 #include "ui/DialogStyle.h"
 #include "ui/MainWindow.h"
@@ -43,32 +36,6 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   if (previousHandler) previousHandler(type, context, message);
 }
 
-// Buttons and menu commands handled by the main dialog itself; the window runs the about box and
-// the module type dialog on its own.
-struct Route {
-  int command;
-  void (CTesmarDlg::*handler)();
-};
-constexpr Route kRoutes[] = {
-    {res::IDC_OPEN, &CTesmarDlg::OnOpenClose},
-    {res::IDC_REFRESH, &CTesmarDlg::OnRefreshPorts},
-    {res::IDC_READ_INFO, &CTesmarDlg::OnReadInfo},
-    {res::IDC_READ_SETTINGS, &CTesmarDlg::OnReadSettings},
-    {res::IDC_WRITE, &CTesmarDlg::OnWriteSettings},
-    {res::ID_SAVE, &CTesmarDlg::OnSave},
-    {res::ID_HELP_DOCUMENT, &CTesmarDlg::OnHelpDocument},
-};
-
-void RouteCommands(ui::MainWindow& window, CTesmarDlg& dlg) {
-  for (const Route& route : kRoutes) {
-    const auto handler = route.handler;
-    window.SetHandler(route.command, [&dlg, handler] { (dlg.*handler)(); });
-  }
-  window.SetTickHandler([&dlg](int timerId) { dlg.OnClockTick(timerId); });
-  // The port is closed and the worker stopped before the window goes.
-  window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
-}
-
 // A style that the user chose (QT_STYLE_OVERRIDE, -style) stands over the program's own.
 bool StyleChosenByUser(int argc, char* argv[]) {
   if (IsSet("QT_STYLE_OVERRIDE")) return true;
@@ -86,7 +53,7 @@ bool StyleChosenByUser(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   // The program's options; the toolkit takes the others, and ignores what it does not know.
   const WindowCommandLine options =
-      ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+      program::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (options.help) {
     std::fputs(WindowUsage(GetAppName()).c_str(), stdout);
     return 0;
@@ -95,11 +62,6 @@ int main(int argc, char* argv[]) {
     std::printf("%s %s\n", GetAppName().c_str(), TESMAR_VERSION);
     return 0;
   }
-  // The window speaks Chinese, its original language, unless the user's locale or --lang names
-  // another.
-  text::SetCurrent(options.language.empty()
-                       ? text::UsersLanguage(text::Lang::Zh)
-                       : text::FromLocaleName(options.language, text::Lang::Zh));
   if (!start::HasDisplay()) {
     std::fputs(start::kNoDisplay, stderr);
     return 1;
@@ -129,30 +91,10 @@ int main(int argc, char* argv[]) {
   // it: one font to look up instead of two.
   QApplication::setFont(ui::DialogFont());
 
-  const RunPlaces places = SetUpRunPlaces();
-  const std::unique_ptr<PortEnumerator> ports = SystemPortList();
-  const std::unique_ptr<SerialLibrary> serial = SystemSerialLibrary(*ports);
-  SystemClock clock;
+  program::SystemServices system;
   ui::QtDesktop desktop;
   ui::MainWindow window;
-  window.SetFilesDir(places.filesDir);
-
-  DlgServices services;
-  services.ui = &window.ui();
-  services.dispatcher = &window.dispatcher();
-  services.serial = serial.get();
-  services.ports = ports.get();
-  services.clock = &clock;
-  services.desktop = &desktop;
-  services.exeDir = places.filesDir;
-  services.manualDir = places.manualDir;
-  services.fullWaits = options.fullWaits;
-  auto dlg = std::make_unique<CTesmarDlg>(services);
-  RouteCommands(window, *dlg);
-
-  dlg->InitDialog();  // its message boxes come before the window
-  window.exec();
-  dlg->Shutdown();
-  dlg.reset();
+  program::RunMainDialog(window, window.ui(), desktop, system, options,
+                         [&window] { window.exec(); });
   return 0;
 }

@@ -13,4 +13,9 @@ const std::vector<MenuDef>& MainMenu() {
   return menu;
 }
 
+const MenuItemDef& SystemMenuAbout() {
+  static const MenuItemDef item{"关于 Tesmar(&A)...", IDM_ABOUTBOX};
+  return item;
+}
+
 }  // namespace res

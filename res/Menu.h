@@ -17,4 +17,8 @@ struct MenuDef {
 // Menu resource 129: the main window's menu bar, menus from left to right.
 const std::vector<MenuDef>& MainMenu();
 
+// The item that the main window appends to its system menu, after a separator (string 101 and
+// command 16): it opens the about box, as 帮助 > 关于... does.
+const MenuItemDef& SystemMenuAbout();
+
 }  // namespace res

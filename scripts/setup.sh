@@ -14,9 +14,9 @@ packages=(
   file librsvg2-bin desktop-file-utils appstream lintian xdotool x11-utils
   # the start-up benchmark's X client (tools/startwatch)
   libxcb1-dev libxcb-damage0-dev
-  # the Windows build of the toolkit-free parts and its tests under Wine (GoogleTest's sources
-  # come with googletest above)
-  g++-mingw-w64-x86-64-posix wine wine64
+  # the Windows build and its tests under Wine (GoogleTest's sources come with googletest above,
+  # the virtual display with xvfb); makensis for the Windows setup program
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
 missing=()

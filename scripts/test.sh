@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the plain build, then the Windows build of the parts
-# without widgets (MinGW-w64) with its tests under Wine, then the address and undefined
-# behaviour sanitizers, then the thread sanitizer over the parts without widgets, then the fuzz
-# targets for 20 s each (scripts/fuzz.sh). After the plain build, the install check
-# (scripts/check_install.sh) packages that build and tries the packages as a user would.
+# Builds everything and runs every test: the plain build, then the Windows build (MinGW-w64: the
+# parts without widgets, the Windows face and the setup program) with its tests under Wine, then
+# the address and undefined behaviour sanitizers, then the thread sanitizer over the parts
+# without widgets, then the fuzz targets for 20 s each (scripts/fuzz.sh). After the plain build,
+# the install check (scripts/check_install.sh) packages that build and tries the packages as a
+# user would.
 # Everything it needs is installed first.
 #   scripts/test.sh               all of it
 #   scripts/test.sh --quick       the plain build only
@@ -28,12 +29,13 @@ run_build() {  # name, sanitizers, further CMake options
 }
 
 # The Windows build: cross-built with MinGW-w64, its tests run under Wine in a private prefix
-# (build-windows/wineprefix) that the first test makes and whose server it starts. The tests on
-# a serial line use the plain build's simulated module and pseudo-terminal peer.
+# (build-windows/wineprefix) and a virtual display that the first test makes and starts. The tests
+# on a serial line use the plain build's simulated module and pseudo-terminal peer; the packages
+# take its manual. The end-to-end test keeps a screenshot in build-windows/test-artifacts/.
 run_windows() {
   local dir="$top/build-windows"
   echo "== windows build"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_GUI=OFF \
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
         -DTESMAR_LINUX_BIN_DIR="$top/build-tests/bin" >/dev/null
   cmake --build "$dir" -j"$jobs"

@@ -12,7 +12,7 @@
 #include "app/TesmarDlg.h"
 #include "res/Resource.h"
 #include "tests/support/FakeUi.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/FilesFolder.h"
 
 // A port list that offers the names the test gives.
 struct FakePorts : PortEnumerator {
@@ -27,9 +27,8 @@ struct FakePorts : PortEnumerator {
   std::string Describe(const std::string& name) const override { return "/dev/" + name; }
 };
 
-class DialogFixture : public ::testing::Test {
+class DialogFixture : public ::testing::Test, public FilesFolder {
  public:
-  TempDir dir;
   FakeUi ui;
   FakeDispatcher dispatcher;
   FakePorts ports;
@@ -37,21 +36,6 @@ class DialogFixture : public ::testing::Test {
 
   DialogFixture() { ui.SetSorted(res::IDC_DATABITS); }
 
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.path() + name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::stringstream s;
-    s << std::ifstream(dir.path() + name, std::ios::binary).rdbuf();
-    return s.str();
-  }
-  void PutStartingFiles() {
-    Put("Type.ini", "Type=T1,T2\r\nSelType=T1\r\n");
-    Put("T1.ini", "Search=0\r\nHead=170 85\r\nType=1\r\nWrite=2\r\nRead=3\r\nFreqStart=433\r\n"
-                  "PowerStart=-1\r\nPowerStep=3\r\nPowerEnd=20\r\n");
-    Put("Tesmar.ini", "SerialPortNum=0\r\n");
-    Put("Company.ini", "");
-  }
   // Builds the dialog on the controls as they stand and runs its start-up.
   void Start() {
     DlgServices s;

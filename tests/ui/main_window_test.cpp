@@ -18,6 +18,8 @@
 #include "res/Resource.h"
 #include "ui/HyperLink.h"
 #include "ui/MainWindow.h"
+#include "tests/support/UiOpsCases.h"
+#include "tests/support/WindowCases.h"
 #include "tests/ui/QtTestHelpers.h"
 
 using res::Kind;
@@ -233,23 +235,22 @@ void MainWindowTest::windowIsFixedWithCaptionAndFrame() {
 void MainWindowTest::menuBarItemsRunTheirCommandsAfterTheMenuCloses() {
   ui::MainWindow w;
   std::vector<int> ran;
-  const int commands[] = {res::ID_MODULE_TYPE, res::ID_SAVE, res::ID_HELP_DOCUMENT, res::ID_ABOUT};
-  for (int c : commands) w.SetHandler(c, [&ran, c] { ran.push_back(c); });
+  for (const auto& item : windowcases::kMenuItems)
+    w.SetHandler(item.command, [&ran, c = item.command] { ran.push_back(c); });
 
   const QList<QAction*> menus = w.menuBar()->actions();
-  QCOMPARE(menus.size(), 2);
-  QCOMPARE(menus[0]->text(), QStringLiteral("文件 (&F)"));
-  QCOMPARE(menus[1]->text(), QStringLiteral("帮助 (&H)"));
-  const QStringList items = {"设置 (&E)", "保存 (&S)", "帮助文档 (&D)", "关于... (&A)"};
+  QCOMPARE(menus.size(), qsizetype(std::size(windowcases::kMenus)));
+  for (int i = 0; i < menus.size(); ++i)
+    QCOMPARE(menus[i]->text(), QString::fromUtf8(windowcases::kMenus[i]));
   QList<QAction*> actions = menus[0]->menu()->actions() + menus[1]->menu()->actions();
-  QCOMPARE(actions.size(), items.size());
+  QCOMPARE(actions.size(), qsizetype(std::size(windowcases::kMenuItems)));
   for (int i = 0; i < actions.size(); ++i) {
-    QCOMPARE(actions[i]->text(), items[i]);
+    QCOMPARE(actions[i]->text(), QString::fromUtf8(windowcases::kMenuItems[i].text));
     QVERIFY(actions[i]->isEnabled());
     actions[i]->trigger();
     QVERIFY(ran.size() == size_t(i));  // not yet: on the next turn of the event loop
     QTRY_COMPARE(ran.size(), size_t(i + 1));
-    QCOMPARE(ran.back(), commands[i]);
+    QCOMPARE(ran.back(), windowcases::kMenuItems[i].command);
   }
 }
 
@@ -310,45 +311,9 @@ void MainWindowTest::closingRunsTheCloseHandlerOnce() {
 
 void MainWindowTest::dropDownListsKeepWindowsSemantics() {
   ui::MainWindow w;
-  UiOps& ui = w.ui();
-  // No selection until one is made, also after the first entry.
-  ui.AddEntry(res::IDC_PORT, "COM3");
-  QCOMPARE(ui.SelectedIndex(res::IDC_PORT), -1);
-  QCOMPARE(ui.GetText(res::IDC_PORT), std::string());
-
-  // The sorted list puts entries in their place; the others keep the order added.
-  for (const char* e : {"8", "5", "7", "6"}) {
-    ui.AddEntry(res::IDC_DATABITS, e);
-    ui.AddEntry(res::IDC_STOPBITS, e);
-  }
-  const std::vector<std::string> sorted = {"5", "6", "7", "8"}, added = {"8", "5", "7", "6"};
-  std::vector<std::string> got, kept;
-  for (int i = 0; i < 4; ++i) {
-    got.push_back(ui.EntryText(res::IDC_DATABITS, i));
-    kept.push_back(ui.EntryText(res::IDC_STOPBITS, i));
-  }
-  QVERIFY(got == sorted);
-  QVERIFY(kept == added);
-
-  ui.SelectIndex(res::IDC_DATABITS, 3);
-  QCOMPARE(ui.SelectedText(res::IDC_DATABITS), std::string("8"));
-  ui.AddEntry(res::IDC_DATABITS, "4");  // the selected entry stays selected where it moves
-  QCOMPARE(ui.SelectedText(res::IDC_DATABITS), std::string("8"));
-  ui.SelectIndex(res::IDC_DATABITS, -1);
-  QCOMPARE(ui.SelectedIndex(res::IDC_DATABITS), -1);
-  ui.SelectIndex(res::IDC_DATABITS, 99);
-  QCOMPARE(ui.SelectedIndex(res::IDC_DATABITS), -1);
-  QCOMPARE(ui.EntryText(res::IDC_DATABITS, 99), std::string());
-
-  // Controls that are not lists, and numbers that name no control, take list calls harmlessly.
-  ui.AddEntry(res::IDC_FREQ, "x");
-  ui.SetText(4242, "x");
-  QCOMPARE(ui.EntryCount(res::IDC_FREQ), 0);
-  QCOMPARE(ui.GetText(4242), std::string());
-
-  ui.SetText(res::IDC_FREQ, "433.125");
-  QCOMPARE(ui.GetText(res::IDC_FREQ), std::string("433.125"));
-  ui.SetText(res::IDC_COMPANY, "<b>公司</b>");  // file text shows as it stands, never as markup
+  const std::vector<std::string> faults = uiopscases::DropDownFaults(w.ui());
+  QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
+  // File text shows as it stands, never as markup.
   QCOMPARE(qobject_cast<QLabel*>(w.control(res::IDC_COMPANY))->textFormat(), Qt::PlainText);
 }
 
@@ -373,24 +338,9 @@ void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
 
 void MainWindowTest::workPostedFromAnotherThreadRunsInOrderOnTheUiThread() {
   ui::MainWindow w;
-  UiDispatcher& d = w.dispatcher();
-  QVERIFY(d.OnUiThread());
-  std::vector<int> ran;
-  bool offThread = false;
-  bool allOnUi = true;
-  std::thread worker([&] {
-    offThread = !d.OnUiThread();
-    for (int i = 0; i < 200; ++i)
-      d.Post([&, i] {
-        allOnUi = allOnUi && d.OnUiThread();
-        ran.push_back(i);
-      });
-  });
-  worker.join();
-  QVERIFY(offThread);
-  QTRY_COMPARE(ran.size(), size_t(200));
-  for (int i = 0; i < 200; ++i) QCOMPARE(ran[i], i);
-  QVERIFY(allOnUi);
+  const std::vector<std::string> faults = uiopscases::PostedWorkFaults(
+      w.dispatcher(), [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); });
+  QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
 }
 
 void MainWindowTest::refusedFieldsStayMarkedUntilTheirTextChanges() {

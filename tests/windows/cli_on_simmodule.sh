@@ -1,43 +1,16 @@
 #!/bin/sh
-# cli_on_simmodule.sh SIMMODULE WINE CLI: tesmar-cli.exe under Wine against a simulated module
-# (the Linux build's tesmar-simmodule) on Wine's COM7. The port is made the way the system lists
-# its ports: a value under HKLM\Software\Wine\Ports, which Wine reads when its server starts and
-# puts under HARDWARE\DEVICEMAP\SERIALCOMM. So the server is restarted, and this test runs alone.
-# The tool reads the starting text files beside it (a portable folder).
+# cli_on_simmodule.sh SIMMODULE WINE CLI: tesmar-cli.exe under Wine against a simulated module on
+# Wine's COM7 (com7.sh). The tool reads the starting text files beside it (a portable folder).
 set -eu
 sim="$1"
 wine="$2"
 cli="$3"
 work="$(mktemp -d)"
 chmod 700 "$work"
-ports='HKLM\Software\Wine\Ports'
-
-# The new server and its services start with their streams closed (see wine_start.sh).
-restart_server() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  sh "$(dirname "$0")/wine_start.sh" "$(command -v wineserver)"
-}
-
-cleanup() {
-  [ -n "${simpid:-}" ] && kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
-  "$wine" reg delete "$ports" /v COM7 /f >/dev/null 2>&1 || true
-  restart_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$sim" --links-dir "$work/links" --name bench "$(dirname "$cli")/ORV-T433.ini" 2>"$work/sim.log" &
-simpid=$!
-for _ in $(seq 100); do
-  [ -L "$work/links/bench" ] && break
-  sleep 0.1
-done
-pty="$(readlink "$work/links/bench")"
-[ -n "$pty" ] || { echo "the simulated module did not start"; cat "$work/sim.log"; exit 1; }
-
-"$wine" reg add "$ports" /v COM7 /t REG_SZ /d "$pty" /f >/dev/null
-restart_server
+com7_dir="$(dirname "$0")"
+. "$com7_dir/com7.sh"
+trap 'com7_stop; rm -rf "$work"' EXIT
+com7_start "$sim" "$(dirname "$cli")/ORV-T433.ini"
 
 failed=0
 # expect TEXT COMMAND...: the command succeeds and its output holds TEXT.

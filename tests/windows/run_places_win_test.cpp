@@ -1,5 +1,6 @@
 // Where the program keeps its files on Windows: a folder it may write, the user's application
-// data folder when installed, and the installed layout seen from bin\.
+// data folder when installed, and the installed layout seen from the install folder, where the
+// programs lie.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(RunPlacesWin, WritableFoldersAreFoundByTryingAndLeaveNothingBehind) {
 TEST(RunPlacesWin, InstalledFilesLiveInTheRoamingApplicationData) {
   const auto readOnly = [](const std::string&) { return false; };
   const RunPlaces places = ChooseRunPlaces(
-      {"C:\\Program Files\\Tesmar\\bin\\", "D:\\Roaming", "C:\\Users\\li", readOnly});
+      {"C:\\Program Files\\Tesmar\\", "D:\\Roaming", "C:\\Users\\li", readOnly});
   EXPECT_FALSE(places.portable);
   EXPECT_EQ(places.filesDir, "D:\\Roaming\\tesmar\\");
   EXPECT_EQ(places.defaultsDir, "C:\\Program Files\\Tesmar\\share\\tesmar\\");

@@ -39,13 +39,18 @@ else
   wineboot </dev/null >/dev/null 2>&1
 fi
 
-# The dialogs' font, "宋体" (SimSun), is not on this machine: an installed Chinese font takes its
-# place, or the windows' Chinese draws as boxes. regedit reads the names as UTF-16.
-if [ ! -e "$WINEPREFIX/.dialog-font" ]; then
-  reg="$WINEPREFIX/dialog-font.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"宋体"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n' |
+# The tests' settings of the prefix. The dialogs' font, "宋体" (SimSun), is not on this machine:
+# an installed Chinese font takes its place, or the windows' Chinese draws as boxes. The windows
+# are not left to a window manager, since the virtual display has none: Wine would wait for one
+# each time a window goes. regedit reads the file as UTF-16.
+if [ ! -e "$WINEPREFIX/.tesmar-settings" ]; then
+  reg="$WINEPREFIX/tesmar-settings.reg"
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"宋体"="WenQuanYi Micro Hei"' '"SimSun"="WenQuanYi Micro Hei"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' |
     iconv -f UTF-8 -t UTF-16 >"$reg"
   wine regedit /S "$reg" </dev/null >/dev/null 2>&1
   rm -f "$reg"
-  touch "$WINEPREFIX/.dialog-font"
+  touch "$WINEPREFIX/.tesmar-settings"
 fi

@@ -1,0 +1,697 @@
+// The Windows face under Wine, in a virtual display: the real main window, about box and module
+// type dialog built from the layout tables over the real dialog logic, driven with window
+// messages (clicks, selections, typed text, keys) and read back with the controls' own messages.
+// Modal boxes and dialogs are answered from a thread timer, which their own message loops run.
+#include <gtest/gtest.h>
+
+#include "win32/Win32Api.h"
+
+#include <commctrl.h>
+
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/HyperLinkRules.h"
+#include "app/TesmarClock.h"
+#include "app/TesmarDlg.h"
+#include "config/ExeDir.h"
+#include "main/Program.h"
+#include "res/Icon.h"
+#include "res/Menu.h"
+#include "res/Resource.h"
+#include "tests/support/DialogFixture.h"
+#include "tests/support/UiOpsCases.h"
+#include "tests/support/WindowCases.h"
+#include "win32/DialogTemplate.h"
+#include "win32/Icon.h"
+#include "win32/MainWindow.h"
+#include "win32/SmallDialogs.h"
+#include "win32/Texts.h"
+#include "win32/Win32Desktop.h"
+
+namespace {
+
+using win32::FromControl;
+using win32::Text;
+
+std::string TextOf(HWND w) {
+  wchar_t buffer[1024] = L"";
+  GetWindowTextW(w, buffer, 1024);
+  return FromControl(buffer);
+}
+
+// A window class's name, in capitals (Windows compares them without regard to case).
+std::string ClassOf(HWND w) {
+  wchar_t buffer[64] = L"";
+  GetClassNameW(w, buffer, 64);
+  CharUpperW(buffer);
+  return FromControl(buffer);
+}
+
+std::vector<std::string> Entries(HWND combo) {
+  std::vector<std::string> entries;
+  const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    wchar_t buffer[256] = L"";
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer));
+    entries.push_back(FromControl(buffer));
+  }
+  return entries;
+}
+
+// The text of the tool that shows for the window, as the tool-tip control holds it.
+std::string ToolTipOf(HWND tips, HWND control) {
+  wchar_t buffer[1024] = L"";
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = GetParent(control);
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = buffer;
+  SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+  return FromControl(buffer);
+}
+
+// What the dialog answers for a control's colour request: the brush's colour and the text's.
+struct Colours {
+  COLORREF background;
+  COLORREF text;
+};
+Colours ColoursOf(HWND dialog, HWND control, UINT request) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SetTextColor(dc, RGB(1, 2, 3));
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(dialog, request, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  LOGBRUSH description{};
+  if (brush) GetObjectW(brush, sizeof description, &description);
+  const Colours colours{brush ? description.lbColor : CLR_INVALID, GetTextColor(dc)};
+  DeleteDC(dc);
+  return colours;
+}
+
+// A place in dialog units as Windows converts it: the corner and the size each on its own.
+RECT DialogRect(HWND dialog, int x, int y, int width, int height) {
+  RECT corner{x, y, x, y}, size{0, 0, width, height};
+  MapDialogRect(dialog, &corner);
+  MapDialogRect(dialog, &size);
+  return RECT{corner.left, corner.top, corner.left + size.right, corner.top + size.bottom};
+}
+
+RECT PlaceOf(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The user choosing an entry of a drop-down list, and typing into a field.
+void Choose(HWND combo, int index) {
+  SendMessageW(combo, CB_SETCURSEL, index, 0);
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+}
+void Type(HWND edit, const std::string& text) {
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t c : Text(text)) SendMessageW(edit, WM_CHAR, c, 0);
+}
+
+// ---- Answering modal windows --------------------------------------------------------------
+
+struct SeenBox {
+  std::string caption, text;
+};
+
+// While it lives, a timer of the test's thread looks at its windows every few milliseconds: a
+// dialog of a title it was given gets that title's action (once); any other message box is read
+// and closed with OK. The modal loops of the boxes and dialogs run the timer.
+class Modals {
+ public:
+  explicit Modals(HWND mainWindow) : main_(mainWindow) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 15, Tick);
+  }
+  ~Modals() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  void When(const std::string& title, std::function<void(HWND)> action) {
+    actions_[Text(title)] = std::move(action);
+  }
+  bool Done(const std::string& title) const { return actions_.count(Text(title)) == 0; }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const SeenBox& b : boxes) texts.push_back(b.text);
+    return texts;
+  }
+
+  std::vector<SeenBox> boxes;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_) EnumThreadWindows(GetCurrentThreadId(), Look, 0);
+  }
+  static BOOL CALLBACK Look(HWND w, LPARAM) {
+    Modals& self = *current_;
+    if (w == self.main_ || !IsWindowVisible(w) || !IsWindowEnabled(w) || ClassOf(w) != "#32770")
+      return TRUE;
+    wchar_t title[256] = L"";
+    GetWindowTextW(w, title, 256);
+    auto action = self.actions_.find(title);
+    if (action != self.actions_.end()) {
+      auto act = std::move(action->second);
+      self.actions_.erase(action);
+      act(w);
+      return FALSE;
+    }
+    if (HWND text = GetDlgItem(w, 0xFFFF)) {  // a message box: its text, then OK
+      self.boxes.push_back({FromControl(title), TextOf(text)});
+      PostMessageW(w, WM_COMMAND, res::IDOK, 0);
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  static Modals* current_;
+  HWND main_;
+  UINT_PTR timer_ = 0;
+  std::map<std::wstring, std::function<void(HWND)>> actions_;
+};
+Modals* Modals::current_ = nullptr;
+
+// A desktop that records what it is asked and answers as told.
+struct FakeDesktop : Desktop {
+  int urlResult = kOpened;
+  std::vector<std::string> urls, documents;
+  int beeps = 0;
+  bool OpenDocument(const std::string& path) override {
+    documents.push_back(path);
+    return true;
+  }
+  int OpenUrl(const std::string& url) override {
+    urls.push_back(url);
+    return urlResult;
+  }
+  void Beep() override { ++beeps; }
+};
+
+// ---- The fixture: the main window over the real dialog, on a private folder ---------------
+
+class Face : public ::testing::Test, public FilesFolder {
+ protected:
+  FakePorts ports;
+  FakeDesktop desktop;
+  std::unique_ptr<win32::MainWindow> window;
+  std::unique_ptr<CTesmarDlg> dlg;
+  std::unique_ptr<Modals> modals;
+
+  void SetUp() override { Build(); }
+
+  // The window, built afresh (and the dialog with it, by Start).
+  void Build() {
+    dlg.reset();
+    modals.reset();
+    window = std::make_unique<win32::MainWindow>(&desktop);
+    ASSERT_TRUE(window->Create());
+    window->SetFilesDir(dir.path());
+    modals = std::make_unique<Modals>(window->hwnd());
+  }
+  // The dialog over the window, routed as the program routes it, started and shown.
+  void Start() {
+    DlgServices s;
+    s.ui = &window->ui();
+    s.dispatcher = &window->dispatcher();
+    s.ports = &ports;
+    s.desktop = &desktop;
+    s.exeDir = dir.path();
+    dlg = std::make_unique<CTesmarDlg>(s);
+    program::RouteCommands(*window, *dlg);
+    dlg->InitDialog();
+    window->Show();
+  }
+  HWND Control(int id) { return window->control(id); }
+  std::string Shown(int id) { return TextOf(Control(id)); }
+  std::string Selected(int id) { return window->ui().SelectedText(id); }
+  // Handles the thread's messages as the window's loop does, for a few turns and then until the
+  // condition holds (or a few seconds have passed).
+  bool Pump(const std::function<bool()>& done = [] { return true; }, int turns = 10) {
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    for (int turn = 0; GetTickCount64() < deadline; ++turn) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) window->Handle(m);
+      if (turn >= turns && done()) return true;
+      Sleep(2);
+    }
+    return done();
+  }
+  // A menu command, as the menu sends it once it has closed.
+  void Command(int id) {
+    PostMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Pump();
+  }
+  // The starting files, with support information whose copyright the about box shows.
+  void PutStartingFiles() {
+    FilesFolder::PutStartingFiles();
+    Put("Company.ini", "Company=X\r\nTelephone=+86\r\nWebSite=www.example.com\r\n"
+                       "CopyRight=\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0\r\n");  // 版权所有
+  }
+};
+
+// ---- The window as laid out -----------------------------------------------------------------
+
+TEST_F(Face, EveryControlStandsAsTheLayoutSays) {
+  window->Show();
+  const HWND dialog = window->hwnd();
+  const std::vector<HWND>& controls = window->ui().windows();
+  ASSERT_EQ(controls.size(), std::size(windowcases::kLayout));
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const windowcases::Row& r = windowcases::kLayout[i];
+    const HWND w = controls[i];
+    SCOPED_TRACE("row " + std::to_string(i) + " id " + std::to_string(r.id));
+    ASSERT_TRUE(IsWindow(w));
+    if (r.id >= 0) {
+      EXPECT_EQ(w, Control(r.id));
+    }
+    EXPECT_EQ(GetDlgCtrlID(w), r.id);
+    std::wstring wantClass = win32::ClassOf(r.kind).name;
+    CharUpperW(&wantClass[0]);
+    EXPECT_EQ(ClassOf(w), FromControl(wantClass));
+    const LONG style = GetWindowLongW(w, GWL_STYLE);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, r.tabStop);
+    EXPECT_EQ(IsWindowVisible(w) != FALSE, r.kind != windowcases::Kind::ProgressBar);
+    EXPECT_TRUE(IsWindowEnabled(w));
+    if (r.kind == windowcases::Kind::SortedDropDown) {
+      EXPECT_TRUE(style & CBS_SORT);
+    }
+    if (r.kind == windowcases::Kind::ReadOnlyEdit) {
+      EXPECT_TRUE(style & ES_READONLY);
+    }
+    if (r.kind == windowcases::Kind::DefaultButton) {
+      EXPECT_EQ(style & 0x0F, BS_DEFPUSHBUTTON);
+    }
+
+    const bool list = r.kind == windowcases::Kind::DropDown ||
+                      r.kind == windowcases::Kind::SortedDropDown;
+    if (!list && r.kind != windowcases::Kind::Icon) {
+      EXPECT_EQ(TextOf(w), r.text);
+    }
+    // In dialog units converted by Windows itself. A closed list is one line high; a fixed
+    // caption may grow to its text; the link label takes the size of its text.
+    const RECT want = DialogRect(dialog, r.x, r.y, r.width, r.height);
+    const RECT got = PlaceOf(w);
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    if (r.kind == windowcases::Kind::Label && r.id < 0) {
+      EXPECT_GE(got.right, want.right);
+    } else if (!list && r.kind != windowcases::Kind::HyperLink) {
+      EXPECT_EQ(got.right, want.right);
+      EXPECT_EQ(got.bottom, want.bottom);
+    }
+  }
+
+  // Tab moves through the tab stops in the layout's order; the focus starts on the port list.
+  EXPECT_EQ(GetFocus(), Control(res::IDC_PORT));
+  std::vector<int> order;
+  HWND next = Control(res::IDC_PORT);
+  do {
+    order.push_back(GetDlgCtrlID(next));
+    next = GetNextDlgTabItem(dialog, next, FALSE);
+  } while (next != Control(res::IDC_PORT) && order.size() <= windowcases::kTabOrder.size());
+  EXPECT_EQ(order, windowcases::kTabOrder);
+}
+
+TEST_F(Face, WindowMenusAndIcon) {
+  const HWND dialog = window->hwnd();
+  EXPECT_EQ(TextOf(dialog), "ORV-Tesmar");
+  RECT client;
+  GetClientRect(dialog, &client);
+  const RECT want = DialogRect(dialog, 0, 0, 425, 247);
+  EXPECT_EQ(client.right, want.right);  // the menu bar took no room from the layout
+  EXPECT_EQ(client.bottom, want.bottom);
+  const LONG style = GetWindowLongW(dialog, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+
+  // The menu bar from the menu table, and the about item at the end of the system menu.
+  HMENU bar = GetMenu(dialog);
+  ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(std::size(windowcases::kMenus)));
+  size_t item = 0;
+  for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+    wchar_t text[64] = L"";
+    GetMenuStringW(bar, m, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(FromControl(text), windowcases::kMenus[m]);
+    HMENU popup = GetSubMenu(bar, m);
+    for (int k = 0; k < GetMenuItemCount(popup); ++k, ++item) {
+      ASSERT_LT(item, std::size(windowcases::kMenuItems));
+      GetMenuStringW(popup, k, text, 64, MF_BYPOSITION);
+      EXPECT_EQ(FromControl(text), windowcases::kMenuItems[item].text);
+      EXPECT_EQ(static_cast<int>(GetMenuItemID(popup, k)), windowcases::kMenuItems[item].command);
+    }
+  }
+  EXPECT_EQ(item, std::size(windowcases::kMenuItems));
+  HMENU system = GetSystemMenu(dialog, FALSE);
+  const int last = GetMenuItemCount(system) - 1;
+  wchar_t text[64] = L"";
+  GetMenuStringW(system, last, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(FromControl(text), "关于 Tesmar(&A)...");
+  EXPECT_EQ(static_cast<int>(GetMenuItemID(system, last)), res::IDM_ABOUTBOX);
+}
+
+TEST(Icon, ExecutableIconHoldsTheImagesOfTheLayoutIcon) {
+  win32::Pixels big, small;
+  ASSERT_TRUE(win32::ReadXpm(res::MainIcon32(), big));
+  ASSERT_TRUE(win32::ReadXpm(res::MainIcon16(), small));
+  const std::string want = win32::IcoFile({big, small});
+  std::stringstream got;
+  got << std::ifstream(GetExeDir() + "Tesmar.ico", std::ios::binary).rdbuf();
+  if (got.str() != want) {
+    std::ofstream(GetExeDir() + "Tesmar.ico.new", std::ios::binary) << want;
+    FAIL() << "res/Tesmar.ico is not made of res/Icon.h's images: copy Tesmar.ico.new from "
+           << GetExeDir() << " over it";
+  }
+  EXPECT_NE(win32::AppIcon(32), nullptr);
+  EXPECT_NE(win32::AppIcon(16), nullptr);
+}
+
+// ---- Start-up and save ------------------------------------------------------------------------
+
+TEST_F(Face, StartWithoutFilesShowsTheFourBoxesThenTheDefaults) {
+  ports.names = {"COM3", "COM1"};
+  Start();
+  EXPECT_EQ(modals->Texts(), (std::vector<std::string>{"配置文件Type读取错误！", "配置文件File读取错误！",
+                                                        "配置文件Tesmar读取错误！",
+                                                        "配置文件Company读取错误！"}));
+  for (const SeenBox& box : modals->boxes) EXPECT_EQ(box.caption, "错误");
+  EXPECT_EQ(Entries(Control(res::IDC_DATABITS)), (std::vector<std::string>{"5", "6", "7", "8"}));
+  for (int id : {res::IDC_BAUD, res::IDC_MODULE_BAUD, res::IDC_AIR_RATE}) EXPECT_EQ(Shown(id), "9600");
+  EXPECT_EQ(Shown(res::IDC_DATABITS), "8");
+  EXPECT_EQ(Shown(res::IDC_PARITY), "None");
+  EXPECT_EQ(Shown(res::IDC_STOPBITS), "1");
+  EXPECT_EQ(Entries(Control(res::IDC_PORT)), (std::vector<std::string>{"COM3", "COM1"}));
+  EXPECT_EQ(SendMessageW(Control(res::IDC_PORT), CB_GETCURSEL, 0, 0), CB_ERR);
+  for (int id : {res::IDC_CHANNEL, res::IDC_FREQ, res::IDC_ADDRESS}) EXPECT_EQ(Shown(id), "0");
+  EXPECT_EQ(GetFocus(), Control(res::IDC_PORT));
+}
+
+TEST_F(Face, ASaveWritesWhatTheUserChoseAndTheNextStartShowsIt) {
+  PutStartingFiles();
+  ports.names = {"COM1", "COM10", "COM3"};
+  Start();
+  EXPECT_TRUE(modals->boxes.empty());
+  EXPECT_EQ(Entries(Control(res::IDC_POWER)),
+            (std::vector<std::string>{"-1", "2", "5", "8", "11", "14", "17", "20"}));
+  Choose(Control(res::IDC_PORT), 2);
+  Choose(Control(res::IDC_BAUD), 5);
+  Choose(Control(res::IDC_PARITY), 2);
+  Choose(Control(res::IDC_POWER), 1);  // "2", which "20" must not shadow
+  Type(Control(res::IDC_FREQ), "434.5");
+  Type(Control(res::IDC_ADDRESS), "12");
+  Command(res::ID_SAVE);
+  EXPECT_TRUE(modals->boxes.empty());
+  EXPECT_EQ(Get("Tesmar.ini"),
+            "SerialPortNum=COM3\r\nSerialPortBaud=38400\r\nSerialPortData=8\r\nSerialPortParity=Odd\r\n"
+            "SerialPortStop=1\r\nModuleBaud=9600\r\nModuleParity=None\r\nModuleSpeed=9600\r\n"
+            "ModuleChannelNumber=0\r\nModuleCarrierFrequency=434.5\r\nModuleAddress=12\r\n"
+            "ModuleTxPower=2\r\n");
+  EXPECT_EQ(Get("Company.ini"), "Company=X\r\nTelephone=+86\r\nWebSite=www.example.com\r\n"
+                                "CopyRight=\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0\r\n");
+
+  Build();
+  Start();
+  EXPECT_EQ(Shown(res::IDC_PORT), "COM3");
+  EXPECT_EQ(Shown(res::IDC_BAUD), "38400");
+  EXPECT_EQ(Shown(res::IDC_PARITY), "Odd");
+  EXPECT_EQ(Shown(res::IDC_POWER), "2");
+  EXPECT_EQ(Shown(res::IDC_FREQ), "434.5");
+  EXPECT_EQ(Shown(res::IDC_ADDRESS), "12");
+  EXPECT_EQ(Shown(res::IDC_WEBSITE), "www.example.com");
+}
+
+TEST_F(Face, AFailedSaveShowsTheFileAndTheReasonInItsBox) {
+  PutStartingFiles();
+  Start();
+  ASSERT_TRUE(Block("Tesmar.ini"));
+  Command(res::ID_SAVE);
+  ASSERT_EQ(modals->boxes.size(), 1u);
+  EXPECT_EQ(modals->boxes[0].caption, GetAppName());
+  const std::string& text = modals->boxes[0].text;
+  EXPECT_EQ(text.rfind("无法保存Tesmar配置文件！\n\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Tesmar.ini"), std::string::npos) << text;
+}
+
+// ---- The small dialogs ---------------------------------------------------------------------
+
+const char kTypeList[] = " Type = A , B\r\n# list\nType=C\nSelType = B\nOther=1";
+
+TEST_F(Face, ModuleTypeDialogStoresOnEnterAndLeavesTheFileOtherwise) {
+  struct Case {
+    const char* how;
+    std::function<void(HWND)> end;
+    const char* file;  // afterwards
+  };
+  const Case cases[] = {
+      {"enter", [](HWND d) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); (void)d; },
+       "Type=A,B,C\r\nSelType=C\r\n"},
+      {"escape", [](HWND d) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); (void)d; }, kTypeList},
+      {"cancel button",
+       [](HWND d) { PostMessageW(GetDlgItem(d, res::IDCANCEL), BM_CLICK, 0, 0); }, kTypeList},
+      {"close box", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, kTypeList},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Put("Type.ini", kTypeList);
+    std::vector<std::string> seen;
+    modals->When("模块类型设置", [&](HWND d) {
+      HWND list = GetDlgItem(d, res::IDC_TYPE_LIST);
+      seen = Entries(list);
+      seen.push_back(TextOf(list));
+      seen.push_back(GetFocus() == GetDlgItem(d, res::IDOK) ? "focus on OK" : "focus elsewhere");
+      Choose(list, 2);
+      c.end(d);
+    });
+    Command(res::ID_MODULE_TYPE);
+    EXPECT_TRUE(modals->Done("模块类型设置"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C", "B", "focus on OK"}));
+    EXPECT_EQ(Get("Type.ini"), c.file);
+    EXPECT_TRUE(IsWindowEnabled(window->hwnd()));
+  }
+}
+
+TEST_F(Face, AboutBoxFromTheMenuAndFromTheSystemMenu) {
+  PutStartingFiles();
+  Start();
+  const std::function<void()> opens[] = {
+      [this] { Command(res::ID_ABOUT); },
+      [this] {
+        PostMessageW(window->hwnd(), WM_SYSCOMMAND, res::IDM_ABOUTBOX, 0);
+        Pump();
+      }};
+  for (const auto& open : opens) {
+    std::string copyright, focus;
+    modals->When("关于 Tesmar", [&](HWND box) {
+      copyright = TextOf(GetDlgItem(box, res::IDC_COPYRIGHT));
+      focus = GetFocus() == GetDlgItem(box, res::IDOK) ? "OK" : "elsewhere";
+      PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);  // Enter closes the box
+    });
+    open();
+    EXPECT_TRUE(modals->Done("关于 Tesmar"));
+    EXPECT_EQ(copyright, "版权所有");
+    EXPECT_EQ(focus, "OK");
+  }
+}
+
+// ---- The main window's keys, close and thread --------------------------------------------------
+
+TEST_F(Face, EnterAndEscapeDoNothingInTheMainWindow) {
+  int opened = 0;
+  window->SetHandler(res::IDC_OPEN, [&opened] { ++opened; });
+  window->Show();
+  for (int id : {0, res::IDC_PORT, res::IDC_OPEN, res::IDC_FREQ, res::IDC_SERIALNO}) {
+    HWND target = id ? Control(id) : window->hwnd();
+    SetFocus(target);
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) PostMessageW(target, WM_KEYDOWN, key, 0);
+    Pump();
+    ASSERT_TRUE(IsWindow(window->hwnd())) << id;
+  }
+  EXPECT_EQ(opened, 0);
+  // The route itself works: a click reaches the handler.
+  SendMessageW(Control(res::IDC_OPEN), BM_CLICK, 0, 0);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(Face, ClosingRunsTheCloseHandlerOnceAndTakesTheWindowAway) {
+  int closed = 0;
+  window->SetCloseHandler([&closed] { ++closed; });
+  window->Show();
+  const HWND w = window->hwnd();
+  SendMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(window->hwnd(), nullptr);
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Face, WorkPostedFromAnotherThreadRunsInOrderOnTheWindowsThread) {
+  const std::vector<std::string> faults = uiopscases::PostedWorkFaults(
+      window->dispatcher(), [this](const std::function<bool()>& done) { return Pump(done); });
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// ---- The controls behind UiOps ------------------------------------------------------------------
+
+TEST_F(Face, DropDownListsKeepWindowsSemantics) {
+  const std::vector<std::string> faults = uiopscases::DropDownFaults(window->ui());
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST_F(Face, ToolTipsOfControlsAndOfTheEntriesOfTheOpenedList) {
+  window->Show();
+  UiOps& ui = window->ui();
+  const HWND tips = window->ui().toolTips();
+  ui.SetToolTip(res::IDC_MODULE_STATUS, "频道号：应为 0 到 255 之间的整数");
+  EXPECT_EQ(ToolTipOf(tips, Control(res::IDC_MODULE_STATUS)), "频道号：应为 0 到 255 之间的整数");
+
+  for (const char* port : {"COM1", "COM2", "COM7"}) ui.AddEntry(res::IDC_PORT, port);
+  ui.SetEntryToolTip(res::IDC_PORT, 0, "板载串口");
+  ui.SetEntryToolTip(res::IDC_PORT, 2, "模拟模块 bench，/dev/pts/3");
+  HWND combo = Control(res::IDC_PORT);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  // The pointer resting on each entry of the opened list in turn.
+  const char* const want[] = {"板载串口", "", "模拟模块 bench，/dev/pts/3"};
+  for (int i = 0; i < 3; ++i) {
+    RECT item;
+    SendMessageW(info.hwndList, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(info.hwndList, WM_MOUSEMOVE, 0, MAKELPARAM(item.left + 2, item.top + 2));
+    EXPECT_EQ(ToolTipOf(tips, info.hwndList), want[i]) << i;
+  }
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  ui.ResetList(res::IDC_PORT);  // the entries' tips go with them
+  ui.AddEntry(res::IDC_PORT, "COM9");
+  RECT item;
+  SendMessageW(info.hwndList, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(info.hwndList, WM_MOUSEMOVE, 0, MAKELPARAM(item.left + 2, item.top + 2));
+  EXPECT_EQ(ToolTipOf(tips, info.hwndList), "");
+}
+
+TEST_F(Face, RefusedFieldsStayMarkedUntilTheirTextChanges) {
+  window->Show();
+  UiOps& ui = window->ui();
+  const HWND dialog = window->hwnd(), tips = window->ui().toolTips();
+  const HWND channel = Control(res::IDC_CHANNEL), power = Control(res::IDC_POWER);
+  const COLORREF refused = RGB(255, 214, 214);
+  for (const char* e : {"-1", "2"}) ui.AddEntry(res::IDC_POWER, e);
+  ui.SetText(res::IDC_CHANNEL, "300");
+  EXPECT_NE(ColoursOf(dialog, channel, WM_CTLCOLOREDIT).background, refused);
+
+  ui.MarkRefused(res::IDC_CHANNEL, "频道号：应为 0 到 255 之间的整数");
+  ui.MarkRefused(res::IDC_POWER, "发射功率：请从列表中选择 -1 或 2 (dBm)");
+  EXPECT_EQ(ColoursOf(dialog, channel, WM_CTLCOLOREDIT).background, refused);
+  EXPECT_EQ(ColoursOf(dialog, power, WM_CTLCOLOREDIT).background, refused);
+  EXPECT_EQ(ToolTipOf(tips, channel), "频道号：应为 0 到 255 之间的整数");
+
+  // Typing takes the mark and the tip away; so does the program choosing another entry.
+  SendMessageW(channel, WM_CHAR, L'5', 0);
+  EXPECT_NE(ColoursOf(dialog, channel, WM_CTLCOLOREDIT).background, refused);
+  EXPECT_EQ(ToolTipOf(tips, channel), "");
+  EXPECT_EQ(ColoursOf(dialog, power, WM_CTLCOLOREDIT).background, refused);
+  ui.SelectIndex(res::IDC_POWER, 1);
+  EXPECT_NE(ColoursOf(dialog, power, WM_CTLCOLOREDIT).background, refused);
+  EXPECT_EQ(ToolTipOf(tips, power), "");
+
+  // The same text again is no change: the mark stays.
+  ui.MarkRefused(res::IDC_CHANNEL, "x");
+  ui.SetText(res::IDC_CHANNEL, ui.GetText(res::IDC_CHANNEL));
+  EXPECT_EQ(ColoursOf(dialog, channel, WM_CTLCOLOREDIT).background, refused);
+}
+
+TEST_F(Face, SearchProgressShowsAndHidesUnderTheModuleStatus) {
+  window->Show();
+  HWND bar = Control(res::IDC_SEARCH_PROGRESS);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  window->ui().SetProgress(res::IDC_SEARCH_PROGRESS, 8, 18);
+  window->ui().SetVisible(res::IDC_SEARCH_PROGRESS, true);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 8);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 18);
+  EXPECT_GE(PlaceOf(bar).top, PlaceOf(Control(res::IDC_MODULE_STATUS)).bottom);
+  window->ui().SetVisible(res::IDC_SEARCH_PROGRESS, false);
+  EXPECT_FALSE(IsWindowVisible(bar));
+}
+
+TEST_F(Face, ClockTicksShowTheTimeAndTheDate) {
+  PutStartingFiles();
+  Start();
+  // Until the first tick, the layout's texts.
+  EXPECT_EQ(Shown(res::IDC_TIME), "xx小时xx分");
+  EXPECT_EQ(Shown(res::IDC_DATE), "xxxx年xx月xx日");
+  const std::time_t before = std::time(nullptr);
+  SendMessageW(window->hwnd(), WM_TIMER, res::kClockTimerId, 0);
+  const std::time_t after = std::time(nullptr);
+  const std::string time = Shown(res::IDC_TIME), date = Shown(res::IDC_DATE);
+  EXPECT_TRUE(time == clocktext::FormatLocal(before, clocktext::kTimeFormat) ||
+              time == clocktext::FormatLocal(after, clocktext::kTimeFormat))
+      << time;
+  EXPECT_TRUE(date == clocktext::FormatLocal(before, clocktext::kDateFormat) ||
+              date == clocktext::FormatLocal(after, clocktext::kDateFormat))
+      << date;
+  EXPECT_EQ(time.size(), std::string("14时05分09秒").size());
+  // The window's timer runs: it can be stopped.
+  EXPECT_TRUE(KillTimer(window->hwnd(), res::kClockTimerId));
+}
+
+// ---- The hyperlink label and the help command -------------------------------------------------
+
+TEST_F(Face, HyperLinkLabelOpensItsAddressOrExplains) {
+  PutStartingFiles();
+  Start();
+  const HWND dialog = window->hwnd(), link = Control(res::IDC_WEBSITE);
+  EXPECT_EQ(TextOf(link), "www.example.com");
+  EXPECT_EQ(ToolTipOf(window->ui().toolTips(), link), "www.example.com");
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_FALSE(font.lfUnderline);  // the support file's link is shown without the underline
+  EXPECT_EQ(ColoursOf(dialog, link, WM_CTLCOLORSTATIC).text, hyperlink::kLinkColor);
+  // Fitted to its text.
+  EXPECT_LT(PlaceOf(link).right, DialogRect(dialog, 320, 225, 92, 8).right);
+
+  SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(desktop.urls, std::vector<std::string>{"http://www.example.com"});
+  EXPECT_EQ(ColoursOf(dialog, link, WM_CTLCOLORSTATIC).text, hyperlink::kVisitedColor);
+  EXPECT_TRUE(modals->boxes.empty());
+
+  desktop.urlResult = 2;
+  SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(desktop.beeps, 1);
+  ASSERT_EQ(modals->boxes.size(), 1u);
+  EXPECT_EQ(modals->boxes[0].text, "Unable to open hyperlink:\n\nThe specified file was not found.");
+  EXPECT_EQ(modals->boxes[0].caption, GetAppName());
+}
+
+TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
+  PutStartingFiles();
+  Start();
+  Command(res::ID_HELP_DOCUMENT);
+  EXPECT_EQ(desktop.documents, std::vector<std::string>{dir.path() + "help.pdf"});
+
+  // This system's desktop on a manual that is not there.
+  win32::Win32Desktop system;
+  system.SetOwner(window->hwnd());
+  EXPECT_FALSE(system.OpenDocument(dir.path() + "help.pdf"));
+  ASSERT_EQ(modals->boxes.size(), 1u);
+  EXPECT_EQ(modals->boxes[0].text.rfind("无法打开帮助文档：\n" + dir.path() + "help.pdf\n\n", 0), 0u)
+      << modals->boxes[0].text;
+  // Only web addresses go to the browser.
+  for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""})
+    EXPECT_EQ(system.OpenUrl(refused), Desktop::kRefused) << refused;
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+# Sourced by the tests that talk to a simulated module (the Linux build's tesmar-simmodule) on
+# Wine's COM7, as the system lists its ports: a value under HKLM\Software\Wine\Ports, which Wine
+# reads when its server starts and puts under HARDWARE\DEVICEMAP\SERIALCOMM. So the server is
+# restarted, and such a test runs alone.
+#
+#   com7_start SIMMODULE PROFILE [OPTIONS...]   starts the module, its frames logged in
+#                                               $com7_log, and makes it COM7
+#   com7_stop                                   stops the module, takes COM7 away again and
+#                                               restarts the server; run it from the EXIT trap
+# Both need $wine (the tests' emulator), $work (a private scratch folder) and $com7_dir (the
+# folder of this file and of wine_start.sh).
+com7_ports='HKLM\Software\Wine\Ports'
+com7_log="$work/simmodule.log"
+
+# The new server and its services start with their streams closed (see wine_start.sh).
+com7_restart_server() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  sh "$com7_dir/wine_start.sh" "$(command -v wineserver)"
+}
+
+com7_start() {
+  sim="$1"
+  shift
+  "$sim" --log --links-dir "$work/links" --name bench "$@" 2>"$com7_log" &
+  com7_pid=$!
+  for _ in $(seq 100); do
+    [ -L "$work/links/bench" ] && break
+    sleep 0.1
+  done
+  pty="$(readlink "$work/links/bench" || true)"
+  [ -n "$pty" ] || { echo "the simulated module did not start"; cat "$com7_log"; exit 1; }
+  "$wine" reg add "$com7_ports" /v COM7 /t REG_SZ /d "$pty" /f >/dev/null
+  com7_restart_server
+}
+
+com7_stop() {
+  [ -n "${com7_pid:-}" ] && kill "$com7_pid" 2>/dev/null && wait "$com7_pid" 2>/dev/null
+  "$wine" reg delete "$com7_ports" /v COM7 /f >/dev/null 2>&1 || true
+  com7_restart_server
+}

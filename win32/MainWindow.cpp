@@ -1,0 +1,147 @@
+#include "win32/MainWindow.h"
+
+#include "res/Menu.h"
+#include "res/Resource.h"
+#include "win32/SmallDialogs.h"
+#include "win32/Texts.h"
+
+namespace win32 {
+namespace {
+
+bool IsEnterOrEscape(const MSG& m) {
+  return (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR) &&
+         (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE);
+}
+
+bool IsDroppedList(HWND w) {
+  wchar_t name[16] = L"";
+  GetClassNameW(w, name, 16);
+  return lstrcmpiW(name, L"ComboBox") == 0 && SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
+  // The about box and the module type dialog share nothing with the main dialog but the files
+  // that they read or write.
+  SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(hwnd(), filesDir_); });
+  SetHandler(res::ID_ABOUT, [this] { RunAboutBox(hwnd(), filesDir_); });
+}
+
+MainWindow::~MainWindow() {
+  if (hwnd()) DestroyWindow(hwnd());
+  dispatcher_.Detach();
+}
+
+bool MainWindow::Create() {
+  if (!CreateModeless(nullptr)) return false;
+  dispatcher_.Attach(hwnd());
+  BuildMenus();
+  CentreOver(nullptr);
+  return true;
+}
+
+void MainWindow::Show() {
+  ShowWindow(hwnd(), SW_SHOW);
+  UpdateWindow(hwnd());
+}
+
+void MainWindow::BuildMenus() {
+  menu_ = CreateMenu();
+  for (const res::MenuDef& m : res::MainMenu()) {
+    HMENU popup = CreatePopupMenu();
+    for (const res::MenuItemDef& item : m.items)
+      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), Text(item.text).c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Text(m.text).c_str());
+  }
+  // The menu bar takes its room from the client area: the window grows by as much, so that the
+  // layout keeps its size.
+  RECT before;
+  GetClientRect(hwnd(), &before);
+  SetMenu(hwnd(), menu_);
+  RECT after, frame;
+  GetClientRect(hwnd(), &after);
+  GetWindowRect(hwnd(), &frame);
+  SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left,
+               frame.bottom - frame.top + (before.bottom - after.bottom),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  const res::MenuItemDef& about = res::SystemMenuAbout();
+  if (HMENU system = GetSystemMenu(hwnd(), FALSE)) {
+    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(system, MF_STRING, static_cast<UINT_PTR>(about.command), Text(about.text).c_str());
+  }
+}
+
+void MainWindow::SetHandler(int command, std::function<void()> handler) {
+  handlers_[command] = std::move(handler);
+}
+
+void MainWindow::RunCommand(int command) {
+  auto it = handlers_.find(command);
+  if (it != handlers_.end() && it->second) it->second();
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  // A button's click or a menu command; the labels' clicks name no handler. IDOK and IDCANCEL
+  // name no control of this window: what Windows sends for Enter and Escape does nothing.
+  if (code == BN_CLICKED && id != res::IDOK && id != res::IDCANCEL) RunCommand(id);
+}
+
+bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM, INT_PTR& result) {
+  switch (message) {
+    case Win32Dispatcher::kRunMessage:
+      dispatcher_.RunQueued();
+      result = 0;
+      return true;
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) != static_cast<WPARAM>(res::SystemMenuAbout().command)) return false;
+      RunCommand(res::ID_ABOUT);
+      result = 0;
+      return true;
+    case WM_CLOSE:
+      Close();
+      result = 0;
+      return true;
+    case WM_DESTROY:
+      dispatcher_.Detach();
+      if (running_) PostQuitMessage(0);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::Close() {
+  if (closeHandler_) {
+    auto handler = std::move(closeHandler_);
+    closeHandler_ = nullptr;
+    handler();
+  }
+  DestroyWindow(hwnd());
+}
+
+bool MainWindow::IsDroppedKey(const MSG& m) const {
+  if (!IsEnterOrEscape(m) || !hwnd()) return false;
+  if (m.hwnd != hwnd() && !IsChild(hwnd(), m.hwnd)) return false;
+  // An opened list closes with them.
+  for (HWND w = m.hwnd; w && w != hwnd(); w = GetParent(w))
+    if (IsDroppedList(w)) return false;
+  return true;
+}
+
+void MainWindow::Handle(MSG& m) {
+  if (IsDroppedKey(m)) return;
+  if (hwnd() && IsDialogMessageW(hwnd(), &m)) return;
+  TranslateMessage(&m);
+  DispatchMessageW(&m);
+}
+
+void MainWindow::Run() {
+  running_ = true;
+  MSG m;
+  while (hwnd() && GetMessageW(&m, nullptr, 0, 0) > 0) Handle(m);
+  running_ = false;
+}
+
+}  // namespace win32

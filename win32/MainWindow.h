@@ -1,0 +1,64 @@
+#pragma once
+// The main window: dialog 102 with menu bar 129 and the about item of its system menu, built
+// from the layout tables. It routes button clicks and menu commands to handlers keyed by their
+// numbers, runs its own message loop, and drops Enter and Escape so that neither presses a
+// button nor closes the window.
+#include "win32/Win32Api.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "win32/Dialog.h"
+#include "win32/Win32Dispatcher.h"
+
+namespace win32 {
+
+class MainWindow : public Dialog {
+ public:
+  explicit MainWindow(Desktop* desktop = nullptr);
+  ~MainWindow() override;
+
+  // Builds the window without showing it, in the middle of the screen; false when Windows could
+  // not build it.
+  bool Create();
+  void Show();
+
+  UiDispatcher& dispatcher() { return dispatcher_; }
+
+  // The operation run when the button or the menu command of this number is chosen.
+  void SetHandler(int command, std::function<void()> handler);
+  // Ticks of the timers started through ui(), with the timer's id.
+  void SetTickHandler(std::function<void(int)> tick) { ui().SetTickHandler(std::move(tick)); }
+  // Runs once when the window closes (close button, system menu, Alt+F4), before it goes.
+  void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+  // The folder of the text files that the about box and the module type dialog read and write;
+  // empty means the executable's folder.
+  void SetFilesDir(const std::string& dir) { filesDir_ = dir; }
+
+  // Handles one message of the thread as the window's loop does: Enter and Escape bound for the
+  // window or its controls are dropped (an opened drop-down list keeps them), the dialog's
+  // keyboard navigation comes next, and everything else is dispatched.
+  void Handle(MSG& message);
+  // Runs the loop until the window has closed.
+  void Run();
+
+ protected:
+  void OnCommand(int id, int code) override;
+  bool OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override;
+
+ private:
+  void BuildMenus();
+  void Close();
+  void RunCommand(int command);
+  bool IsDroppedKey(const MSG& message) const;
+
+  Win32Dispatcher dispatcher_;
+  std::map<int, std::function<void()>> handlers_;
+  std::function<void()> closeHandler_;
+  std::string filesDir_;
+  HMENU menu_ = nullptr;
+  bool running_ = false;
+};
+
+}  // namespace win32

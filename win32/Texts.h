@@ -1,0 +1,30 @@
+#pragma once
+// Every text that the Windows face shows passes through here: the layouts' and the menus'
+// texts, and what the dialogs' logic sets through UiOps, all UTF-8, made into the UTF-16 of the
+// wide functions; and the few words that are this face's own. The Qt face shows the same texts
+// from the same places.
+#include <string>
+
+namespace win32 {
+
+// A text to show.
+std::wstring Text(const std::string& utf8);
+// A text read back from a control, as the logic takes it (UTF-8).
+std::string FromControl(const std::wstring& text);
+
+// The dialogs' font: "宋体" at 9 points. Windows puts another font in its place where it is
+// missing, and converts the layouts' dialog units with the font it gets.
+extern const wchar_t kDialogFont[];
+constexpr int kDialogFontPoints = 9;
+
+// The caption of a message box for which the logic gives none: the program's name.
+std::string AppCaption();
+
+// What `Tesmar --version` shows.
+std::string VersionText(const char* version);
+
+// The message box of a help command whose manual nothing could open: the manual's path and the
+// system's reason for the open's result code (the hyperlink label's texts).
+std::string HelpNotOpened(const std::string& path, int code);
+
+}  // namespace win32

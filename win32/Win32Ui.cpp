@@ -1,0 +1,259 @@
+#include "win32/Win32Ui.h"
+
+#include <commctrl.h>
+
+#include "win32/Controls.h"
+#include "win32/DialogTemplate.h"
+#include "win32/Icon.h"
+#include "win32/LinkLabel.h"
+#include "win32/MessageBoxes.h"
+#include "win32/Texts.h"
+
+namespace win32 {
+namespace {
+
+using res::Kind;
+
+// The background of a field whose value was refused.
+constexpr COLORREF kRefusedColor = RGB(255, 214, 214);
+
+UINT BoxIcon(UiOps::Icon icon) {
+  switch (icon) {
+    case UiOps::Icon::Error:
+      return MB_ICONERROR;
+    case UiOps::Icon::Exclamation:
+      return MB_ICONEXCLAMATION;
+    case UiOps::Icon::None:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Win32Ui::Win32Ui(Desktop* desktop) : desktop_(desktop) {}
+
+Win32Ui::~Win32Ui() {
+  link_.reset();
+  if (refusedBrush_) DeleteObject(refusedBrush_);
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+void Win32Ui::Attach(HWND dialog, const res::DialogDef& def) {
+  dialog_ = dialog;
+  refusedBrush_ = CreateSolidBrush(kRefusedColor);
+  bigIcon_ = AppIcon(32);
+  smallIcon_ = AppIcon(16);
+  SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  tips_.Create(dialog);
+
+  // Windows makes the controls in the template's order, and keeps them in that order.
+  const std::vector<const res::ControlDef*> order = TemplateOrder(def);
+  windows_.assign(def.controls.size(), nullptr);
+  HWND child = GetWindow(dialog, GW_CHILD);
+  for (const res::ControlDef* c : order) {
+    if (!child) break;
+    windows_[static_cast<size_t>(c - def.controls.data())] = child;
+    if (c->id >= 0) {
+      controls_[c->id] = child;
+      kinds_[c->id] = c->kind;
+    }
+    if (c->kind == Kind::Icon) SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(bigIcon_), 0);
+    if (c->kind == Kind::Label && c->id < 0) WidenCaption(child);
+    if (c->kind == Kind::HyperLink && !link_) {
+      link_ = std::make_unique<LinkLabel>(child, desktop_, tips_);
+      link_->Attach();
+    }
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+}
+
+void Win32Ui::WidenCaption(HWND caption) {
+  // A substitute font's letters may run wider than the original's: a fixed caption that would
+  // be cut grows to its text.
+  const SIZE size = TextExtent(caption);
+  RECT r;
+  GetClientRect(caption, &r);
+  if (size.cx > r.right)
+    SetWindowPos(caption, nullptr, 0, 0, size.cx, r.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND Win32Ui::Control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+bool Win32Ui::IsKind(int id, std::initializer_list<Kind> kinds) const {
+  auto it = kinds_.find(id);
+  if (it == kinds_.end()) return false;
+  for (Kind k : kinds)
+    if (it->second == k) return true;
+  return false;
+}
+
+bool Win32Ui::IsList(int id) const { return IsKind(id, {Kind::DropDown, Kind::SortedDropDown}); }
+
+bool Win32Ui::HandleMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
+  switch (message) {
+    case WM_CTLCOLOREDIT: {
+      // An edit field asks, and so does a drop-down list for its selection field.
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(l));
+      if (!IsMarked(id)) return false;
+      SetBkColor(reinterpret_cast<HDC>(w), kRefusedColor);
+      result = reinterpret_cast<INT_PTR>(refusedBrush_);
+      return true;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (!link_ || reinterpret_cast<HWND>(l) != link_->window()) break;
+      result = reinterpret_cast<INT_PTR>(link_->OnColor(reinterpret_cast<HDC>(w)));
+      return true;
+    case WM_COMMAND:
+      // The user typed or chose; a program's change of text comes here too (EN_CHANGE).
+      if (HIWORD(w) == EN_CHANGE || HIWORD(w) == CBN_SELCHANGE) Unmark(LOWORD(w));
+      break;
+    case WM_TIMER:
+      if (tick_) tick_(static_cast<int>(w));
+      result = 0;
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
+
+void Win32Ui::SetText(int id, const std::string& text) {
+  HWND w = Control(id);
+  if (!w) return;
+  if (IsList(id)) {
+    // A drop-down list shows only its entries: the text selects the entry that spells it.
+    const LRESULT index =
+        SendMessageW(w, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(Text(text).c_str()));
+    if (index != CB_ERR) SelectIndex(id, static_cast<int>(index));
+    return;
+  }
+  const std::wstring wide = Text(text);
+  if (WindowText(w) == wide) return;  // the same text is no change: a mark stays
+  SetWindowTextW(w, wide.c_str());
+}
+
+std::string Win32Ui::GetText(int id) {
+  HWND w = Control(id);
+  return w ? FromControl(WindowText(w)) : std::string();
+}
+
+void Win32Ui::Enable(int id, bool enabled) {
+  if (HWND w = Control(id)) EnableWindow(w, enabled ? TRUE : FALSE);
+}
+
+void Win32Ui::ResetList(int id) {
+  if (!IsList(id)) return;
+  const bool hadSelection = SelectedIndex(id) >= 0;
+  SendMessageW(Control(id), CB_RESETCONTENT, 0, 0);
+  tips_.ClearEntries(Control(id));
+  if (hadSelection) Unmark(id);
+}
+
+void Win32Ui::AddEntry(int id, const std::string& text) {
+  // At the end, or in a sorted list at its sorted place; the selection stays where it is.
+  if (IsList(id))
+    SendMessageW(Control(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(text).c_str()));
+}
+
+int Win32Ui::EntryCount(int id) {
+  if (!IsList(id)) return 0;
+  const LRESULT n = SendMessageW(Control(id), CB_GETCOUNT, 0, 0);
+  return n == CB_ERR ? 0 : static_cast<int>(n);
+}
+
+std::string Win32Ui::EntryText(int id, int index) {
+  if (index < 0 || index >= EntryCount(id)) return {};
+  HWND w = Control(id);
+  const LRESULT length = SendMessageW(w, CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(w, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(got == CB_ERR ? 0 : static_cast<size_t>(got));
+  return FromControl(text);
+}
+
+int Win32Ui::SelectedIndex(int id) {
+  if (!IsList(id)) return -1;
+  const LRESULT index = SendMessageW(Control(id), CB_GETCURSEL, 0, 0);
+  return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+void Win32Ui::SelectIndex(int id, int index) {
+  if (!IsList(id)) return;
+  // An index that names no entry clears the selection (Windows would keep it).
+  if (index < 0 || index >= EntryCount(id)) index = -1;
+  if (index == SelectedIndex(id)) return;
+  SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  Unmark(id);
+}
+
+void Win32Ui::SetLinkAddress(int id, const std::string& address) {
+  if (link_ && IsKind(id, {Kind::HyperLink})) link_->SetAddress(address);
+}
+
+void Win32Ui::SetUnderlined(int id, bool underlined) {
+  if (link_ && IsKind(id, {Kind::HyperLink})) link_->SetUnderlined(underlined);
+}
+
+void Win32Ui::SetToolTip(int id, const std::string& text) { tips_.Set(Control(id), Text(text)); }
+
+void Win32Ui::SetEntryToolTip(int id, int index, const std::string& text) {
+  if (IsList(id)) tips_.SetEntry(Control(id), index, Text(text));
+}
+
+void Win32Ui::MarkRefused(int id, const std::string& why) {
+  // Only fields that can change their text can lose the mark again.
+  if (!IsKind(id, {Kind::Edit, Kind::DropDown, Kind::SortedDropDown})) return;
+  HWND w = Control(id);
+  if (!IsMarked(id)) marks_[id] = tips_.Get(w);
+  tips_.Set(w, Text(why));
+  InvalidateRect(w, nullptr, TRUE);
+}
+
+void Win32Ui::Unmark(int id) {
+  auto it = marks_.find(id);
+  if (it == marks_.end()) return;
+  HWND w = Control(id);
+  tips_.Set(w, it->second);
+  marks_.erase(it);
+  InvalidateRect(w, nullptr, TRUE);
+}
+
+void Win32Ui::SetVisible(int id, bool visible) {
+  if (HWND w = Control(id)) ShowWindow(w, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32Ui::SetProgress(int id, int value, int maximum) {
+  if (!IsKind(id, {Kind::ProgressBar})) return;
+  SendMessageW(Control(id), PBM_SETRANGE32, 0, maximum);
+  SendMessageW(Control(id), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+}
+
+int Win32Ui::StartTimer(int timerId, int periodMs) {
+  if (timerId <= 0 || !dialog_) return 0;
+  // Starting again replaces the period.
+  return SetTimer(dialog_, static_cast<UINT_PTR>(timerId),
+                  static_cast<UINT>(periodMs < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : periodMs),
+                  nullptr) != 0
+             ? timerId
+             : 0;
+}
+
+void Win32Ui::MessageBox(const std::string& text, const std::string& caption, Icon icon) {
+  MessageBoxWithDetails(text, caption, icon, std::string());
+}
+
+void Win32Ui::MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                                    const std::string& details) {
+  ShowMessageBox(dialog_, details.empty() ? text : text + "\n\n" + details, caption, BoxIcon(icon));
+}
+
+}  // namespace win32
