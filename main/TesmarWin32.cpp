@@ -4,6 +4,11 @@
 
 #include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "config/ExeDir.h"
+#include "config/Utf16.h"
 #include "main/Program.h"
 #include "win32/MainWindow.h"
 #include "win32/MessageBoxes.h"
@@ -12,22 +17,26 @@
 
 namespace {
 
-// The one option of the program; every other argument is ignored.
-bool AskedForVersion() {
+// The command line without the program's name, in UTF-8.
+std::vector<std::string> Arguments() {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  bool asked = false;
-  for (int i = 1; argv && i < argc; ++i)
-    if (lstrcmpW(argv[i], L"--version") == 0) asked = true;
+  std::vector<std::string> args;
+  for (int i = 1; argv && i < argc; ++i) args.push_back(cfg::Narrow(argv[i]));
   LocalFree(argv);
-  return asked;
+  return args;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  // A window program has no console to print on.
-  if (AskedForVersion()) {
+  const WindowCommandLine options = program::ReadCommandLine(Arguments());
+  // A window program has no console to print on: its usage and version come in a box.
+  if (options.help) {
+    win32::ShowMessageBox(nullptr, WindowUsage(GetAppName()), "", MB_ICONINFORMATION);
+    return 0;
+  }
+  if (options.version) {
     win32::ShowMessageBox(nullptr, win32::VersionText(TESMAR_VERSION), "", MB_ICONINFORMATION);
     return 0;
   }
@@ -35,8 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   win32::Win32Desktop desktop;
   win32::MainWindow window(&desktop);
   if (!window.Create()) return 1;
-  desktop.SetOwner(window.hwnd());
-  program::RunMainDialog(window, window.ui(), desktop, system, [&window] {
+  program::RunMainDialog(window, window.ui(), desktop, system, options, [&window] {
     window.Show();
     window.Run();
   });

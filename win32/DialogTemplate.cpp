@@ -106,7 +106,7 @@ std::vector<WORD> BuildTemplate(const res::DialogDef& def, DWORD style) {
   t.Word(static_cast<unsigned>(def.height));
   t.Word(0);  // no menu: the window sets its menu bar itself
   t.Word(0);  // the standard dialog class
-  t.String(Text(def.caption));
+  t.String(ResourceText(def.caption));
   t.Word(kDialogFontPoints);
   t.Word(FW_NORMAL);
   t.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
@@ -127,7 +127,7 @@ std::vector<WORD> BuildTemplate(const res::DialogDef& def, DWORD style) {
     t.Word(static_cast<unsigned>(c->height));
     t.Dword(static_cast<DWORD>(c->id));  // -1 for fixed captions: 0xFFFFFFFF
     t.String(cls.name);
-    t.String(c->kind == Kind::Icon ? std::wstring() : Text(c->text));
+    t.String(c->kind == Kind::Icon ? std::wstring() : ResourceText(c->text));
     t.Word(0);  // no creation data
   }
   return words;

@@ -51,8 +51,9 @@ void MainWindow::BuildMenus() {
   for (const res::MenuDef& m : res::MainMenu()) {
     HMENU popup = CreatePopupMenu();
     for (const res::MenuItemDef& item : m.items)
-      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), Text(item.text).c_str());
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Text(m.text).c_str());
+      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command),
+                  ResourceText(item.text).c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), ResourceText(m.text).c_str());
   }
   // The menu bar takes its room from the client area: the window grows by as much, so that the
   // layout keeps its size.
@@ -69,7 +70,8 @@ void MainWindow::BuildMenus() {
   const res::MenuItemDef& about = res::SystemMenuAbout();
   if (HMENU system = GetSystemMenu(hwnd(), FALSE)) {
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(system, MF_STRING, static_cast<UINT_PTR>(about.command), Text(about.text).c_str());
+    AppendMenuW(system, MF_STRING, static_cast<UINT_PTR>(about.command),
+                ResourceText(about.text).c_str());
   }
 }
 

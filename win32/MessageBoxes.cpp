@@ -6,8 +6,7 @@ namespace win32 {
 
 void ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT icon) {
   const std::wstring title = Text(caption.empty() ? AppCaption() : caption);
-  MessageBoxExW(owner, Text(text).c_str(), title.c_str(), MB_OK | icon,
-                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
+  MessageBoxExW(owner, Text(text).c_str(), title.c_str(), MB_OK | icon, BoxLanguage());
 }
 
 }  // namespace win32

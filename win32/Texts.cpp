@@ -1,6 +1,6 @@
 #include "win32/Texts.h"
 
-#include "app/HyperLinkRules.h"
+#include "res/Texts.h"
 #include "config/ExeDir.h"
 #include "config/Utf16.h"
 
@@ -16,8 +16,11 @@ std::string AppCaption() { return GetAppName(); }
 
 std::string VersionText(const char* version) { return GetAppName() + " " + version; }
 
-std::string HelpNotOpened(const std::string& path, int code) {
-  return "无法打开帮助文档：\n" + path + "\n\n" + hyperlink::OpenErrorText(code);
+std::wstring ResourceText(const char* utf8) { return cfg::Widen(text::Tr(utf8)); }
+
+WORD BoxLanguage() {
+  return text::Current() == text::Lang::Zh ? MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)
+                                           : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 }
 
 }  // namespace win32

@@ -3,12 +3,16 @@
 // texts, and what the dialogs' logic sets through UiOps, all UTF-8, made into the UTF-16 of the
 // wide functions; and the few words that are this face's own. The Qt face shows the same texts
 // from the same places.
+#include <windows.h>
+
 #include <string>
 
 namespace win32 {
 
 // A text to show.
 std::wstring Text(const std::string& utf8);
+// A text of the resources (a layout's or a menu's), in the language of the texts.
+std::wstring ResourceText(const char* utf8);
 // A text read back from a control, as the logic takes it (UTF-8).
 std::string FromControl(const std::wstring& text);
 
@@ -23,8 +27,7 @@ std::string AppCaption();
 // What `Tesmar --version` shows.
 std::string VersionText(const char* version);
 
-// The message box of a help command whose manual nothing could open: the manual's path and the
-// system's reason for the open's result code (the hyperlink label's texts).
-std::string HelpNotOpened(const std::string& path, int code);
+// The language of the message boxes' buttons: the texts' language.
+WORD BoxLanguage();
 
 }  // namespace win32

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "app/HyperLinkRules.h"
-#include "win32/MessageBoxes.h"
 #include "win32/Texts.h"
 
 namespace win32 {
@@ -20,11 +19,9 @@ int ShellOpen(const std::string& target) {
 
 }  // namespace
 
+// A failure is the dialog's to tell.
 bool Win32Desktop::OpenDocument(const std::string& path) {
-  const int result = ShellOpen(path);
-  if (Desktop::Succeeded(result)) return true;
-  ShowMessageBox(owner_, HelpNotOpened(path, result), "", MB_ICONEXCLAMATION);
-  return false;
+  return Desktop::Succeeded(ShellOpen(path));
 }
 
 int Win32Desktop::OpenUrl(const std::string& url) {

@@ -188,9 +188,10 @@ struct FakeDesktop : Desktop {
   int urlResult = kOpened;
   std::vector<std::string> urls, documents;
   int beeps = 0;
+  bool opens = true;
   bool OpenDocument(const std::string& path) override {
     documents.push_back(path);
-    return true;
+    return opens;
   }
   int OpenUrl(const std::string& url) override {
     urls.push_back(url);
@@ -637,11 +638,11 @@ TEST_F(Face, ClockTicksShowTheTimeAndTheDate) {
   SendMessageW(window->hwnd(), WM_TIMER, res::kClockTimerId, 0);
   const std::time_t after = std::time(nullptr);
   const std::string time = Shown(res::IDC_TIME), date = Shown(res::IDC_DATE);
-  EXPECT_TRUE(time == clocktext::FormatLocal(before, clocktext::kTimeFormat) ||
-              time == clocktext::FormatLocal(after, clocktext::kTimeFormat))
+  EXPECT_TRUE(time == clocktext::FormatLocal(before, clocktext::TimeFormat()) ||
+              time == clocktext::FormatLocal(after, clocktext::TimeFormat()))
       << time;
-  EXPECT_TRUE(date == clocktext::FormatLocal(before, clocktext::kDateFormat) ||
-              date == clocktext::FormatLocal(after, clocktext::kDateFormat))
+  EXPECT_TRUE(date == clocktext::FormatLocal(before, clocktext::DateFormat()) ||
+              date == clocktext::FormatLocal(after, clocktext::DateFormat()))
       << date;
   EXPECT_EQ(time.size(), std::string("14时05分09秒").size());
   // The window's timer runs: it can be stopped.
@@ -682,13 +683,13 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
   Command(res::ID_HELP_DOCUMENT);
   EXPECT_EQ(desktop.documents, std::vector<std::string>{dir.path() + "help.pdf"});
 
-  // This system's desktop on a manual that is not there.
+  // This system's desktop on a manual that is not there: the window says where it lies.
   win32::Win32Desktop system;
-  system.SetOwner(window->hwnd());
   EXPECT_FALSE(system.OpenDocument(dir.path() + "help.pdf"));
+  desktop.opens = false;
+  Command(res::ID_HELP_DOCUMENT);
   ASSERT_EQ(modals->boxes.size(), 1u);
-  EXPECT_EQ(modals->boxes[0].text.rfind("无法打开帮助文档：\n" + dir.path() + "help.pdf\n\n", 0), 0u)
-      << modals->boxes[0].text;
+  EXPECT_EQ(modals->boxes[0].text, "无法打开帮助文档。请用 PDF 阅读器打开：" + dir.path() + "help.pdf");
   // Only web addresses go to the browser.
   for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""})
     EXPECT_EQ(system.OpenUrl(refused), Desktop::kRefused) << refused;

@@ -203,7 +203,7 @@ int wmain(int argc, wchar_t** argv) {
   InDialog("Tesmar", [] { Command(res::ID_HELP_DOCUMENT); },
            [](HWND d) {
              const std::string text = BoxText(d);
-             return text.rfind("无法打开帮助文档：", 0) == 0 && text.find("help.pdf") != std::string::npos
+             return text.rfind("无法打开帮助文档。", 0) == 0 && text.find("help.pdf") != std::string::npos
                         ? std::string()
                         : "the box reads " + text;
            },
