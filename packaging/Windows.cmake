@@ -10,18 +10,24 @@
 file(GLOB starting_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/ini/*.ini)
 
 # The manual is laid out by a Qt program (tools/mkhelp), which only the Linux build has: the
-# packages take the Linux build's help.pdf.
+# packages take the Linux build's help.pdf, and the English help.en.pdf beside it.
 set(TESMAR_HELP_PDF "" CACHE FILEPATH "The manual help.pdf of a Linux build, for the packages")
 if(NOT TESMAR_HELP_PDF AND TESMAR_LINUX_BIN_DIR AND EXISTS ${TESMAR_LINUX_BIN_DIR}/help.pdf)
   set(TESMAR_HELP_PDF ${TESMAR_LINUX_BIN_DIR}/help.pdf)
 endif()
 set(manual)
 if(TESMAR_HELP_PDF)
-  # Beside the executable too, so that the build folder runs as a portable copy with its manual.
-  set(manual ${TESMAR_BIN_DIR}/help.pdf)
-  add_custom_command(OUTPUT ${manual}
-    COMMAND ${CMAKE_COMMAND} -E copy ${TESMAR_HELP_PDF} ${manual}
-    DEPENDS ${TESMAR_HELP_PDF} VERBATIM)
+  get_filename_component(help_dir ${TESMAR_HELP_PDF} DIRECTORY)
+  foreach(name help.pdf help.en.pdf)
+    if(NOT EXISTS ${help_dir}/${name})
+      continue()
+    endif()
+    # Beside the executable too, so that the build folder runs as a portable copy with its manual.
+    add_custom_command(OUTPUT ${TESMAR_BIN_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${help_dir}/${name} ${TESMAR_BIN_DIR}/${name}
+      DEPENDS ${help_dir}/${name} VERBATIM)
+    list(APPEND manual ${TESMAR_BIN_DIR}/${name})
+  endforeach()
   add_custom_target(tesmar_help ALL DEPENDS ${manual})
 else()
   message(STATUS "No help.pdf (TESMAR_HELP_PDF): the Windows packages go without the manual")
