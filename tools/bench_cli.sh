@@ -82,6 +82,18 @@ verdict() {  # what, value, limit
   awk -v v="$2" -v l="$3" -v w="$1" 'BEGIN {printf "  %s: %.0f against %.0f: %s\n", w, v, l, (v <= l) ? "met" : "NOT MET"}'
 }
 cli() { "$bin/tesmar-cli" "$@"; }
+# A figure next to its baseline, each as min, median and max, and whether the figure's median is
+# within factor times the baseline's median plus add ms. Takes the runs from the arrays named.
+against() {  # label, figures' array, baseline's label, baseline's array, factor, add
+  local -n runs_of="$2" base_of="$4"
+  local p b
+  p=$(printf '%s\n' "${runs_of[@]}" | spread)
+  b=$(printf '%s\n' "${base_of[@]}" | spread)
+  show "$1" "$p" ms
+  show "$3" "$b" ms
+  verdict "median against $5 x ${3#*: } + $6 ms" "$(median_of "$p")" \
+    "$(awk -v b="$(median_of "$b")" -v f="$5" -v a="$6" 'BEGIN {print f * b + a}')"
+}
 
 # ---- info and write, for each shape of the answers -----------------------------------------
 identify=aa5501:48
@@ -100,12 +112,7 @@ for shape in echo noecho usb; do
     floor+=("$(floor_of "$device" "$baud" "$identify" "$readBack")")
     program+=("$(ms_of cli info --profile "$fixed" --port "$port")")
   done
-  f=$(printf '%s\n' "${floor[@]}" | spread)
-  p=$(printf '%s\n' "${program[@]}" | spread)
-  show "$shape: tesmar-cli info" "$p" ms
-  show "$shape: the floor" "$f" ms
-  verdict "$shape: median against 1.5 x floor + 50 ms" "$(median_of "$p")" \
-    "$(awk -v f="$(median_of "$f")" 'BEGIN {print 1.5 * f + 50}')"
+  against "$shape: tesmar-cli info" program "$shape: the floor" floor 1.5 50
 done
 
 echo "write of the channel, which keeps the line, $runs runs:"
@@ -119,12 +126,7 @@ for r in $(seq 1 "$runs"); do
   c=$(( (r + 1) % 2 + 1 ))
   floor+=("$(floor_of "$device" "$baud" "$identify" aa5503:11 "aa5502030000030001f40${c}07:11" aa5503:11)")
 done
-f=$(printf '%s\n' "${floor[@]}" | spread)
-p=$(printf '%s\n' "${program[@]}" | spread)
-show "tesmar-cli write" "$p" ms
-show "the floor" "$f" ms
-verdict "median against 1.5 x floor + 50 ms" "$(median_of "$p")" \
-  "$(awk -v f="$(median_of "$f")" 'BEGIN {print 1.5 * f + 50}')"
+against "tesmar-cli write" program "the floor" floor 1.5 50
 
 # ---- a silent module ----------------------------------------------------------------------
 # A module at 19200 hears nothing of a line at 9600.
@@ -173,9 +175,4 @@ for r in $(seq 1 "$runs"); do
   one+=("$(ms_of cli write --profile "$fixed" --port "$links/m1" --set "channel=$(( r % 2 + 1 ))")")
   every+=("$(ms_of cli write --profile "$fixed" "${all[@]}" --set "address=$r")")
 done
-o=$(printf '%s\n' "${one[@]}" | spread)
-e=$(printf '%s\n' "${every[@]}" | spread)
-show "1 module" "$o" ms
-show "$many modules" "$e" ms
-verdict "median of $many against 1.25 x one" "$(median_of "$e")" \
-  "$(awk -v o="$(median_of "$o")" 'BEGIN {print 1.25 * o}')"
+against "$many modules" every "1 module" one 1.25 0
