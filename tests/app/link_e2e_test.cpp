@@ -79,6 +79,7 @@ struct EndToEnd : ::testing::Test {
   SimProcess sim;
   std::string terminal;  // the module's terminal, while it is plugged in
   std::unique_ptr<CTesmarDlg> dlg;
+  bool fullWaits = false;  // the window's default: fast collection
 
   std::string program = SimProcess::BesideThisProgram("tesmar-simmodule");
 
@@ -118,10 +119,14 @@ struct EndToEnd : ::testing::Test {
     s.ports = ports.get();
     s.clock = &clock;
     s.exeDir = dir.path();
+    s.fullWaits = fullWaits;
     dlg = std::make_unique<CTesmarDlg>(s);
     dlg->InitDialog();
     ASSERT_EQ(Selected(res::IDC_PORT), "COM1");
   }
+
+  // Finds the module, reads it, writes it and closes the port, checking what the window shows.
+  void ProbeReadWriteAndClose();
 
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir.path() + name, std::ios::binary) << bytes;
@@ -152,7 +157,7 @@ struct EndToEnd : ::testing::Test {
   bool Found() { return Until([this] { return Shows(res::IDC_MODULE_STATUS, "找到模块"); }); }
 };
 
-TEST_F(EndToEnd, ProbeReadWriteAndClose) {
+void EndToEnd::ProbeReadWriteAndClose() {
   ASSERT_NO_FATAL_FAILURE(Begin("F1", {"--delay", "20"}));
   // Fixed mode: the module is found at the window's 9600 and the port stays open.
   dlg->OnOpenClose();
@@ -198,6 +203,27 @@ TEST_F(EndToEnd, ProbeReadWriteAndClose) {
   EXPECT_EQ(Text(res::IDC_PORT_STATUS), "串口已关闭");
   EXPECT_EQ(Text(res::IDC_MODULE_STATUS), "未插入模块");
   EXPECT_FALSE(HoldsDescriptorOf(terminal));
+}
+
+TEST_F(EndToEnd, ProbeReadWriteAndClose) { ProbeReadWriteAndClose(); }
+
+// The protocol's whole waits stay available for a module that needs them.
+TEST_F(EndToEnd, ProbeReadWriteAndCloseWithTheFullWaits) {
+  fullWaits = true;
+  ProbeReadWriteAndClose();
+}
+
+// A settings answer without the header's echo, at the line's pace and passed on in bursts 16 ms
+// apart as a USB adapter does, is read whole all the same.
+TEST_F(EndToEnd, AnswersWithoutEchoInUsbBurstsAreReadWhole) {
+  ASSERT_NO_FATAL_FAILURE(
+      Begin("F1", {"--no-echo", "--line-time", "--burst", "16", "--channel", "42"}));
+  dlg->OnOpenClose();
+  ASSERT_TRUE(Found());
+  ASSERT_TRUE(Until([this] { return Shows(res::IDC_CHANNEL, "42"); }));
+  EXPECT_EQ(Text(res::IDC_SERIALNO), "SN0000000001");
+  Press(&CTesmarDlg::OnReadSettings);
+  EXPECT_EQ(Text(res::IDC_MODULE_STATUS), "读取成功");
 }
 
 // Line noise, or a module forwarding radio traffic, answers every request: it is no module, and
