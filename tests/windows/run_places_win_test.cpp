@@ -23,9 +23,11 @@ TEST(RunPlacesWin, WritableFoldersAreFoundByTryingAndLeaveNothingBehind) {
 TEST(RunPlacesWin, InstalledFilesLiveInTheRoamingApplicationData) {
   const auto readOnly = [](const std::string&) { return false; };
   const RunPlaces places = ChooseRunPlaces(
-      {"C:\\Program Files\\Tesmar\\", "D:\\Roaming", "C:\\Users\\li", readOnly});
+      {"C:\\Program Files\\Tesmar\\", "D:\\Roaming", "C:\\Users\\li", readOnly, "E:\\Local"});
   EXPECT_FALSE(places.portable);
   EXPECT_EQ(places.filesDir, "D:\\Roaming\\tesmar\\");
+  // What was copied there is this machine's to remember.
+  EXPECT_EQ(places.startingRecord, "E:\\Local\\tesmar\\starting-files");
   EXPECT_EQ(places.defaultsDir, "C:\\Program Files\\Tesmar\\share\\tesmar\\");
   EXPECT_EQ(places.manualDir, "C:\\Program Files\\Tesmar\\share\\doc\\tesmar\\");
   // Without %APPDATA%, the folder below the home folder that Windows gives it.
