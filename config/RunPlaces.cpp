@@ -5,7 +5,7 @@
 #include "config/ExeDir.h"
 #include "config/FileNames.h"
 #include "config/Paths.h"
-#include "config/TextFile.h"
+#include "config/StartingFiles.h"
 #include "config/UserDirs.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +35,7 @@ RunEnvironment CurrentRunEnvironment() {
   env.configHome = cfg::ConfigHomeSetting();
   env.home = cfg::HomeDir();
   env.writable = FolderWritable;
+  env.stateHome = cfg::StateHomeSetting();
   return env;
 }
 
@@ -52,25 +53,14 @@ RunPlaces ChooseRunPlaces(const RunEnvironment& env) {
   if (places.filesDir.empty()) places.filesDir = env.exeDir;
   places.defaultsDir = Beside(env.exeDir, TESMAR_DATA_FROM_BIN);
   places.manualDir = Beside(env.exeDir, TESMAR_DOC_FROM_BIN);
+  const std::string stateDir = cfg::UserDir(env.stateHome.c_str(), env.home, cfg::kStateFallback);
+  if (!stateDir.empty()) places.startingRecord = stateDir + "starting-files";
   return places;
-}
-
-int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDir) {
-  std::error_code ec;
-  fs::create_directories(fs::u8path(filesDir), ec);
-  int copied = 0;
-  const fs::path defaults = fs::u8path(defaultsDir);
-  for (fs::directory_iterator it(defaults, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& from = it->path();
-    std::string bytes;
-    if (!it->is_regular_file() || !cfg::ReadSmallFile(from.u8string(), bytes)) continue;
-    if (cfg::CreateFileOnce((fs::u8path(filesDir) / from.filename()).u8string(), bytes)) ++copied;
-  }
-  return copied;
 }
 
 RunPlaces SetUpRunPlaces() {
   RunPlaces places = ChooseRunPlaces(CurrentRunEnvironment());
-  if (!places.portable) CopyStartingFiles(places.defaultsDir, places.filesDir);
+  if (!places.portable)
+    CopyStartingFiles(places.defaultsDir, places.filesDir, places.startingRecord);
   return places;
 }

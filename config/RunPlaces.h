@@ -4,9 +4,8 @@
 //              unpacked archive): the text files and the manual lie beside the executable;
 //   installed: otherwise (a package in /usr/bin, a folder the user cannot write): the text files
 //              live in the user's folder $XDG_CONFIG_HOME/tesmar/ (~/.config/tesmar/; on Windows
-//              %APPDATA%\tesmar\), which the
-//              installed starting files fill where a file is missing, and the manual lies in the
-//              installed documentation folder.
+//              %APPDATA%\tesmar\), which the installed starting files keep up to date (see
+//              CopyStartingFiles), and the manual lies in the installed documentation folder.
 #include <functional>
 #include <string>
 
@@ -15,6 +14,9 @@ struct RunPlaces {
   std::string filesDir;     // the text files, ending in "/"
   std::string manualDir;    // the folder of help.pdf, ending in "/"
   std::string defaultsDir;  // installed mode: the starting files, ending in "/"; else empty
+  // Installed mode: the record of the starting files copied into filesDir, "starting-files" in
+  // the user's state folder; empty when there is none (portable, or no home folder).
+  std::string startingRecord;
 };
 
 // What the choice looks at; the tests give their own.
@@ -24,6 +26,7 @@ struct RunEnvironment {
   std::string home;           // the user's home folder
   // Whether the program may create and replace files in a folder.
   std::function<bool(const std::string& dir)> writable;
+  std::string stateHome;      // $XDG_STATE_HOME (%LOCALAPPDATA%) as set, empty when unset
 };
 
 // The environment of this process.
@@ -37,10 +40,6 @@ bool IsRegularFile(const std::string& path);
 
 RunPlaces ChooseRunPlaces(const RunEnvironment& env);
 
-// Creates filesDir when it is missing and copies into it every starting file of defaultsDir that
-// it lacks. A file already there is never replaced: it holds the user's settings. Returns the
-// number of files copied.
-int CopyStartingFiles(const std::string& defaultsDir, const std::string& filesDir);
-
-// Chooses for this process and, when installed, copies the missing starting files.
+// Chooses for this process and, when installed, brings the starting files in the user's folder
+// up to date (CopyStartingFiles).
 RunPlaces SetUpRunPlaces();

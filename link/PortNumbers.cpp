@@ -71,6 +71,8 @@ bool PortNumbers::Parse(const std::string& text, std::map<std::string, int>& num
 void PortNumbers::Load() {
   loaded_ = true;
   if (file_.empty()) return;
+  // A save of an earlier run that was killed may have left its temporary file.
+  cfg::RemoveStaleTemporary(file_);
   std::string text;
   int error = 0;
   const bool read = cfg::ReadSmallFile(file_, text, &error);

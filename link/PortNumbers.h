@@ -29,7 +29,8 @@ class PortNumbers {
   static bool Parse(const std::string& text, std::map<std::string, int>& numberOf);
 
  private:
-  // Reads the file once. An unreadable or corrupt file is ignored, and rewritten by Save.
+  // Reads the file once, and removes the temporary file that a killed save left. An unreadable
+  // or corrupt file is ignored, and rewritten by Save.
   void Load();
   void Save();
 

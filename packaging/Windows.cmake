@@ -1,8 +1,8 @@
 # Install rules and packages for Windows. Two layouts of the same program, as on Linux:
 #   installed (the setup program, cmake --install): Tesmar.exe and tesmar-cli.exe at the top of
 #     the install folder, the starting files in share/tesmar/, copied to %APPDATA%\tesmar\ at
-#     the first start (C:\Program Files\Tesmar cannot be written), the manual in
-#     share/doc/tesmar/ (config/RunPlaces.h);
+#     the first start and after an upgrade (C:\Program Files\Tesmar cannot be written;
+#     config/StartingFiles.h), the manual in share/doc/tesmar/ (config/RunPlaces.h);
 #   portable (the .zip, component "portable"): one folder with the programs, the starting files
 #     and the manual side by side, which the program runs from in portable mode.
 # scripts/package.sh builds both with CPack on Linux: the setup with NSIS (Debian's makensis),

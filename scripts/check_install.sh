@@ -4,9 +4,12 @@
 #   2. runs lintian on the Debian package (errors fail the check; warnings are shown);
 #   3. unpacks the Debian package into a scratch folder, makes it read-only, and starts the
 #      packaged program there as an ordinary user with a home folder of its own, in a private
-#      virtual display: it must create ~/.config/tesmar/ with the starting files, save into it,
-#      and restore what it saved at the next start;
-#   4. unpacks the portable archive and checks that the program saves beside itself there.
+#      virtual display: it must create ~/.config/tesmar/ with the starting files (and record them
+#      in ~/.local/state/tesmar/), save into it, and restore what it saved at the next start;
+#   4. starts the packaged simulated module there and drives it with the packaged tesmar-cli:
+#      the module's port is listed, read, written and read back;
+#   5. unpacks the portable archive and checks that the program saves beside itself there and
+#      that the simulated module came with it.
 # Usage: scripts/check_install.sh [build-folder]   (see scripts/package.sh)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,8 +22,10 @@ title='ORV-Tesmar'
 scratch="$(mktemp -d)"
 xvfb=""
 program=""
+sim=""
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   chmod -R u+w "$scratch" 2>/dev/null || true
   rm -rf "$scratch"
@@ -29,7 +34,7 @@ trap cleanup EXIT
 chmod 755 "$scratch"
 fail() {
   echo "check_install: FAILED: $*" >&2
-  for log in program xvfb; do
+  for log in program xvfb simmodule; do
     if [ -s "$scratch/$log.log" ]; then echo "-- $log said:" >&2; cat "$scratch/$log.log" >&2; fi
   done
   exit 1
@@ -119,6 +124,8 @@ files="$home/.config/tesmar"
 start "$root/usr/bin/Tesmar" "$home"
 for f in "$root"/usr/share/tesmar/*; do
   cmp -s "$f" "$files/$(basename "$f")" || fail "starting file $(basename "$f") not copied"
+  holds "$home/.local/state/tesmar/starting-files" " $(basename "$f")\$" ||
+    fail "starting file $(basename "$f") not recorded in $home/.local/state/tesmar/"
 done
 hints="$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //')"
 functions=$(( $(cut -d, -f2 <<<"$hints") ))
@@ -137,6 +144,28 @@ holds "$files/Tesmar.ini" "SerialPortData=7" || fail "the second start did not r
 stop
 echo "installed: starts, creates $files with the starting files, saves, restores"
 
+echo "== install check: the packaged simulated module and tesmar-cli, without hardware"
+for page in Tesmar tesmar-cli tesmar-simmodule; do
+  [ -s "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page(1)"
+done
+as_home=("${as_user[@]}" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$home"
+         XDG_RUNTIME_DIR="$home/run")
+cli() { "${as_home[@]}" "$root/usr/bin/tesmar-cli" "$@"; }
+"${as_home[@]}" "$root/usr/bin/tesmar-simmodule" --name packaged \
+  "$root/usr/share/tesmar/ORV-T433.ini" >"$scratch/simmodule.log" 2>&1 &
+sim=$!
+wait_for 30 "the simulated module publishes its port" test -L "$home/run/tesmar-ports/packaged"
+ports="$(cli ports)" || fail "tesmar-cli ports"
+port="$(awk '$2 ~ /tesmar-ports\/packaged$/ { print $1 }' <<<"$ports")"
+[ -n "$port" ] || fail "tesmar-cli does not list the simulated module: $ports"
+cli write --fast --port "$port" --set channel=12 || fail "tesmar-cli write on $port"
+info="$(cli info --fast --port "$port")" || fail "tesmar-cli info on $port"
+grep -q ' channel=12 ' <<<"$info" || fail "the written channel did not read back: $info"
+kill "$sim"
+wait "$sim" 2>/dev/null || true
+sim=""
+echo "installed: tesmar-cli finds, writes and reads the packaged simulated module ($port)"
+
 # The portable archive: everything stays beside the executable.
 portable="$scratch/portable"
 user_dir "$portable"
@@ -150,5 +179,7 @@ save
 wait_for 30 "the portable program saves beside itself" test "$(inode "$folder/Tesmar.ini")" != "$before"
 stop
 [ ! -e "$home2/.config/tesmar" ] || fail "the portable program wrote into the user's folder"
-echo "portable: saves beside the executable, leaves the user's folder alone"
+"${as_user[@]}" "$folder/tesmar-simmodule" --help >/dev/null ||
+  fail "the portable archive has no simulated module"
+echo "portable: saves beside the executable, leaves the user's folder alone, holds the simulator"
 echo "== install check passed"

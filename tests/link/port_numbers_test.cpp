@@ -78,6 +78,16 @@ TEST_F(NumbersFile, CorruptOrUnreadableFileIsIgnoredAndRewritten) {
   EXPECT_EQ(PortNumbers(file).Assign({"X"}), (Numbers{1}));
 }
 
+TEST_F(NumbersFile, TheNextStartRemovesWhatAKilledSaveLeft) {
+  PortNumbers(file).Assign({"A"});
+  const std::string leftover = dir.path() + "state/tesmar/.port-numbers.saving";
+  std::ofstream(leftover, std::ios::binary) << "1 A\n2 ";
+  const std::string before = Text();
+  EXPECT_EQ(PortNumbers(file).Assign({"A"}), (Numbers{1}));  // nothing new: nothing is saved
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_EQ(Text(), before);
+}
+
 TEST_F(NumbersFile, CorruptFileIsRewrittenEvenWithoutDevices) {
   Put("garbage\n");
   PortNumbers(file).Assign({});

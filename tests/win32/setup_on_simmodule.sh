@@ -68,6 +68,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 check "the installed window closes" sh -c "! kill -0 $program 2>/dev/null"
+check "the first start records what it copied in AppData/Local/tesmar" \
+  grep -q ' ORV-T433.ini$' "$user_files/../../Local/tesmar/starting-files"
 kill "$program" 2>/dev/null || true
 
 com7_start "$sim" "$installed/share/tesmar/ORV-T433.ini"

@@ -23,14 +23,18 @@ TEST(RunPlacesWin, WritableFoldersAreFoundByTryingAndLeaveNothingBehind) {
 TEST(RunPlacesWin, InstalledFilesLiveInTheRoamingApplicationData) {
   const auto readOnly = [](const std::string&) { return false; };
   const RunPlaces places = ChooseRunPlaces(
-      {"C:\\Program Files\\Tesmar\\", "D:\\Roaming", "C:\\Users\\li", readOnly});
+      {"C:\\Program Files\\Tesmar\\", "D:\\Roaming", "C:\\Users\\li", readOnly, "E:\\Local"});
   EXPECT_FALSE(places.portable);
   EXPECT_EQ(places.filesDir, "D:\\Roaming\\tesmar\\");
+  // What was copied there is this machine's to remember.
+  EXPECT_EQ(places.startingRecord, "E:\\Local\\tesmar\\starting-files");
   EXPECT_EQ(places.defaultsDir, "C:\\Program Files\\Tesmar\\share\\tesmar\\");
   EXPECT_EQ(places.manualDir, "C:\\Program Files\\Tesmar\\share\\doc\\tesmar\\");
-  // Without %APPDATA%, the folder below the home folder that Windows gives it.
-  EXPECT_EQ(ChooseRunPlaces({"C:\\T\\", "", "C:\\Users\\li", readOnly}).filesDir,
-            "C:\\Users\\li\\AppData\\Roaming\\tesmar\\");
+  // Without %APPDATA% and %LOCALAPPDATA%, the folders below the home folder that Windows gives
+  // them.
+  const RunPlaces underHome = ChooseRunPlaces({"C:\\T\\", "", "C:\\Users\\li", readOnly, ""});
+  EXPECT_EQ(underHome.filesDir, "C:\\Users\\li\\AppData\\Roaming\\tesmar\\");
+  EXPECT_EQ(underHome.startingRecord, "C:\\Users\\li\\AppData\\Local\\tesmar\\starting-files");
   EXPECT_EQ(cfg::UserDir("relative", "C:\\Users\\li", cfg::kStateFallback),
             "C:\\Users\\li\\AppData\\Local\\tesmar\\");
 }
