@@ -284,9 +284,9 @@ TEST(OpenErrorText, EachCauseHasItsSentence) {
        "again after joining it."},
       {{OpenError::Permission, "/dev/ttyS0"}, "没有权限打开/dev/ttyS0：请检查设备的访问权限。",
        "No permission to open /dev/ttyS0: check the device's access rights."},
-      {{OpenError::Other, "/dev/ttyS0", "", "I/O error"}, "无法打开设备：/dev/ttyS0（I/O error）",
+      {{OpenError::Other, "/dev/ttyS0", {}, "I/O error"}, "无法打开设备：/dev/ttyS0（I/O error）",
        "Cannot open the device: /dev/ttyS0 (I/O error)"},
-      {{OpenError::Other, "/dev/null", "", "", true}, "无法打开设备：/dev/null（不是串口设备）",
+      {{OpenError::Other, "/dev/null", {}, "", true}, "无法打开设备：/dev/null（不是串口设备）",
        "Cannot open the device: /dev/null (not a serial device)"},
   };
   for (const Case& c : cases) {
