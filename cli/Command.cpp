@@ -14,10 +14,13 @@ using text::Id;
 struct VerbName {
   const char* name;
   Verb verb;
+  Id help;  // the head of its --help
 };
-constexpr VerbName kVerbs[] = {{"ports", Verb::Ports},   {"info", Verb::Info},
-                               {"read", Verb::Read},     {"search", Verb::Search},
-                               {"write", Verb::Write}};
+constexpr VerbName kVerbs[] = {{"ports", Verb::Ports, Id::CliHelpPorts},
+                               {"info", Verb::Info, Id::CliHelpInfo},
+                               {"read", Verb::Read, Id::CliHelpRead},
+                               {"search", Verb::Search, Id::CliHelpSearch},
+                               {"write", Verb::Write, Id::CliHelpWrite}};
 
 // The short options and the long ones they stand for.
 struct ShortOption {
@@ -242,16 +245,10 @@ std::string LanguageOption(const std::vector<std::string>& args) {
 }
 
 std::string Usage(Verb verb) {
-  struct Help {
-    Verb verb;
-    Id head;
-  };
-  static constexpr Help kHeads[] = {{Verb::None, Id::CliUsage},       {Verb::Ports, Id::CliHelpPorts},
-                                    {Verb::Info, Id::CliHelpInfo},    {Verb::Read, Id::CliHelpRead},
-                                    {Verb::Search, Id::CliHelpSearch}, {Verb::Write, Id::CliHelpWrite}};
-  std::string usage;
-  for (const Help& h : kHeads)
-    if (h.verb == verb) usage = text::T(h.head);
+  Id head = Id::CliUsage;
+  for (const VerbName& v : kVerbs)
+    if (v.verb == verb) head = v.help;
+  std::string usage = text::T(head);
   usage += std::string("\n") + text::T(Id::CliOptionsHeading);
   if (verb != Verb::Ports) usage += text::T(Id::CliOptionsModule);
   usage += text::T(Id::CliOptionJson);

@@ -270,21 +270,6 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
   EXPECT_NE(out.str().find("\"channel\":8,"), std::string::npos) << out.str();
 }
 
-TEST_F(CliRun, APortLostInTheMiddleIsClosed) {
-  AnswerIdentity();
-  AnswerSettings(kBefore);
-  serial.PauseAt("write", 3);  // the write request
-  int status = -1;
-  std::thread run([&] { status = Run({"write", "--port", "COM3", "--set", "channel=9", "--json"}); });
-  ASSERT_TRUE(serial.AwaitPaused());
-  serial.Unplug();
-  serial.Resume();
-  run.join();
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(out.str().find("\"error\":\"port-lost\""), std::string::npos) << out.str();
-  EXPECT_EQ(serial.Log().back(), "close 1");
-}
-
 TEST_F(CliRun, APortThatDoesNotOpen) {
   serial.SetOpenResult(-1);
   EXPECT_EQ(Run({"read", "--port", "COM3"}), 3);
@@ -353,9 +338,9 @@ TEST_F(CliRun, AReportThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(Run({"ports", "-j"}, &lost), 4);
 }
 
-// A write request that went out shows as "asked"; the text then says that the module may hold
-// the new settings (report_test has the text).
-TEST_F(CliRun, AskedOnlyOnceTheWriteWentOut) {
+// A port lost in the middle of a write is closed. A write request that went out shows as "asked";
+// the text then says that the module may hold the new settings (report_test has the text).
+TEST_F(CliRun, APortLostInTheMiddleIsClosedAndAskedSaysWhetherTheWriteWentOut) {
   struct Case {
     const char* name;
     int pausedWrite;  // the port is lost before this write of the run goes out
@@ -379,6 +364,7 @@ TEST_F(CliRun, AskedOnlyOnceTheWriteWentOut) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.str().find("\"error\":\"port-lost\""), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("\"asked\":null") == std::string::npos, c.wentOut) << out.str();
+    EXPECT_EQ(serial.Log().back(), "close 1");
   }
 }
 
