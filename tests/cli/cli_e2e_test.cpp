@@ -365,7 +365,7 @@ TEST_F(CliEndToEnd, TheLocaleChoosesTheLanguageAndJsonStaysTheSame) {
   }
   std::string out, err;
   Cli({"read", "-p", port, "--baud", "4800"}, &out, &err, Locale("zh_CN.UTF-8"));
-  EXPECT_TRUE(Has(out, "无应答（在 4800 8N1 下无应答")) << out;
+  EXPECT_TRUE(Has(out, "无应答（模块可能不在 4800 8N1 下工作")) << out;
   Cli({"read", "-p", port, "--baud", "4800"}, &out, &err, {{"LC_ALL", "zh_CN.UTF-8"}, {"LANG", "C"}});
   EXPECT_TRUE(Has(out, "无应答")) << out;
   Cli({"read", "-p", port, "--baud", "4800", "--lang", "en"}, &out, &err, Locale("zh_CN.UTF-8"));
