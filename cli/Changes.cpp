@@ -1,27 +1,45 @@
 #include "cli/Changes.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <vector>
 
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/SavedSettings.h"
+#include "config/TextFile.h"
+#include "res/Texts.h"
 
 namespace cli {
 namespace {
 
-// A list in a message stops after this many values.
-constexpr size_t kChoicesShown = 12;
+using text::Id;
 
-std::string ListOf(const std::vector<std::string>& values) {
-  std::string list;
-  for (size_t i = 0; i < values.size() && i < kChoicesShown; ++i)
-    list += (i ? ", " : "") + values[i];
-  if (values.size() > kChoicesShown) list += ", ...";
-  return list;
+std::string Refusal(const ModuleProfile& profile, const std::string& key,
+                    const std::string& value, const settings::Setting& s) {
+  return text::F(Id::CliValueRefused, {key, value, s.key, Accepted(profile, s.id)});
+}
+
+// The module settings of the saved settings file, in the file's order.
+std::vector<const settings::Setting*> SavedSettings() {
+  std::vector<const settings::Setting*> saved;
+  for (size_t k = 0; k < cfg::kSavedCount; ++k) {
+    const settings::Setting* s = settings::OfSaved(static_cast<cfg::Saved>(k));
+    if (s != nullptr) saved.push_back(s);
+  }
+  return saved;
 }
 
 }  // namespace
+
+std::string ListOf(const std::vector<std::string>& values) {
+  constexpr size_t kShown = 12;
+  std::string list;
+  for (size_t i = 0; i < values.size() && i < kShown; ++i) list += (i ? ", " : "") + values[i];
+  if (values.size() > kShown) list += ", ...";
+  return list;
+}
 
 bool ParseWholeInt(const std::string& text, int32_t& out) {
   const char* end = text.data() + text.size();
@@ -34,14 +52,14 @@ std::string Accepted(const ModuleProfile& profile, settings::Id id) {
   switch (settings::Of(id).kind) {
     case settings::Kind::Rate:
     case settings::Kind::Parity:
-      return "one of " + choices;
+      return text::F(Id::CliOneOf, {choices});
     case settings::Kind::Byte:
-      return "a whole number from 0 to 255";
+      return text::T(Id::CliWholeByte);
     case settings::Kind::Frequency:
-      return "MHz from " + settings::FrequencyText(profile.freqStart, 0) + " to " +
-             settings::FrequencyTop(profile.freqStart) + " for this module type";
+      return text::F(Id::CliFrequencyRange, {settings::FrequencyText(profile.freqStart, 0),
+                                             settings::FrequencyTop(profile.freqStart)});
     case settings::Kind::Power:
-      return "dBm, one of " + choices + " for this module type";
+      return text::F(Id::CliPowerList, {choices});
   }
   return {};
 }
@@ -50,38 +68,70 @@ bool AddSetting(const ModuleProfile& profile, const std::string& key, const std:
                 Changes& changes, std::string& error) {
   const settings::Setting* s = settings::OfKey(key);
   if (s == nullptr) {
-    error = "unknown key " + key + " (" + settings::KeyList() + ")";
+    error = text::F(Id::CliUnknownKey, {key, settings::KeyList()});
     return false;
   }
   if (changes.Set(profile, s->id, value)) return true;
-  error = key + "=" + value + ": not accepted; " + s->key + " takes " + Accepted(profile, s->id);
+  error = Refusal(profile, key, value, *s);
   return false;
 }
 
 bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes& changes,
                   std::string& error) {
-  std::vector<const settings::Setting*> wanted;
+  const std::vector<const settings::Setting*> wanted = SavedSettings();
   std::vector<std::string> keys;
-  for (const settings::Setting& s : settings::All()) {
-    wanted.push_back(&s);
-    keys.emplace_back(cfg::SavedKey(s.saved));
+  for (const settings::Setting* s : wanted) keys.emplace_back(cfg::SavedKey(s->saved));
+  std::string bytes;
+  int err = 0;
+  if (!cfg::ReadSmallFile(path, bytes, &err)) {
+    error = text::F(Id::CliCannotRead, {path, cfg::SystemReason(err)});
+    return false;
   }
   // A later line of a key replaces an earlier one, as when the window reads the file; so the
   // values are checked once the whole file is read.
   std::vector<std::string> values(keys.size());
   std::vector<bool> given(keys.size(), false);
-  const bool read = cfg::ReadKeyValues(path, keys, [&](size_t k, const std::string& value) {
+  cfg::ParseKeyValues(bytes, keys, [&](size_t k, const std::string& value) {
     values[k] = GbkToUtf8(value);
     given[k] = true;
   });
-  if (!read) {
-    error = "cannot read " + path;
-    return false;
-  }
   for (size_t k = 0; k < keys.size(); ++k) {
     if (!given[k] || changes.Set(profile, wanted[k]->id, values[k])) continue;
-    error = path + ": " + keys[k] + "=" + values[k] + ": not accepted; " + wanted[k]->key +
-            " takes " + Accepted(profile, wanted[k]->id);
+    error = text::F(Id::CliInFile, {path, Refusal(profile, keys[k], values[k], *wanted[k])});
+    return false;
+  }
+  return true;
+}
+
+bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
+                  const std::string& path, std::string& error) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::vector<std::string> keys;
+  for (const settings::Setting* s : SavedSettings()) {
+    keys.emplace_back(cfg::SavedKey(s->saved));
+    const std::string value = settings::Text(profile, s->id, record);
+    if (value.empty()) {
+      error = text::F(Id::CliSaveNoValue,
+                      {path, s->key, std::to_string(settings::Code(s->id, record))});
+      return false;
+    }
+    lines.emplace_back(cfg::SavedKey(s->saved), Utf8ToGbk(value));
+  }
+  std::string old;
+  int err = 0;
+  if (!cfg::ReadSmallFile(path, old, &err) && err != ENOENT) {
+    error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
+    return false;
+  }
+  std::string bytes;
+  cfg::ForEachLine(old, [&](std::string_view line) {
+    const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators, 1);
+    if (tokens.empty() || std::find(keys.begin(), keys.end(), tokens[0]) == keys.end())
+      bytes.append(line).append("\r\n");
+  });
+  bytes += cfg::FormatKeyValueLines(lines);
+  if (!cfg::WriteFileAtomic(path, bytes, &err)) {
+    error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
     return false;
   }
   return true;

@@ -1,10 +1,11 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "cli/Command.h"
+#include "cli/Platform.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
 #include "config/ExeDir.h"
@@ -12,6 +13,7 @@
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/RunPlaces.h"
+#include "config/TextFile.h"
 #include "config/TypeList.h"
 
 #ifndef TESMAR_VERSION
@@ -21,14 +23,51 @@
 namespace cli {
 namespace {
 
+using text::Id;
+
 constexpr char kProgram[] = "tesmar-cli";
 constexpr char kClearLine[] = "\r\033[K";
 
+void Say(const System& s, const std::string& message) {
+  *s.err << kProgram << ": " << message << "\n" << std::flush;
+}
+
 int Refuse(const System& s, const std::string& message, int status) {
-  *s.err << kProgram << ": " << message << "\n";
-  if (status == kBadInput) *s.err << "Try '" << kProgram << " --help'.\n";
+  Say(s, message);
+  if (status == kBadInput) *s.err << text::F(Id::CliTryHelp, {HelpCall(Verb::None)}) << "\n";
   return status;
 }
+
+// The system's reason for the errno of a failed write; some writes fail without setting it.
+std::string WriteReason() { return cfg::SystemReason(errno != 0 ? errno : EIO); }
+
+// Standard output with every write checked: after the first failure nothing more is written,
+// and its reason is kept.
+class Output {
+ public:
+  explicit Output(std::ostream& out) : out_(out) {}
+  void Line(const std::string& text) { Put(text + "\n"); }
+  void Text(const std::string& text) { Put(text); }
+  // Flushes what is still buffered: false when anything was lost, reason() says why.
+  bool Flush() {
+    if (reason_.empty()) {
+      errno = 0;
+      if (!out_.flush()) reason_ = WriteReason();
+    }
+    return reason_.empty();
+  }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  void Put(const std::string& text) {
+    if (!reason_.empty()) return;
+    errno = 0;
+    if (!(out_ << text)) reason_ = WriteReason();
+  }
+
+  std::ostream& out_;
+  std::string reason_;
+};
 
 // The folder of the text files: the one given, else the window's own. An installed window that
 // has not run yet has not made its folder: the installed starting files stand in for it.
@@ -43,34 +82,56 @@ std::string FilesDir(const Command& c) {
   return places.filesDir;
 }
 
-// The profile of --profile, of --type, or of the type that the type list selects.
+// "X9.ini: no such file; the known module types: T1, S1", from the type list in dir.
+std::string WithKnownTypes(const std::string& message, const std::string& dir) {
+  cfg::TypeListFile list;
+  if (!cfg::ReadTypeList(dir + cfg::kTypeListFile, list) || list.names.empty()) return message;
+  std::vector<std::string> names;
+  for (const std::string& name : list.names) names.push_back(GbkToUtf8(name));
+  return text::F(Id::CliKnownTypes, {message, ListOf(names)});
+}
+
+// The profile of --profile, of --type, or of the type that the type list selects. A file that
+// holds no header or codes is no profile: nothing could be sent with it.
 bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
   std::string path = c.profile;
+  std::string dir;
+  std::string bytes;
+  int err = 0;
   if (path.empty()) {
-    const std::string dir = FilesDir(c);
+    dir = FilesDir(c);
     std::string name = c.type;
     if (name.empty()) {
+      const std::string listPath = dir + cfg::kTypeListFile;
       cfg::TypeListFile list;
-      if (!cfg::ReadTypeList(dir + cfg::kTypeListFile, list)) {
-        error = "cannot read " + dir + cfg::kTypeListFile + "; give --type or --profile";
+      if (!cfg::ReadSmallFile(listPath, bytes, &err)) {
+        error = text::F(Id::CliGiveType, {text::F(Id::CliCannotRead, {listPath, cfg::SystemReason(err)})});
         return false;
       }
+      cfg::ParseTypeList(bytes, list, 0);
       name = GbkToUtf8(list.selType);
       if (name.empty()) {
-        error = dir + cfg::kTypeListFile + " selects no module type; give --type or --profile";
+        error = text::F(Id::CliGiveType, {text::F(Id::CliNoTypeSelected, {listPath})});
         return false;
       }
     }
     if (!cfg::IsPlainFileName(name)) {
-      error = "module type " + name + ": not a file name";
+      error = text::F(Id::CliTypeNotFileName, {name});
       return false;
     }
     path = dir + name + cfg::kProfileExtension;
   }
-  if (!cfg::ReadModuleProfile(path, profile)) {
-    error = "cannot read the module profile " + path;
+  if (!cfg::ReadSmallFile(path, bytes, &err)) {
+    error = text::F(Id::CliCannotReadProfile, {path, cfg::SystemReason(err)});
+    if (!c.type.empty()) error = WithKnownTypes(error, dir);
     return false;
   }
+  const std::vector<std::string> missing = cfg::MissingProfileKeys(bytes);
+  if (!missing.empty()) {
+    error = text::F(Id::CliNotAProfile, {path, ListOf(missing)});
+    return false;
+  }
+  cfg::ParseModuleProfile(bytes, profile);
   return true;
 }
 
@@ -81,21 +142,21 @@ bool LoadChanges(const Command& c, const ModuleProfile& profile, Changes& change
   for (const auto& set : c.sets)
     if (!AddSetting(profile, set.first, set.second, changes, error)) return false;
   if (changes.empty()) {
-    error = c.from + ": holds none of the module settings";
+    error = text::F(Id::CliNoModuleSettings, {c.from});
     return false;
   }
   if (proto::BuildWriteRequest(profile, proto::Record{}).empty()) {
-    error = "the module profile's header is too long for a write request";
+    error = text::T(Id::CliHeaderTooLong);
     return false;
   }
   return true;
 }
 
-int ListPorts(const Command& c, const System& s) {
+int ListPorts(const Command& c, const System& s, Output& out) {
   PortNames names;
   int count = 0;
   if (s.ports->EnumSerialPorts(names, count) != 1)
-    return Refuse(s, "cannot read the list of serial ports", kPortFailed);
+    return Refuse(s, text::T(Id::CliCannotListPorts), kPortFailed);
   std::vector<std::pair<std::string, PortInfo>> ports;
   for (int i = 0; i < count; ++i) {
     PortInfo info;
@@ -103,35 +164,54 @@ int ListPorts(const Command& c, const System& s) {
     ports.emplace_back(names[i], info);
   }
   if (c.json) {
-    for (const auto& p : ports) *s.out << PortJson(p.first, p.second) << "\n";
+    for (const auto& p : ports) out.Line(PortJson(p.first, p.second));
   } else {
-    for (const std::string& line : PortLines(ports)) *s.out << line << "\n";
+    for (const std::string& line : PortLines(ports)) out.Line(line);
   }
   return kOk;
 }
 
 std::string ProgressText(const Progress& p) {
   std::string text;
-  if (p.total > 1) text = std::to_string(p.done) + "/" + std::to_string(p.total) + " ports done";
-  if (!p.step.empty()) text += (text.empty() ? "" : "  ") + std::string("searching ") + p.step;
+  if (p.total > 1) text = text::F(Id::CliProgressPorts, {std::to_string(p.done), std::to_string(p.total)});
+  if (!p.step.empty())
+    text += (text.empty() ? "" : "  ") + text::F(Id::CliProgressSearching, {p.step});
   return text;
 }
 
 // The trace that --trace asks for: none, standard error, or a file of its own.
-struct TraceOutput {
-  std::ofstream file;
-  std::unique_ptr<TraceLog> log;
-
-  bool Open(const std::string& where, std::ostream& err) {
+class TraceOutput {
+ public:
+  // False with the reason when the file cannot be opened.
+  bool Open(const std::string& where, std::ostream& err, std::string& reason) {
     if (where == "-") {
-      log = std::make_unique<TraceLog>(err);
+      log_ = std::make_unique<TraceLog>([&err](std::string_view text, std::string& why) {
+        errno = 0;
+        if (err << text << std::flush) return true;
+        why = WriteReason();
+        return false;
+      });
     } else if (!where.empty()) {
-      file.open(std::filesystem::u8path(where), std::ios::binary | std::ios::trunc);
-      if (!file) return false;
-      log = std::make_unique<TraceLog>(file);
+      if (!file_.Open(where, reason)) return false;
+      log_ = std::make_unique<TraceLog>([this](std::string_view text, std::string& why) {
+        return file_.Write(text, why);
+      });
     }
     return true;
   }
+  TraceLog* log() { return log_.get(); }
+  // Closes the file; empty when the whole trace was written, else why it was not.
+  std::string Close() {
+    if (!log_) return {};
+    std::string reason = log_->failure();
+    std::string closing;
+    if (!file_.Close(closing) && reason.empty()) reason = closing;
+    return reason;
+  }
+
+ private:
+  platform::OutputFile file_;
+  std::unique_ptr<TraceLog> log_;
 };
 
 // Runs the job on the targets with the options of the command line; draws the progress line.
@@ -158,7 +238,19 @@ std::vector<PortResult> RunTargets(const Command& c, const System& s, const Job&
   return results;
 }
 
-int RunModules(const Command& c, const System& s) {
+// --save: the settings that the one port read, into the file. The status of the save.
+int Save(const Command& c, const System& s, const ModuleProfile& profile, const PortResult& r) {
+  if (!r.ok() || !r.settings) {
+    Say(s, text::F(Id::CliSaveNotRead, {c.save}));
+    return r.status();  // the module's failure is what went wrong
+  }
+  std::string error;
+  if (SaveSettings(profile, *r.settings, c.save, error)) return kOk;
+  Say(s, error);
+  return kNotWritten;
+}
+
+int RunModules(const Command& c, const System& s, Output& out) {
   std::string error;
   Job job;
   job.verb = c.verb;
@@ -172,40 +264,53 @@ int RunModules(const Command& c, const System& s) {
   std::vector<Target> targets;
   int status = kOk;
   if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);
+  if (!c.save.empty() && targets.size() != 1)
+    return Refuse(s, text::F(Id::CliSaveOnePort, {std::to_string(targets.size())}), kBadInput);
   TraceOutput trace;
-  if (!trace.Open(c.trace, *s.err))
-    return Refuse(s, "cannot write the trace file " + c.trace, kBadInput);
+  std::string reason;
+  if (!trace.Open(c.trace, *s.err, reason))
+    return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
 
-  const std::vector<PortResult> results = RunTargets(c, s, job, targets, trace.log.get());
+  const std::vector<PortResult> results = RunTargets(c, s, job, targets, trace.log());
   if (c.json) {
-    for (const PortResult& r : results) *s.out << ResultJson(c.verb, job.profile, r) << "\n";
+    for (const PortResult& r : results) out.Line(ResultJson(c.verb, job.profile, r));
   } else {
-    for (const std::string& line : ResultLines(c.verb, job.profile, results)) *s.out << line << "\n";
+    for (const std::string& line : ResultLines(c.verb, job.profile, results)) out.Line(line);
   }
-  s.out->flush();
   for (const PortResult& r : results) status = std::max(status, r.status());
+  if (!c.save.empty()) status = std::max(status, Save(c, s, job.profile, results.front()));
+  reason = trace.Close();
+  if (!reason.empty()) {
+    Say(s, text::F(Id::CliTraceLost, {c.trace, reason}));
+    status = kNotWritten;
+  }
   return status;
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const System& s) {
+  const std::string language = LanguageOption(args);
+  text::SetCurrent(language.empty() ? s.language : text::FromLocaleName(language, text::Lang::En));
   Command c;
   std::string error;
-  const bool parsed = ParseCommand(args, c, error);
-  text::SetCurrent(c.language.empty() ? s.language
-                                      : text::FromLocaleName(c.language, text::Lang::En));
-  if (!parsed) return Refuse(s, error, kBadInput);
+  if (!ParseCommand(args, s.defaultPort, c, error)) return Refuse(s, error, kBadInput);
+  Output out(*s.out);
+  int status = kOk;
   if (c.help) {
-    *s.out << Usage();
-    return kOk;
+    out.Text(Usage(c.verb));
+  } else if (c.version) {
+    out.Line(std::string(kProgram) + " " + TESMAR_VERSION);
+  } else if (c.verb == Verb::Ports) {
+    status = ListPorts(c, s, out);
+  } else {
+    status = RunModules(c, s, out);
   }
-  if (c.version) {
-    *s.out << kProgram << " " << TESMAR_VERSION << "\n";
-    return kOk;
+  if (!out.Flush()) {
+    Say(s, text::F(Id::CliReportLost, {out.reason()}));
+    status = kNotWritten;
   }
-  if (c.verb == Verb::Ports) return ListPorts(c, s);
-  return RunModules(c, s);
+  return status;
 }
 
 }  // namespace cli

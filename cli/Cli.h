@@ -27,11 +27,14 @@ struct System {
   // The language of the messages unless --lang says otherwise: the user's (main takes it from the
   // locale, English for the C locale).
   text::Lang language = text::Lang::En;
+  // The port of a command without --port: the environment's TESMAR_PORT; empty for none.
+  std::string defaultPort;
 };
 
 // Runs the tool with the arguments that follow the program's name and returns the exit status
-// (cli::Status). Refusals are one line on err; results go to out. It sets the language of the
-// process's texts (res/Texts.h) to the run's.
+// (cli::Status). Refusals are one line on err; results go to out, every write of it checked: a
+// failure is told on err and gives kNotWritten, whatever happened to the modules. It sets the
+// language of the process's texts (res/Texts.h) to the run's.
 int Run(const std::vector<std::string>& args, const System& system);
 
 }  // namespace cli

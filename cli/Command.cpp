@@ -1,59 +1,34 @@
 #include "cli/Command.h"
 
+#include <optional>
+
 #include "cli/Changes.h"
 #include "link/Line.h"
+#include "res/Texts.h"
 
 namespace cli {
 namespace {
 
-const char kUsage[] =
-    "usage: tesmar-cli COMMAND [options]\n"
-    "Configures UART radio modules on serial ports, one or many at once.\n"
-    "\n"
-    "Commands:\n"
-    "  ports                 list the serial ports: COMn, device, stable by-id path, USB maker\n"
-    "                        and product\n"
-    "  info   --port P       the module's identity and settings\n"
-    "  read   --port P       the module's settings\n"
-    "  search --port P       find the module's serial rate and parity; print them with the\n"
-    "                        identity\n"
-    "  write  --port P --set KEY=VALUE ... [--from FILE]\n"
-    "                        read the settings, change them, write, read back and compare\n"
-    "\n"
-    "Options:\n"
-    "  --port P              COMn, a device path or a /dev/serial/by-id path; repeat it, or\n"
-    "                        give 'all', to work on several modules at once\n"
-    "  --type NAME           module type: the profile NAME.ini beside the type list\n"
-    "  --profile FILE        a module profile file instead\n"
-    "  --config-dir DIR      folder of Type.ini and the profiles (default: the window's)\n"
-    "  --baud N              line: 1200 2400 4800 9600 19200 38400\n"
-    "  --parity P            line: None, Even or Odd\n"
-    "  --data-bits N         line: 5 to 8\n"
-    "  --stop-bits N         line: 1 or 2\n"
-    "                        (default 9600 8N1, or a search when the profile asks for one)\n"
-    "  --set KEY=VALUE       baud, parity, address (0-255), air-rate, freq (MHz),\n"
-    "                        channel (0-255), power (dBm, from the profile's list)\n"
-    "  --from FILE           the module settings of a saved settings file (Tesmar.ini)\n"
-    "  --json                one JSON object per port, one per line\n"
-    "  --trace FILE          every frame in hex with a time stamp; '-' for standard error\n"
-    "  --lang LANG           the messages' language: en or zh_CN (default: the locale's;\n"
-    "                        English for the C locale); JSON stays the same in every language\n"
-    "  --full-waits          give every exchange the protocol's whole waits, for a module\n"
-    "                        that needs them (by default an exchange ends as soon as its reply\n"
-    "                        is whole; --fast says so explicitly)\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 every port succeeded; 1 a module did not answer, answered short or did\n"
-    "not verify a write; 2 a bad command line or value, nothing sent; 3 a port could not be\n"
-    "opened.\n";
+using text::Id;
 
 struct VerbName {
   const char* name;
   Verb verb;
+  Id help;  // the head of its --help
 };
-constexpr VerbName kVerbs[] = {{"ports", Verb::Ports},   {"info", Verb::Info},
-                               {"read", Verb::Read},     {"search", Verb::Search},
-                               {"write", Verb::Write}};
+constexpr VerbName kVerbs[] = {{"ports", Verb::Ports, Id::CliHelpPorts},
+                               {"info", Verb::Info, Id::CliHelpInfo},
+                               {"read", Verb::Read, Id::CliHelpRead},
+                               {"search", Verb::Search, Id::CliHelpSearch},
+                               {"write", Verb::Write, Id::CliHelpWrite}};
+
+// The short options and the long ones they stand for.
+struct ShortOption {
+  char letter;
+  const char* name;
+};
+constexpr ShortOption kShortOptions[] = {{'p', "--port"}, {'s', "--set"}, {'j', "--json"},
+                                         {'h', "--help"}, {'V', "--version"}};
 
 // Options whose value is kept as it stands.
 struct TextOption {
@@ -65,6 +40,7 @@ const TextOption kTextOptions[] = {{"--lang", &Command::language},
                                    {"--profile", &Command::profile},
                                    {"--config-dir", &Command::configDir},
                                    {"--from", &Command::from},
+                                   {"--save", &Command::save},
                                    {"--trace", &Command::trace}};
 
 const char* const kLineOptions[] = {"--baud", "--parity", "--data-bits", "--stop-bits"};
@@ -108,14 +84,14 @@ bool TakeLine(const std::string& name, const std::string& value, modlink::Line& 
     }
     accepted = "None, Even, Odd";
   }
-  error = name + " " + value + ": not one of " + accepted;
+  error = text::F(Id::CliNotOneOf, {name, value, accepted});
   return false;
 }
 
 // Applies one option that takes a value; false with a message when the value does not fit.
 bool TakeValue(const std::string& name, const std::string& value, Command& c, std::string& error) {
   if (value.empty()) {
-    error = name + " needs a value";
+    error = text::F(Id::CliNeedsValue, {name});
     return false;
   }
   for (const TextOption& o : kTextOptions) {
@@ -130,7 +106,7 @@ bool TakeValue(const std::string& name, const std::string& value, Command& c, st
   if (name == "--set") {
     const size_t eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
-      error = "--set " + value + ": give KEY=VALUE";
+      error = text::F(Id::CliSetNeedsKeyValue, {value});
       return false;
     }
     c.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
@@ -149,81 +125,144 @@ bool TakesValue(const std::string& name) {
   return false;
 }
 
+bool ModuleVerb(Verb verb) { return verb != Verb::None && verb != Verb::Ports; }
+
 // Whether the options suit the command.
 bool CheckCombination(const Command& c, std::string& error) {
   if (c.verb == Verb::None) {
-    error = "no command given (ports, info, read, search or write)";
-    return false;
-  }
-  if (!c.type.empty() && !c.profile.empty()) {
-    error = "give --type or --profile, not both";
-    return false;
-  }
-  if (c.verb == Verb::Ports) {
-    if (!c.ports.empty()) error = "ports takes no --port";
-  } else if (c.ports.empty()) {
-    error = "no --port given";
-  }
-  if (c.verb != Verb::Write && (!c.sets.empty() || !c.from.empty())) {
-    error = "--set and --from belong to write";
-  }
-  if (c.verb == Verb::Write && c.sets.empty() && c.from.empty()) {
-    error = "nothing to write: give --set KEY=VALUE or --from FILE";
+    error = text::T(Id::CliNoCommand);
+  } else if (!c.type.empty() && !c.profile.empty()) {
+    error = text::T(Id::CliTypeOrProfile);
+  } else if (c.verb == Verb::Ports && !c.ports.empty()) {
+    error = text::T(Id::CliPortsTakesNoPort);
+  } else if (ModuleVerb(c.verb) && c.ports.empty()) {
+    error = text::T(Id::CliNoPort);
+  } else if (c.verb != Verb::Write && (!c.sets.empty() || !c.from.empty())) {
+    error = text::T(Id::CliSetBelongsToWrite);
+  } else if (c.verb == Verb::Write && c.sets.empty() && c.from.empty()) {
+    error = text::T(Id::CliNothingToWrite);
+  } else if (!c.save.empty() && (c.verb == Verb::Write || c.verb == Verb::Ports)) {
+    error = text::T(Id::CliSaveBelongsToRead);
   }
   return error.empty();
 }
 
+// An option without a value; false for none of them.
+bool TakeFlag(const std::string& arg, Command& c) {
+  if (arg == "--help") {
+    c.help = true;
+  } else if (arg == "--version") {
+    c.version = true;
+  } else if (arg == "--json") {
+    c.json = true;
+  } else if (arg == "--fast") {
+    c.fullWaits = false;
+  } else if (arg == "--full-waits") {
+    c.fullWaits = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// "-p COM3", "-pCOM3", "-j": the long option of a short one, and its value when it takes one.
+// False for an argument that is no short option.
+bool ExpandShort(const std::string& arg, std::string& name, std::optional<std::string>& value) {
+  if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return false;
+  for (const ShortOption& o : kShortOptions) {
+    if (arg[1] != o.letter) continue;
+    name = o.name;
+    if (arg.size() > 2) value = arg.substr(2);
+    return TakesValue(name) || arg.size() == 2;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool ParseCommand(const std::vector<std::string>& args, Command& out, std::string& error) {
+bool ParseCommand(const std::vector<std::string>& args, const std::string& defaultPort,
+                  Command& out, std::string& error) {
   Command c;
   error.clear();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      c.help = true;
-    } else if (arg == "--version" || arg == "-V") {
-      c.version = true;
-    } else if (arg == "--json") {
-      c.json = true;
-    } else if (arg == "--fast") {
-      c.fullWaits = false;
-    } else if (arg == "--full-waits") {
-      c.fullWaits = true;
+    std::string name;
+    std::optional<std::string> value;
+    if (ExpandShort(arg, name, value)) {
+      if (!TakesValue(name)) {
+        TakeFlag(name, c);
+        continue;
+      }
+      if (!value && i + 1 < args.size()) value = args[++i];
+    } else if (TakeFlag(arg, c)) {
+      continue;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       const size_t eq = arg.find('=');
-      const std::string name = arg.substr(0, eq);
+      name = arg.substr(0, eq);
       if (!TakesValue(name)) {
-        error = "unknown option " + name;
+        error = text::F(Id::CliUnknownOption, {name});
         return false;
       }
-      std::string value;
       if (eq != std::string::npos) {
         value = arg.substr(eq + 1);
       } else if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) {
         value = args[++i];  // no value begins with "--": that is the next option
       }
-      if (!TakeValue(name, value, c, error)) return false;
     } else if (!arg.empty() && arg[0] == '-') {
-      error = "unknown option " + arg;
+      error = text::F(Id::CliUnknownOption, {arg});
       return false;
     } else if (c.verb == Verb::None) {
       for (const VerbName& v : kVerbs)
         if (arg == v.name) c.verb = v.verb;
       if (c.verb == Verb::None) {
-        error = "unknown command " + arg + " (ports, info, read, search or write)";
+        error = text::F(Id::CliUnknownCommand, {arg});
         return false;
       }
+      continue;
     } else {
-      error = "unexpected argument " + arg;
+      error = text::F(Id::CliUnexpectedArgument, {arg});
       return false;
     }
+    if (!TakeValue(name, value.value_or(""), c, error)) return false;
   }
+  if (ModuleVerb(c.verb) && c.ports.empty() && !defaultPort.empty())
+    c.ports.push_back(defaultPort);
   if (!c.help && !c.version && !CheckCombination(c, error)) return false;
   out = std::move(c);
   return true;
 }
 
-const char* Usage() { return kUsage; }
+std::string LanguageOption(const std::vector<std::string>& args) {
+  std::string language;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].rfind("--lang=", 0) == 0) {
+      language = args[i].substr(7);
+    } else if (args[i] == "--lang" && i + 1 < args.size()) {
+      language = args[++i];
+    }
+  }
+  return language;
+}
+
+std::string Usage(Verb verb) {
+  Id head = Id::CliUsage;
+  for (const VerbName& v : kVerbs)
+    if (v.verb == verb) head = v.help;
+  std::string usage = text::T(head);
+  usage += std::string("\n") + text::T(Id::CliOptionsHeading);
+  if (verb != Verb::Ports) usage += text::T(Id::CliOptionsModule);
+  usage += text::T(Id::CliOptionJson);
+  if (verb == Verb::None || verb == Verb::Write) usage += text::T(Id::CliOptionsWrite);
+  if (verb == Verb::None || verb == Verb::Info || verb == Verb::Read || verb == Verb::Search)
+    usage += text::T(Id::CliOptionsSave);
+  usage += text::T(Id::CliOptionsEnd);
+  return usage + "\n" + text::T(Id::CliExitStatus);
+}
+
+std::string HelpCall(Verb verb) {
+  for (const VerbName& v : kVerbs)
+    if (v.verb == verb) return std::string("tesmar-cli ") + v.name + " --help";
+  return "tesmar-cli --help";
+}
 
 }  // namespace cli

@@ -14,6 +14,7 @@ enum Status {
   kModuleFailed = 1,  // no reply, a short reply, a write that did not verify, a port lost
   kBadInput = 2,      // a bad command line, value, profile or file: nothing was sent
   kPortFailed = 3,    // a port could not be opened: missing, busy, permission denied
+  kNotWritten = 4,    // the report, the trace or the --save file could not be written whole
 };
 
 enum class Verb { None, Ports, Info, Read, Search, Write };
@@ -30,6 +31,7 @@ struct Command {
   bool lineGiven = false;          // one of those was given: no search for the profile's sake
   std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, in order
   std::string from;                                       // --from FILE
+  std::string save;                                       // --save FILE
   bool json = false;
   bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
                            // each exchange as soon as its reply is whole)
@@ -38,12 +40,21 @@ struct Command {
 };
 
 // Reads the arguments that follow the program's name. Options may stand before or after the
-// command and take their value as the next argument or after "=". Returns false with a
-// one-line message when the command line cannot be run; the values of --set are checked later,
-// against the module type's profile.
-bool ParseCommand(const std::vector<std::string>& args, Command& out, std::string& error);
+// command and take their value as the next argument or after "="; the short ones (-p, -s, -j)
+// as the next argument or right after the letter. Without --port, a command that needs a port
+// takes defaultPort (the environment's TESMAR_PORT) when it is not empty. Returns false with a
+// one-line message in the texts' language when the command line cannot be run; the values of
+// --set are checked later, against the module type's profile.
+bool ParseCommand(const std::vector<std::string>& args, const std::string& defaultPort,
+                  Command& out, std::string& error);
 
-// The text of --help.
-const char* Usage();
+// The value of the last --lang among the arguments; empty when none is given. It is read before
+// the rest, so that every message is in its language.
+std::string LanguageOption(const std::vector<std::string>& args);
+
+// The text of --help: for one command (verb), or the whole tool's for Verb::None.
+std::string Usage(Verb verb);
+// How to call for that help, for a refusal: "tesmar-cli --help", "tesmar-cli write --help".
+std::string HelpCall(Verb verb);
 
 }  // namespace cli

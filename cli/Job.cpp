@@ -10,6 +10,7 @@ Error Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto::Reco
            const StepFn& onStep) {
   proto::Identity identity;
   if (job.verb == Verb::Search || job.searchFirst) {
+    r.searched = true;
     const Error e = link.Search(identity, settings, [&](const modlink::SearchStep& step) {
       if (onStep) onStep(step);
       return true;
@@ -27,8 +28,7 @@ Error Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto::Reco
 Error Write(const Job& job, modlink::ModuleLink& link, PortResult& r, const proto::Record& before) {
   r.before = before;
   const proto::Record asked = job.changes.ApplyTo(before);
-  r.asked = asked;
-  const modlink::WriteResult w = link.Write(asked);
+  const modlink::WriteResult w = link.Write(asked, [&r, &asked] { r.asked = asked; });
   if (w.replied) r.after = w.reported;
   switch (w.error) {
     case Error::None:
@@ -57,6 +57,11 @@ PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary&
   PortResult r;
   r.target = target;
   r.line = job.line;
+  if (target.failure.error != SerialLibrary::OpenError::None) {
+    r.error = Error::OpenFailed;
+    r.openFailure = target.failure;
+    return r;
+  }
   modlink::ModuleLink link(serial, clock, job.profile, options);  // closes the port when it ends
   r.error = link.Open(port, job.line);
   if (r.error != Error::None) {

@@ -24,12 +24,13 @@ struct PortResult {
   Target target;
   modlink::Error error = modlink::Error::None;
   bool opened = false;  // the port opened and took the line
+  bool searched = false;  // the line was searched for
   SerialLibrary::OpenFailure openFailure;  // why the port did not open
   modlink::Line line;         // the line at the end: after a search, the one that answered
   std::optional<proto::Identity> identity;
   std::optional<proto::Record> settings;  // info, read, search
   std::optional<proto::Record> before;    // write: the settings read first,
-  std::optional<proto::Record> asked;     // what was written,
+  std::optional<proto::Record> asked;     // what was written, once the request went out,
   std::optional<proto::Record> after;     // and what the module reported afterwards
 
   bool ok() const { return error == modlink::Error::None; }
@@ -40,7 +41,8 @@ struct PortResult {
 // Called as a search tries each combination.
 using StepFn = std::function<void(const modlink::SearchStep&)>;
 
-// Runs the job on one port of serial. The port is closed again on every path.
+// Runs the job on one port of serial. The port is closed again on every path. A target without
+// a device fails at once with its failure, as a port that does not open.
 //  info:   identity, then settings.      read: settings.
 //  search: the six rates with the three parities until the module answers both requests.
 //  write:  identity and settings, then the changed settings written, the line moved to the

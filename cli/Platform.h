@@ -3,7 +3,9 @@
 // (link/SystemPorts.h): its arguments and console, device paths, whether standard error is a
 // terminal, and the interrupt signals. One source file per system (PlatformLinux.cpp,
 // PlatformWin.cpp); CMake picks it.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/SerialLibrary.h"
@@ -22,6 +24,32 @@ bool IsDevicePath(const std::string& value);
 // worked on once (links resolved on Linux). False with what is wrong when no such device can be
 // had.
 bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure);
+
+// A file that the tool writes its trace to, created or emptied at the opening. On POSIX systems it
+// never waits for long: a FIFO that nothing reads is refused at the opening, and a write that the
+// reader does not take within kStallSeconds fails.
+class OutputFile {
+ public:
+  static constexpr int kStallSeconds = 10;
+
+  OutputFile() = default;
+  ~OutputFile();  // closes a file still open, without a word
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Each false comes with the system's reason in reason.
+  bool Open(const std::string& path, std::string& reason);
+  bool Write(std::string_view bytes, std::string& reason);
+  // The last write may fail only here (a full disk, a network file system).
+  bool Close(std::string& reason);
+
+ private:
+  std::intptr_t handle_ = -1;  // the file descriptor, or the FILE* on Windows
+};
+
+// Flushes standard output and closes it: the last chance for the report's end to be lost (a
+// full disk, a network file system). False with the system's reason.
+bool CloseStdout(std::string& reason);
 
 bool StderrIsTerminal();
 // From now on an interrupt or terminate signal (Ctrl+C, Ctrl+Break, the console closing on

@@ -1,11 +1,17 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/Platform.h"
+#include "config/TextFile.h"
 #include "link/OpenError.h"
+#include "res/Texts.h"
 
 namespace cli::platform {
 namespace {
@@ -30,12 +36,76 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
   const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   if (ec) {
     const SerialLibrary::OpenError error = serialerr::FromErrno(ec.value());
-    const std::string group =
-        error == SerialLibrary::OpenError::Permission ? serialerr::OwningGroup(path) : "";
-    failure = {error, path, group, ec.message()};
+    const SerialLibrary::Access access = error == SerialLibrary::OpenError::Permission
+                                             ? serialerr::AccessOf(path)
+                                             : SerialLibrary::Access{};
+    failure = {error, path, access, ec.message()};
     return false;
   }
   device = canonical.string();
+  return true;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+bool OutputFile::Open(const std::string& path, std::string& reason) {
+  // Not blocking: the opening of a FIFO would otherwise wait for a reader, for ever.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = errno == ENXIO ? text::T(text::Id::CliNoReader) : cfg::SystemReason(errno);
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+bool OutputFile::Write(std::string_view bytes, std::string& reason) {
+  const int fd = static_cast<int>(handle_);
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    const int err = n < 0 ? errno : EIO;
+    if (err == EINTR) continue;
+    if (err != EAGAIN && err != EWOULDBLOCK) {
+      reason = cfg::SystemReason(err);
+      return false;
+    }
+    // A FIFO's reader has not taken what was written yet.
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, kStallSeconds * 1000);
+    if (ready == 0) {
+      reason = text::F(text::Id::CliReaderStalled, {std::to_string(kStallSeconds)});
+      return false;
+    }
+    if (ready < 0 && errno != EINTR) {
+      reason = cfg::SystemReason(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OutputFile::Close(std::string& reason) {
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  if (fd >= 0 && close(fd) != 0) {
+    reason = cfg::SystemReason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool CloseStdout(std::string& reason) {
+  // The descriptor is closed, not the stream: the C++ streams flush it once more at the exit.
+  if (std::fflush(stdout) != 0 || close(STDOUT_FILENO) != 0) {
+    reason = cfg::SystemReason(errno);
+    return false;
+  }
   return true;
 }
 

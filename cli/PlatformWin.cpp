@@ -2,11 +2,13 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <io.h>
 
 #include "cli/Platform.h"
+#include "config/TextFile.h"
 #include "config/Utf16.h"
 #include "link/OpenError.h"
 
@@ -58,6 +60,54 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
     return false;
   }
   device = path;
+  return true;
+}
+
+namespace {
+
+FILE* FileOf(std::intptr_t handle) { return reinterpret_cast<FILE*>(handle); }
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (handle_ != -1) std::fclose(FileOf(handle_));
+}
+
+bool OutputFile::Open(const std::string& path, std::string& reason) {
+  FILE* file = _wfopen(cfg::Widen(path).c_str(), L"wb");
+  if (file == nullptr) {
+    reason = cfg::SystemReason(errno);
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  return true;
+}
+
+bool OutputFile::Write(std::string_view bytes, std::string& reason) {
+  FILE* file = FileOf(handle_);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+    reason = cfg::SystemReason(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Close(std::string& reason) {
+  const std::intptr_t handle = handle_;
+  handle_ = -1;
+  if (handle != -1 && std::fclose(FileOf(handle)) != 0) {
+    reason = cfg::SystemReason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool CloseStdout(std::string& reason) {
+  if (std::fflush(stdout) != 0) {
+    reason = cfg::SystemReason(errno);
+    return false;
+  }
   return true;
 }
 

@@ -11,6 +11,40 @@ namespace cli {
 namespace {
 
 using modlink::Error;
+using text::Id;
+using OpenError = SerialLibrary::OpenError;
+
+// Each failure's code for scripts and its word for people.
+struct Failure {
+  Error error;
+  OpenError open;  // for Error::OpenFailed
+  const char* code;
+  Id word;
+};
+constexpr Failure kFailures[] = {
+    {Error::OpenFailed, OpenError::Missing, "not-found", Id::CliErrorNotFound},
+    {Error::OpenFailed, OpenError::Busy, "busy", Id::CliErrorBusy},
+    {Error::OpenFailed, OpenError::Permission, "permission", Id::CliErrorPermission},
+    {Error::OpenFailed, OpenError::Other, "open-failed", Id::CliErrorOpenFailed},
+    {Error::LineNotSet, OpenError::None, "line-not-set", Id::CliErrorLineNotSet},
+    {Error::NoReply, OpenError::None, "no-reply", Id::CliErrorNoReply},
+    {Error::ShortReply, OpenError::None, "short-reply", Id::CliErrorShortReply},
+    {Error::NotVerified, OpenError::None, "not-verified", Id::CliErrorNotVerified},
+    {Error::SendFailed, OpenError::None, "send-failed", Id::CliErrorSendFailed},
+    {Error::PortLost, OpenError::None, "port-lost", Id::CliErrorPortLost},
+    {Error::Stopped, OpenError::None, "stopped", Id::CliErrorStopped},
+    {Error::NotOpen, OpenError::None, "not-open", Id::CliErrorOther},
+    {Error::BadRequest, OpenError::None, "bad-request", Id::CliErrorOther},
+};
+
+const Failure* FailureOf(const PortResult& r) {
+  // A port that did not open for no known reason counts as any other failure to open.
+  const OpenError open =
+      r.openFailure.error == OpenError::None ? OpenError::Other : r.openFailure.error;
+  for (const Failure& f : kFailures)
+    if (f.error == r.error && (f.error != Error::OpenFailed || f.open == open)) return &f;
+  return nullptr;
+}
 
 // A setting's value as JSON: a number, the parity's name, or null for a code that stands for no
 // value.
@@ -74,30 +108,31 @@ std::string Differences(const ModuleProfile& profile, const proto::Record& from,
   return text;
 }
 
-// The failure with the window's sentence for a port that did not open.
+// The failure, with what more there is to say; for a write that went out, that the module may
+// hold the new settings.
 std::string FailureText(const PortResult& r) {
-  const std::string text = ErrorText(r);
-  const std::string detail = serialerr::Describe(r.openFailure);
-  return detail.empty() ? text : text + " (" + detail + ")";
+  std::string text = ErrorText(r);
+  const std::string detail = Detail(r, text::Current());
+  if (!detail.empty()) text = text::F(Id::CliWithDetail, {text, detail});
+  if (r.asked) text = text::F(Id::CliMayHoldNew, {text});
+  return text;
 }
 
 std::string WriteOutcome(const ModuleProfile& profile, const PortResult& r) {
   if (r.ok()) {
     const std::string changed = Differences(profile, *r.before, *r.after);
-    return changed.empty() ? "written and verified, nothing changed" : "written and verified: " + changed;
+    return changed.empty() ? text::T(Id::CliVerifiedNoChange) : text::F(Id::CliVerified, {changed});
   }
-  if (r.error == Error::NotVerified && r.asked && r.after) {
-    return "write not verified, asked and reported differ: " +
-           Differences(profile, *r.asked, *r.after);
-  }
+  if (r.error == Error::NotVerified && r.asked && r.after)
+    return text::F(Id::CliNotVerified, {Differences(profile, *r.asked, *r.after)});
   return FailureText(r);
 }
 
 std::string Outcome(Verb verb, const ModuleProfile& profile, const PortResult& r) {
   if (verb == Verb::Write) return WriteOutcome(profile, r);
   if (!r.ok()) return FailureText(r);
-  std::string text = "ok";
-  if (verb == Verb::Search) text = "found at " + modlink::LineText(r.line);
+  std::string text = text::T(Id::CliOk);
+  if (verb == Verb::Search) text = text::F(Id::CliFoundAt, {modlink::LineText(r.line)});
   if (verb == Verb::Info && r.identity) text += " version=" + GbkToUtf8(r.identity->version);
   if (r.settings) text += " " + Joined(SettingFields(profile, *r.settings));
   return text;
@@ -139,26 +174,31 @@ std::vector<std::pair<std::string, std::string>> SettingFields(const ModuleProfi
   return fields;
 }
 
+std::string ErrorCode(const PortResult& r) {
+  const Failure* f = FailureOf(r);
+  return f == nullptr ? "" : f->code;
+}
+
 std::string ErrorText(const PortResult& r) {
-  if (r.error != Error::OpenFailed) return modlink::ErrorName(r.error);
-  switch (r.openFailure.error) {
-    case SerialLibrary::OpenError::Missing: return "missing";
-    case SerialLibrary::OpenError::Busy: return "busy";
-    case SerialLibrary::OpenError::Permission: return "permission denied";
-    default: return "open failed";
-  }
+  const Failure* f = FailureOf(r);
+  return f == nullptr ? "" : text::T(f->word);
+}
+
+std::string Detail(const PortResult& r, text::Lang lang) {
+  if (r.error == Error::OpenFailed) return serialerr::Describe(r.openFailure, lang);
+  // A module that never answered may sit at another serial rate or parity; once the write went
+  // out, that is no longer the likely cause.
+  if (r.error != Error::NoReply || r.asked) return {};
+  if (r.searched) return text::Get(Id::CliHintNoReplySearched, lang);
+  return text::Format(Id::CliHintNoReply, {modlink::LineText(r.line)}, lang);
 }
 
 std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult& r) {
   JsonObject o;
-  o.Add("port", r.target.name).Add("device", r.target.device).AddBool("ok", r.ok());
-  if (r.ok()) {
-    o.AddNull("error");
-  } else {
-    o.Add("error", ErrorText(r));
-  }
+  o.Add("port", r.target.name).AddTextOrNull("device", r.target.device).AddBool("ok", r.ok());
+  o.AddTextOrNull("error", ErrorCode(r));
   // For scripts: always in English.
-  o.AddTextOrNull("detail", serialerr::Describe(r.openFailure, text::Lang::En));
+  o.AddTextOrNull("detail", Detail(r, text::Lang::En));
   if (r.opened) {
     o.Add("line", LineJson(r.line));
   } else {

@@ -1,12 +1,13 @@
 #pragma once
 // What the tool prints: one line per port, for people (aligned columns: port, model, serial
-// number, result) or as JSON. Texts from the module are code page 936 and come out as UTF-8.
+// number, result; in the texts' language) or as JSON (the same in every language). Texts from the module are code page 936 and come out as UTF-8.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/Job.h"
 #include "link/PortList.h"
+#include "res/Texts.h"
 
 namespace cli {
 
@@ -15,12 +16,19 @@ namespace cli {
 std::vector<std::pair<std::string, std::string>> SettingFields(const ModuleProfile& profile,
                                                                const proto::Record& record);
 
-// The failure in a word or two: "missing", "busy", "permission denied", "open failed", or the
-// module library's name of the error ("no reply", "short reply", "write not verified", ...).
+// The failure as a fixed code for scripts, the same in every language (docs/man/tesmar-cli.1
+// lists them): "not-found", "busy", "permission", "open-failed", "line-not-set", "no-reply",
+// "short-reply", "not-verified", "send-failed", "port-lost", "stopped", ... Empty for success.
+std::string ErrorCode(const PortResult& result);
+// The failure in a word or two, in the texts' language: "not found", "no reply", ...
 std::string ErrorText(const PortResult& result);
+// What more there is to say of a failure, in lang: why a port did not open (the window's
+// sentence), or for a module that did not answer what to try. Empty when there is nothing.
+std::string Detail(const PortResult& result, text::Lang lang);
 
-// One JSON object: port, device, ok, error, detail (the window's sentence when a port did not
-// open), line, identity, then settings (info, read, search) or before, asked, after (write).
+// One JSON object: port, device, ok, error (the code), detail (in English), line, identity, then
+// settings (info, read, search) or before, asked, after (write). docs/tesmar-cli.schema.json
+// describes it.
 std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult& result);
 
 // One line per result, the columns aligned.

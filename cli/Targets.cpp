@@ -5,10 +5,12 @@
 #include "cli/Command.h"
 #include "cli/Platform.h"
 #include "config/KeyValue.h"
-#include "link/OpenError.h"
+#include "res/Texts.h"
 
 namespace cli {
 namespace {
+
+using text::Id;
 
 class Resolver {
  public:
@@ -16,22 +18,24 @@ class Resolver {
 
   bool Add(const std::string& value, std::string& error, int& status) {
     if (cfg::EqualsIgnoringCase(value, "all")) return AddAll(error, status);
-    if (platform::IsDevicePath(value)) return AddPath(value, value, error, status);
+    if (platform::IsDevicePath(value)) {
+      AddPath(value, value);
+      return true;
+    }
     const int number = PortNumberOf(value);
     if (number <= 0) {
-      error = "--port " + value + ": give COMn, a device path, a by-id path or all";
+      error = text::F(Id::CliBadPortName, {value});
       status = kBadInput;
       return false;
     }
     PortInfo info;
     if (!List(error, status)) return false;
     if (!system_.FindPort(number, info) || info.path.empty()) {
-      error = value + ": not in the port list (" +
-              serialerr::Describe({SerialLibrary::OpenError::Missing, value}) + ")";
-      status = kPortFailed;
-      return false;
+      AddFailed(value, {SerialLibrary::OpenError::Missing, value}, PortNameOf(number));
+      return true;
     }
-    return AddPath(value, info.path, error, status);
+    AddPath(value, info.path);
+    return true;
   }
 
  private:
@@ -41,7 +45,7 @@ class Resolver {
     PortNames names;
     count_ = 0;
     if (system_.EnumSerialPorts(names, count_) != 1) {
-      error = "cannot read the list of serial ports";
+      error = text::T(Id::CliCannotListPorts);
       status = kPortFailed;
       return false;
     }
@@ -53,7 +57,7 @@ class Resolver {
   bool AddAll(std::string& error, int& status) {
     if (!List(error, status)) return false;
     if (names_.empty()) {
-      error = "--port all: no serial port found";
+      error = text::T(Id::CliNoPortFound);
       status = kPortFailed;
       return false;
     }
@@ -61,21 +65,25 @@ class Resolver {
       PortInfo info;
       const int number = PortNumberOf(name);
       if (!system_.FindPort(number, info) || info.path.empty()) continue;  // gone meanwhile
-      if (!AddPath(name, info.path, error, status)) return false;
+      AddPath(name, info.path);
     }
     return true;
   }
 
-  bool AddPath(const std::string& name, const std::string& path, std::string& error, int& status) {
+  void AddPath(const std::string& name, const std::string& path) {
     std::string device;
     SerialLibrary::OpenFailure failure;
     if (!platform::DeviceOf(path, device, failure)) {
-      error = name + ": " + serialerr::Describe(failure);
-      status = kPortFailed;
-      return false;
+      AddFailed(name, failure);
+    } else if (seen_.insert(device).second) {
+      out_.push_back({name, device, {}});
     }
-    if (seen_.insert(device).second) out_.push_back({name, device});
-    return true;
+  }
+
+  // A port without a device, once for each name (key: its COMn in one case).
+  void AddFailed(const std::string& name, const SerialLibrary::OpenFailure& failure,
+                 const std::string& key = {}) {
+    if (failed_.insert(key.empty() ? name : key).second) out_.push_back({name, "", failure});
   }
 
   PortEnumerator& system_;
@@ -83,7 +91,8 @@ class Resolver {
   bool listed_ = false;
   int count_ = 0;
   std::vector<std::string> names_;
-  std::set<std::string> seen_;
+  std::set<std::string> seen_;    // devices
+  std::set<std::string> failed_;  // names without a device
 };
 
 }  // namespace
@@ -95,7 +104,7 @@ bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& syst
   for (const std::string& value : values)
     if (!resolver.Add(value, error, status)) return false;
   if (out.size() > static_cast<size_t>(kMaxPorts)) {
-    error = "at most " + std::to_string(kMaxPorts) + " ports at once";
+    error = text::F(Id::CliTooManyPorts, {std::to_string(kMaxPorts)});
     status = kBadInput;
     return false;
   }

@@ -4,19 +4,23 @@
 #include <vector>
 
 #include "link/PortList.h"
+#include "link/SerialLibrary.h"
 
 namespace cli {
 
 struct Target {
   std::string name;    // the --port value as given; COMn for the ports of "all"
-  std::string device;  // the device file, with links resolved
+  std::string device;  // the device file, with links resolved; empty when it cannot be had
+  SerialLibrary::OpenFailure failure;  // why there is no device: the port is not worked on
 };
 
 // Finds the device of each --port value: "COMn" (any case) through the system's port list, a
 // device path or a /dev/serial/by-id path directly, "all" for every port of the list. A device
-// named twice is worked on once. Returns false with a one-line message and a status when a
-// value names no port: kBadInput for a value that is no port name, kPortFailed for a port that
-// is not there, with the same reason that the window gives.
+// named twice is worked on once. A port that is not there (or a path that cannot be followed)
+// stays a target with its failure, so that it gets its result like every other. Returns false
+// with a one-line message and a status when the run cannot be made: kBadInput for a value that
+// is no port name or too many ports, kPortFailed when the port list cannot be read or "all"
+// finds no port.
 bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
                     std::vector<Target>& out, std::string& error, int& status);
 

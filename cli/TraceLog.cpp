@@ -4,7 +4,13 @@
 
 namespace cli {
 
-TraceLog::TraceLog(std::ostream& out) : out_(out), start_(std::chrono::steady_clock::now()) {}
+TraceLog::TraceLog(Writer write)
+    : write_(std::move(write)), start_(std::chrono::steady_clock::now()) {}
+
+std::string TraceLog::failure() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_;
+}
 
 modlink::Trace TraceLog::For(const std::string& port) {
   return [this, port](const modlink::TraceEvent& event) { Write(port, event); };
@@ -25,7 +31,9 @@ void TraceLog::Write(const std::string& port, const modlink::TraceEvent& event) 
   }
   line += '\n';
   std::lock_guard<std::mutex> lock(mutex_);
-  out_ << line << std::flush;
+  if (!failure_.empty()) return;
+  std::string reason;
+  if (!write_(line, reason)) failure_ = reason.empty() ? "?" : reason;
 }
 
 }  // namespace cli

@@ -4,9 +4,10 @@
 //                                                     < <hex>   (received)
 //                                                     = line    (the line was set)
 #include <chrono>
+#include <functional>
 #include <mutex>
-#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "link/ModuleLink.h"
 
@@ -14,16 +15,23 @@ namespace cli {
 
 class TraceLog {
  public:
-  // out must outlive the log. The time stamps count from now.
-  explicit TraceLog(std::ostream& out);
+  // Writes a text whole; false with the system's reason when it could not.
+  using Writer = std::function<bool(std::string_view text, std::string& reason)>;
+
+  // The time stamps count from now.
+  explicit TraceLog(Writer write);
   // The trace of one port, for the module library's options. Safe to use from several threads.
   modlink::Trace For(const std::string& port);
+  // Empty while every line was written; else the reason of the first write that failed, after
+  // which nothing more is written.
+  std::string failure();
 
  private:
   void Write(const std::string& port, const modlink::TraceEvent& event);
 
-  std::ostream& out_;
+  Writer write_;
   std::mutex mutex_;
+  std::string failure_;
   const std::chrono::steady_clock::time_point start_;
 };
 

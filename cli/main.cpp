@@ -1,7 +1,9 @@
 // tesmar-cli: the module link for scripts, production lines and remote shells.
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/Cli.h"
+#include "cli/Command.h"
 #include "cli/Platform.h"
 #include "link/SystemPorts.h"
 
@@ -20,5 +22,13 @@ int main(int argc, char** argv) {
   system.errIsTerminal = platform::StderrIsTerminal();
   system.interrupted = platform::Interrupted;
   system.language = text::UsersLanguage(text::Lang::En);
-  return cli::Run(platform::Arguments(argc, argv), system);
+  const char* port = std::getenv("TESMAR_PORT");
+  if (port != nullptr) system.defaultPort = port;
+  int status = cli::Run(platform::Arguments(argc, argv), system);
+  std::string reason;
+  if (!platform::CloseStdout(reason) && status != cli::kNotWritten) {
+    std::cerr << "tesmar-cli: " << text::F(text::Id::CliReportLost, {reason}) << std::endl;
+    status = cli::kNotWritten;
+  }
+  return status;
 }

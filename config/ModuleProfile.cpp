@@ -49,6 +49,21 @@ void ParseModuleProfile(std::string_view bytes, ModuleProfile& profile) {
   });
 }
 
+std::vector<std::string> MissingProfileKeys(std::string_view bytes) {
+  std::vector<bool> given(kKeys.size(), false);
+  ForEachLine(bytes, [&](std::string_view line) {
+    const std::vector<std::string> tokens = SplitTokens(line, kSeparators, 2);
+    for (size_t key = 0; key < kKeys.size() && !tokens.empty(); ++key) {
+      if (tokens[0] != kKeys[key]) continue;
+      given[key] = tokens.size() > 1;
+    }
+  });
+  std::vector<std::string> missing;
+  for (const size_t key : {kHead, kType, kWrite, kRead})
+    if (!given[key]) missing.push_back(kKeys[key]);
+  return missing;
+}
+
 bool ReadModuleProfile(const std::string& path, ModuleProfile& profile) {
   std::string bytes;
   if (!ReadSmallFile(path, bytes)) return false;  // the caller's profile stays as it was

@@ -24,6 +24,11 @@ namespace cfg {
 // keeps at most 255 bytes; numbers beyond 255 on it are ignored.
 void ParseModuleProfile(std::string_view bytes, ModuleProfile& profile);
 
+// The keys without which a text is no module profile, since every request needs them: the names
+// of those that bytes lacks, in the order Head, Type, Write, Read (a line without a value counts
+// as missing). Empty for a profile.
+std::vector<std::string> MissingProfileKeys(std::string_view bytes);
+
 // The same for a file. Returns false when it cannot be read (profile untouched).
 bool ReadModuleProfile(const std::string& path, ModuleProfile& profile);
 

@@ -25,6 +25,32 @@ OpenError FromErrno(int err) {
   }
 }
 
+namespace {
+
+// "crw-rw---- root dialout", as ls shows a file.
+std::string ModeText(const SerialLibrary::Access& a) {
+  std::string text(1, a.type);
+  const char* letters = "rwx";
+  for (int bit = 8; bit >= 0; --bit) text += (a.perms >> bit) & 1u ? letters[(8 - bit) % 3] : '-';
+  return text + " " + a.owner + " " + a.group;
+}
+
+std::string DescribePermission(const SerialLibrary::OpenFailure& f, text::Lang lang) {
+  using text::Id;
+  const SerialLibrary::Access& a = f.access;
+  const bool groupMay = (a.perms & 060u) == 060u;
+  const bool othersMay = (a.perms & 006u) == 006u;
+  // Not known, or the bits let everyone in: something else than the bits refused it.
+  if (!a.known || othersMay) return text::Format(Id::NoPermission, {f.where}, lang);
+  if (groupMay && !a.systemGroup)
+    return text::Format(Id::NoPermissionGroup, {f.where, a.group}, lang);
+  if (groupMay)
+    return text::Format(Id::NoPermissionSystemGroup, {f.where, a.group, ModeText(a)}, lang);
+  return text::Format(Id::NoPermissionOwnerOnly, {f.where, a.owner, ModeText(a)}, lang);
+}
+
+}  // namespace
+
 std::string Describe(const SerialLibrary::OpenFailure& f, text::Lang lang) {
   using text::Id;
   switch (f.error) {
@@ -35,8 +61,7 @@ std::string Describe(const SerialLibrary::OpenFailure& f, text::Lang lang) {
     case OpenError::Busy:
       return text::Format(Id::DeviceBusy, {f.where}, lang);
     case OpenError::Permission:
-      if (f.group.empty()) return text::Format(Id::NoPermission, {f.where}, lang);
-      return text::Format(Id::NoPermissionGroup, {f.where, f.group}, lang);
+      return DescribePermission(f, lang);
     case OpenError::Other:
       break;
   }

@@ -11,17 +11,22 @@ namespace serialerr {
 // Windows, Win32SerialLibrary maps the system's own error codes.)
 SerialLibrary::OpenError FromErrno(int err);
 
-// The name of the group that owns the file at path; empty when it cannot be told. POSIX systems
-// only: on Windows access rights are no matter of a group.
-std::string OwningGroup(const std::string& path);
+// Who may open the file at path: its owner, group and permission bits. Not known when it
+// cannot be told. POSIX systems only: on Windows access rights are no matter of a group.
+SerialLibrary::Access AccessOf(const std::string& path);
 
 // One sentence that names the cause, in lang:
 //   Missing     "设备不存在：<where>"
 //   Busy        "设备正被其他程序占用：<where>"
-//   Permission  "没有权限打开<where>：用户必须属于“<group>”组，加入后需重新登录。"
+//   Permission  by who may open the device (failure.access):
+//               a group that may read and write it, other than the system's own: the user must
+//                 join that group and log in again;
+//               only the owner: it says so, with the owner and the mode, and asks for the
+//                 administrator (a udev rule that gives the device to a group such as dialout);
+//               the owner and the system's group: the same, naming that group;
+//               not known, or everyone may: the device's access rights are to be checked.
 //   Other       "无法打开设备：<where>（<detail>）"
-// An empty group gives a sentence that asks for the device's access rights instead. None gives
-// "".
+// None gives "".
 std::string Describe(const SerialLibrary::OpenFailure& failure, text::Lang lang = text::Current());
 
 }  // namespace serialerr

@@ -49,8 +49,9 @@ PosixSerialLibrary::PosixSerialLibrary(const PortEnumerator& ports)
 
 int PosixSerialLibrary::Fail(int port, OpenError error, const std::string& where,
                              const std::string& detail, bool notSerialDevice) {
-  const std::string group = error == OpenError::Permission ? serialerr::OwningGroup(where) : "";
-  return open_.Fail(port, {error, where, group, detail, notSerialDevice});
+  const SerialLibrary::Access access =
+      error == OpenError::Permission ? serialerr::AccessOf(where) : SerialLibrary::Access{};
+  return open_.Fail(port, {error, where, access, detail, notSerialDevice});
 }
 
 int PosixSerialLibrary::FailErrno(int port, int err, const std::string& path) {

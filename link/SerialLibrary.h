@@ -4,21 +4,31 @@
 #include <string>
 #include <utility>
 
+// Who may open a device file, as the system tells it: for the sentence on a denied open.
+struct DeviceAccess {
+  bool known = false;
+  std::string owner, group;  // the owner's and the owning group's names (numbers without one)
+  bool systemGroup = false;  // the group is the system's own (number 0): nobody is to join it
+  char type = 'c';           // as ls shows it: 'c' a character device, '-' a file, 'd' ...
+  unsigned perms = 0;        // the permission bits, 0777
+};
+
 // The six synchronous operations through which all serial traffic goes. Every operation takes the
 // port number first. One open port may be used from two threads at once.
 class SerialLibrary {
  public:
   // Why the last Open of a port failed.
   enum class OpenError { None, Missing, Busy, Permission, Other };
+  using Access = DeviceAccess;
   // What is known of a failed Open, for a sentence in either language (serialerr::Describe).
   struct OpenFailure {
-    OpenFailure(OpenError e = OpenError::None, std::string at = {}, std::string owner = {},
+    OpenFailure(OpenError e = OpenError::None, std::string at = {}, Access rights = {},
                 std::string why = {}, bool notSerial = false)
-        : error(e), where(std::move(at)), group(std::move(owner)), detail(std::move(why)),
+        : error(e), where(std::move(at)), access(std::move(rights)), detail(std::move(why)),
           notSerialDevice(notSerial) {}
     OpenError error;
     std::string where;     // the device's path, or the port's name when no device stands behind it
-    std::string group;     // Permission: the group that may open the device, if any
+    Access access;         // Permission: who may open the device, when that can be told
     std::string detail;    // the system's reason, as it gives it
     bool notSerialDevice;  // Other: the name leads to something else than a serial port
   };

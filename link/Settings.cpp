@@ -63,8 +63,14 @@ bool ParseByte(std::string_view text, uint8_t& out) {
 }
 
 // The count of a frequency text: (MHz - freqStart) * 1000 + 0.000001, truncated toward zero.
+// The module takes whole kHz: a text with digits below 1 kHz is refused, not cut.
 bool ParseFrequency(int32_t freqStart, std::string_view text, unsigned& count) {
   text = Trimmed(text);
+  const size_t point = text.find('.');
+  if (point != std::string_view::npos && text.size() > point + 4 &&
+      text.find_first_not_of('0', point + 4) != std::string_view::npos) {
+    return false;
+  }
   int digits = 0, points = 0;
   for (char c : text) {
     if (IsDigit(c)) {

@@ -60,7 +60,8 @@ std::vector<std::string> Choices(const ModuleProfile& profile, Id id);
 //   rates      a whole decimal number that is one of the rates
 //   parity     None, Even or Odd, letters in any case
 //   address, channel   a whole decimal number 0..255
-//   frequency  decimal MHz, digits with at most one point, whose count of kHz above the
+//   frequency  decimal MHz, digits with at most one point, in whole kHz (no digit other than 0
+//              after the third decimal: the module cannot hold it), whose count of kHz above the
 //              profile's FreqStart fits 0..65535
 //   power      a whole decimal number of dBm that the profile's list holds
 bool Parse(const ModuleProfile& profile, Id id, std::string_view text, proto::Record& record);

@@ -23,7 +23,7 @@ Win32SerialLibrary::Win32SerialLibrary(const PortEnumerator& ports)
 
 int Win32SerialLibrary::Fail(int port, OpenError error, const std::string& where,
                              const std::string& detail, bool notSerialDevice) {
-  return open_.Fail(port, {error, where, "", detail, notSerialDevice});
+  return open_.Fail(port, {error, where, {}, detail, notSerialDevice});
 }
 
 int Win32SerialLibrary::Open(int port) {

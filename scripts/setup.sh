@@ -17,6 +17,8 @@ packages=(
   # the Windows build and its tests under Wine (GoogleTest's sources come with googletest above,
   # the virtual display with xvfb); makensis for the Windows setup program
   g++-mingw-w64-x86-64-posix wine wine64 nsis
+  # the tests check tesmar-cli's JSON records against its published schema
+  python3-jsonschema
 )
 
 missing=()

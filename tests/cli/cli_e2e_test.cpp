@@ -1,17 +1,25 @@
 // The real tesmar-cli against tesmar-simmodule processes on pseudo-terminals: the port list,
-// reading, writing, the search, many modules at once, an unplug, a busy port, exit statuses.
+// reading, writing, the search, many modules at once, an unplug, a busy port, exit statuses, the
+// production line of the README, a report or trace that cannot be written, the locale's language.
+// Every JSON record here is checked against the published schema.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Cjk.h"
 #include "tests/support/LinkHarness.h"
+#include "tests/support/SchemaCheck.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -19,6 +27,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 constexpr int kDeadlineMs = 60000;
+using Env = std::map<std::string, std::string>;
+// The locale of a run: LANG alone decides (LC_ALL and LC_MESSAGES empty count as not set).
+Env Locale(const std::string& lang) { return {{"LANG", lang}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}}; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,6 +40,12 @@ std::string ReadFile(const std::string& path) {
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The device that a path leads to, as the tool names it.
+std::string Canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
 }
 
 // The lines of a text.
@@ -74,16 +91,26 @@ class CliEndToEnd : public ::testing::Test {
     return links + "/" + name;
   }
 
-  void Start(ChildProcess& run, Strings args) {
+  // Starts the tool in the C locale unless env says otherwise; with a shell command, through
+  // the shell, the tool's command line in "$@" ('exec "$0" "$@" > /dev/full').
+  void Start(ChildProcess& run, Strings args, Env env = {}, const std::string& shell = {}) {
     args.insert(args.end(), {"--config-dir", dir.path()});
     // The port numbers are remembered in the state folder: a private one.
-    ASSERT_TRUE(run.Start(cli, args, {{"XDG_RUNTIME_DIR", runtime}, {"XDG_STATE_HOME", runtime}}));
+    env.insert({{"XDG_RUNTIME_DIR", runtime}, {"XDG_STATE_HOME", runtime}});
+    for (const auto& v : Locale("C")) env.insert(v);
+    if (shell.empty()) {
+      ASSERT_TRUE(run.Start(cli, args, env));
+    } else {
+      args.insert(args.begin(), {"-c", shell, cli});
+      ASSERT_TRUE(run.Start("/bin/sh", args, env));
+    }
   }
   // Runs the tool to its end; returns its exit status, its output in out.
-  int Cli(const Strings& args, std::string* out = nullptr, std::string* err = nullptr) {
+  int Cli(const Strings& args, std::string* out = nullptr, std::string* err = nullptr,
+          const Env& env = {}, const std::string& shell = {}) {
     ChildProcess run;
-    Start(run, args);
-    const int status = run.Wait();
+    Start(run, args, env, shell);
+    const int status = run.Wait(std::chrono::seconds(60));
     if (out != nullptr) *out = run.Out();
     if (err != nullptr) *err = run.Err();
     return status;
@@ -184,7 +211,8 @@ TEST_F(CliEndToEnd, AnUnplugFailsThatPortAlone) {
   EXPECT_EQ(run.Wait(), 1);
   const Strings lines = Lines(run.Out());
   ASSERT_EQ(lines.size(), 2u) << run.Out();
-  EXPECT_TRUE(Has(lines[0], "\"ok\":false,\"error\":\"port lost\"")) << lines[0];
+  EXPECT_TRUE(Has(lines[0], "\"ok\":false,\"error\":\"port-lost\"")) << lines[0];
+  EXPECT_TRUE(MatchesSchema(run.Out()));
   EXPECT_TRUE(Has(lines[1], "\"ok\":true")) << lines[1];
   EXPECT_TRUE(Has(lines[1], "\"channel\":5,")) << lines[1];
 }
@@ -208,6 +236,7 @@ TEST_F(CliEndToEnd, AnInterruptStopsEveryPort) {
     EXPECT_TRUE(Has(lines[i], "{\"port\":\"" + ports[i] + "\"")) << lines[i];
     EXPECT_TRUE(Has(lines[i], "\"ok\":false,\"error\":\"stopped\"")) << lines[i];
   }
+  EXPECT_TRUE(MatchesSchema(run.Out()));
 }
 
 TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
@@ -219,6 +248,7 @@ TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
   std::string out;
   EXPECT_EQ(Cli({"info", "--port", port, "--json"}, &out), 3);
   EXPECT_TRUE(Has(out, "\"ok\":false,\"error\":\"busy\",\"detail\":\"The device is in use by another program: ")) << out;
+  EXPECT_TRUE(MatchesSchema(out));
   EXPECT_EQ(first.Wait(), 0) << first.Out();
 }
 
@@ -232,7 +262,7 @@ TEST_F(CliEndToEnd, ExitStatuses) {
       {{"info", "--port", port, "--fast"}, 0, "ok version=1.00"},
       {{"read", "--port", port, "--baud", "4800"}, 1, "no reply"},
       {{"write", "--port", port, "--set", "channel=300"}, 2, "channel=300"},
-      {{"info", "--port", "COM250"}, 3, "No such device: COM250"},
+      {{"info", "--port", "COM250"}, 3, "COM250  -  -  not found (No such device: COM250)"},
       {{"info", "--port", dir.path() + "no-such-device"}, 3, "No such device"},
   };
   for (const Case& c : cases) {
@@ -240,6 +270,123 @@ TEST_F(CliEndToEnd, ExitStatuses) {
     std::string out, err;
     EXPECT_EQ(Cli(c.args, &out, &err), c.status) << out << err;
     EXPECT_TRUE(Has(out + err, c.shown)) << out << err;
+  }
+}
+
+// The production line of the README: one module's settings read into a file, then written to
+// every attached module at once with a JSON report; one module keeps its settings whatever it is
+// sent and fails alone. Every module but that one holds the file's settings afterwards.
+TEST_F(CliEndToEnd, TheProductionLine) {
+  const std::string golden = Sim("golden", {"--channel", "7", "--address", "1", "--power-index",
+                                            "6", "--freq-count", "920"});
+  const Strings units = {Sim("unit1"), Sim("unit2"), Sim("unit3", {"--refuse-writes"})};
+  const std::string file = dir.path() + "golden.ini";
+  std::string out, err;
+  ASSERT_EQ(Cli({"read", "-p", golden, "--save", file}, &out, &err), 0) << out << err;
+  const std::string wanted = "\"baud\":9600,\"parity\":\"None\",\"address\":1,\"air_rate\":9600,"
+                             "\"freq_mhz\":433.920,\"channel\":7,\"power_dbm\":17}";
+
+  const int status = Cli({"write", "--port", "all", "--json", "--from", file}, &out, &err);
+  EXPECT_TRUE(MatchesSchema(out));
+  // One record per listed port: the modules' and the machine's own ports, which have no module.
+  std::map<std::string, std::string> byDevice;
+  int expected = 0;
+  for (const std::string& line : Lines(out)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("^\\{\"port\":\"COM[0-9]+\",\"device\":\"([^\"]*)\"")))
+        << line;
+    byDevice[m[1]] = line;
+    if (!Has(line, "\"ok\":true"))
+      expected = std::max(expected, Has(line, "\"line\":null") ? 3 : 1);
+  }
+  EXPECT_EQ(status, expected) << out << err;
+  for (const std::string& sim : {golden, units[0], units[1], units[2]}) {
+    SCOPED_TRACE(sim);
+    const std::string device = Canonical(sim);
+    ASSERT_EQ(byDevice.count(device), 1u) << out;
+    const std::string& record = byDevice[device];
+    if (sim == units[2]) {
+      EXPECT_TRUE(Has(record, "\"ok\":false,\"error\":\"not-verified\"")) << record;
+      EXPECT_TRUE(Has(record, "\"asked\":{" + wanted)) << record;
+      EXPECT_TRUE(Has(record, "\"after\":{\"baud\":9600,\"parity\":\"None\",\"address\":0,")) << record;
+    } else {
+      EXPECT_TRUE(Has(record, "\"ok\":true,\"error\":null,\"detail\":null")) << record;
+      EXPECT_TRUE(Has(record, "\"after\":{" + wanted)) << record;
+      ASSERT_EQ(Cli({"read", "-p", sim, "--json"}, &out), 0) << out;
+      EXPECT_TRUE(Has(out, "\"settings\":{" + wanted)) << out;
+    }
+  }
+}
+
+// A report or trace that cannot be written whole fails the run with a message, after the
+// modules were worked on; a trace FIFO that nothing reads is refused before anything is sent.
+TEST_F(CliEndToEnd, AReportOrTraceThatCannotBeWritten) {
+  const std::string port = Sim("full");
+  std::string out, err;
+  EXPECT_EQ(Cli({"write", "-p", port, "-s", "channel=3", "--json"}, &out, &err, {},
+                "exec \"$0\" \"$@\" > /dev/full"), 4);
+  EXPECT_TRUE(Has(err, "tesmar-cli: the report could not be written to standard output (No space "
+                       "left on device); what was done to the modules stands")) << err;
+  ASSERT_EQ(Cli({"read", "-p", port}, &out), 0);
+  EXPECT_TRUE(Has(out, "channel=3")) << out;  // the write stands
+
+  EXPECT_EQ(Cli({"info", "-p", port, "--trace", "/dev/full"}, &out, &err), 4);
+  EXPECT_TRUE(Has(out, "ok version=1.00")) << out;
+  EXPECT_TRUE(Has(err, "the trace could not be written to /dev/full (No space left on device)")) << err;
+
+  const std::string fifo = dir.path() + "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Cli({"info", "-p", port, "--trace", fifo}, &out, &err), 2);  // not held up for ever
+  EXPECT_TRUE(Has(err, "cannot write the trace file " + fifo + " (nothing reads from it)")) << err;
+  EXPECT_TRUE(out.empty()) << out;
+}
+
+// The locale chooses the language of the text (LC_ALL, LC_MESSAGES, LANG; the C locale gives
+// English), --lang goes before it; JSON is the same in every locale.
+TEST_F(CliEndToEnd, TheLocaleChoosesTheLanguageAndJsonStaysTheSame) {
+  const std::string port = Sim("lang", {"--model", "无线模块"});
+  const std::string missing = dir.path() + "no-such-tty";
+  const Strings commands[] = {
+      {"--help"},
+      {"write", "--help"},
+      {"ports"},
+      {"info", "-p", port, "-p", missing, "-p", "COM250"},
+      {"read", "-p", port, "--baud", "4800"},
+      {"write", "-p", port, "-s", "freq=433.4995"},
+      {"info", "--type", "X9", "-p", port},
+  };
+  for (const Strings& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    std::string out, err;
+    Cli(args, &out, &err, Locale("C"));
+    // The module's model is the module's own data.
+    const std::string shown = std::regex_replace(out + err, std::regex("无线模块"), "");
+    EXPECT_FALSE(HasCjk(shown)) << out << err;
+  }
+  std::string out, err;
+  Cli({"read", "-p", port, "--baud", "4800"}, &out, &err, Locale("zh_CN.UTF-8"));
+  EXPECT_TRUE(Has(out, "无应答（模块可能不在 4800 8N1 下工作")) << out;
+  Cli({"read", "-p", port, "--baud", "4800"}, &out, &err, {{"LC_ALL", "zh_CN.UTF-8"}, {"LANG", "C"}});
+  EXPECT_TRUE(Has(out, "无应答")) << out;
+  Cli({"read", "-p", port, "--baud", "4800", "--lang", "en"}, &out, &err, Locale("zh_CN.UTF-8"));
+  EXPECT_TRUE(Has(out, "no reply (nothing answered at 4800 8N1")) << out;
+
+  ASSERT_EQ(Cli({"write", "-p", port, "-s", "channel=4"}, &out), 0) << out;  // the same before
+  const Strings json[] = {
+      {"info", "-p", port, "-p", missing, "-j"},
+      {"read", "-p", port, "--baud", "4800", "-j"},
+      {"write", "-p", port, "-s", "channel=4", "-j"},
+  };
+  for (const Strings& args : json) {
+    SCOPED_TRACE(args[0]);
+    std::string c, zh, de;
+    Cli(args, &c, nullptr, Locale("C"));
+    Cli(args, &zh, nullptr, Locale("zh_CN.UTF-8"));
+    Cli(args, &de, nullptr, Locale("de_DE.UTF-8"));
+    EXPECT_FALSE(c.empty());
+    EXPECT_EQ(zh, c);
+    EXPECT_EQ(de, c);
+    EXPECT_TRUE(MatchesSchema(c));
   }
 }
 

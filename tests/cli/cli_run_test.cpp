@@ -8,13 +8,18 @@
 #include <sstream>
 #include <thread>
 
+#include "config/Gbk.h"
 #include "link/Protocol.h"
 #include "link/SerialParams.h"
+#include "tests/support/Cjk.h"
 #include "tests/support/CliDoubles.h"
 #include "tests/support/LinkHarness.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedSerial.h"
 #include "tests/support/TempDir.h"
+#ifndef _WIN32
+#include "tests/support/SchemaCheck.h"
+#endif
 
 namespace {
 
@@ -23,6 +28,14 @@ using Bytes = ScriptedSerial::Bytes;
 
 const proto::Record kBefore{3, 0, 0, 3, 0x01, 0xF4, 0, 7};  // 9600 None ... 433.500, channel 0
 const Bytes kWriteCode{0xaa, 0x55, 0x02};
+
+// The lines of a text.
+Strings Lines(const std::string& text) {
+  Strings lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 Bytes Cat(Bytes a, const proto::Record& r) {
   a.insert(a.end(), r.begin(), r.end());
@@ -37,6 +50,7 @@ class CliRun : public ::testing::Test {
   ManualClock clock;
   std::ostringstream out, err;
   std::string device;
+  std::string defaultPort;  // the environment's TESMAR_PORT
 
   void SetUp() override {
     clock.RunFree();
@@ -51,7 +65,7 @@ class CliRun : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir.path() + name, std::ios::binary) << bytes;
   }
-  int Run(Strings args) {
+  int Run(Strings args, std::ostream* to = nullptr) {
     args.insert(args.begin(), {"--config-dir", dir.path()});
     out.str("");
     err.str("");
@@ -59,8 +73,9 @@ class CliRun : public ::testing::Test {
     s.ports = &ports;
     s.makeSerial = [this](const PortEnumerator&) { return std::make_unique<Borrowed>(serial); };
     s.clock = &clock;
-    s.out = &out;
+    s.out = to != nullptr ? to : &out;
     s.err = &err;
+    s.defaultPort = defaultPort;
     return cli::Run(args, s);
   }
   void AnswerIdentity() { serial.AddRule({IdentifyRequest(), IdentityReply("M-1", "V2", "SN3")}); }
@@ -69,38 +84,53 @@ class CliRun : public ::testing::Test {
   }
 };
 
+// Each refusal is one line in English (the test's language), with nothing sent.
 TEST_F(CliRun, RefusalsSendNothing) {
+  Put("Tesmar.ini", "SerialPortNum=3\r\nModuleChannelNumber=7\r\n");
+  Put("blob.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\0Head\xff", 16));
   struct Case {
     Strings args;
     int status;
-    const char* message;  // a part of the line on standard error
+    std::string message;  // a part of the line on standard error
   } cases[] = {
       {{}, 2, "no command"},
       {{"frobnicate"}, 2, "unknown command"},
-      {{"info"}, 2, "no --port"},
+      {{"info"}, 2, "no --port given (nor TESMAR_PORT"},
       {{"info", "--port", "COM3", "--bogus"}, 2, "unknown option --bogus"},
+      {{"info", "-p", "COM3", "-x"}, 2, "unknown option -x"},
       {{"info", "--port"}, 2, "--port needs a value"},
+      {{"info", "-p"}, 2, "--port needs a value"},
       {{"info", "--port", "COM3", "extra"}, 2, "unexpected argument"},
       {{"ports", "--port", "COM3"}, 2, "ports takes no --port"},
       {{"read", "--port", "COM3", "--set", "channel=1"}, 2, "belong to write"},
+      {{"write", "--port", "COM3", "-s", "channel=1", "--save", "x.ini"}, 2, "--save belongs to read"},
+      {{"read", "-p", "COM3", "-p", "COM9", "--save", "x.ini"}, 2, "--save takes one port, not 2"},
       {{"write", "--port", "COM3"}, 2, "nothing to write"},
       {{"write", "--port", "COM3", "--set", "channel"}, 2, "KEY=VALUE"},
       {{"write", "--port", "COM3", "--set", "channel=256"}, 2, "channel=256"},
       {{"write", "--port", "COM3", "--set", "volume=3"}, 2, "unknown key volume"},
       {{"write", "--port", "COM3", "--set", "power=4"}, 2, "-1, 2, 5, 8, 11, 14, 17, 20"},
-      {{"write", "--port", "COM3", "--from", "nowhere.ini"}, 2, "cannot read nowhere.ini"},
+      // The module holds whole kHz: a finer value is refused, with the step named.
+      {{"write", "--port", "COM3", "--set", "freq=433.4995"}, 2,
+       "freq=433.4995: not accepted; freq takes MHz from 433.000 to 498.535 in steps of 0.001"},
+      {{"write", "--port", "COM3", "--from", "nowhere.ini"}, 2,
+       "cannot read nowhere.ini (No such file or directory)"},
       {{"info", "--port", "COM3", "--baud", "1234"}, 2, "--baud 1234"},
       {{"info", "--port", "COM3", "--parity", "Mark"}, 2, "--parity Mark"},
       {{"info", "--port", "COM3", "--data-bits", "9"}, 2, "--data-bits 9"},
       {{"info", "--port", "COM3", "--stop-bits", "3"}, 2, "--stop-bits 3"},
-      {{"info", "--port", "COM3", "--type", "X9"}, 2, "X9.ini"},
+      {{"info", "--port", "COM3", "--type", "X9"}, 2, "X9.ini (No such file or directory); the known module types: T1, S1"},
       {{"info", "--port", "COM3", "--type", "../T1"}, 2, "not a file name"},
       {{"info", "--port", "COM3", "--profile", "nowhere.ini"}, 2, "nowhere.ini"},
+      // A file that is no profile: nothing could be sent with it.
+      {{"info", "--port", "COM3", "--profile", dir.path() + "Tesmar.ini"}, 2,
+       "Tesmar.ini is no module profile: it lacks Head, Type, Write, Read"},
+      {{"write", "--port", "COM3", "-s", "channel=1", "--profile", dir.path() + "blob.bin"}, 2,
+       "blob.bin is no module profile"},
       {{"info", "--port", "COM3", "--type", "T1", "--profile", "T1.ini"}, 2, "not both"},
       {{"info", "--port", "ttyUSB0"}, 2, "give COMn"},
-      {{"info", "--port", "COM9"}, 3, "No such device: COM9"},
-      {{"info", "--port", "COM3", "--port", "/dev/no-such-tty"}, 3, "No such device: /dev/no-such-tty"},
-      {{"info", "--port", "COM3", "--trace", "/no/such/folder/trace"}, 2, "trace file"},
+      {{"info", "--port", "COM3", "--trace", "/no/such/folder/trace"}, 2,
+       "cannot write the trace file /no/such/folder/trace (No such file or directory)"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -110,6 +140,8 @@ TEST_F(CliRun, RefusalsSendNothing) {
     EXPECT_EQ(Run(c.args), c.status);
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find("tesmar-cli: "), 0u) << err.str();
+    EXPECT_NE(err.str().find("Try 'tesmar-cli --help'."), std::string::npos) << err.str();
+    EXPECT_FALSE(HasCjk(err.str())) << err.str();
     EXPECT_TRUE(out.str().empty());
     EXPECT_TRUE(serial.Log().empty());
   }
@@ -117,13 +149,58 @@ TEST_F(CliRun, RefusalsSendNothing) {
   Put("Type.ini", "Type=T1\r\n");
   EXPECT_EQ(Run({"info", "--port", "COM3"}), 2);
   EXPECT_NE(err.str().find("selects no module type"), std::string::npos) << err.str();
+  // The same in Chinese.
+  EXPECT_EQ(Run({"info", "--port", "COM3", "--lang", "zh_CN"}), 2);
+  EXPECT_NE(err.str().find("未选定模块类型"), std::string::npos) << err.str();
 }
 
 TEST_F(CliRun, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_NE(out.str().find("usage: tesmar-cli"), std::string::npos);
-  EXPECT_EQ(Run({"info", "--version"}), 0);
+  EXPECT_NE(out.str().find("usage: tesmar-cli COMMAND"), std::string::npos);
+  const std::string whole = out.str();
+  // Each command's own, after the command or before it.
+  const struct {
+    Strings args;
+    const char* usage;
+    const char* option;   // one it lists
+    const char* foreign;  // one of another command that it leaves out
+  } cases[] = {
+      {{"write", "--help"}, "usage: tesmar-cli write -p P", "--from FILE", "--save FILE"},
+      {{"-h", "read"}, "usage: tesmar-cli read -p P", "--save FILE", "--set KEY=VALUE"},
+      {{"ports", "-h"}, "usage: tesmar-cli ports [-j]", "--json", "--port P"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.usage);
+    EXPECT_EQ(Run(c.args), 0);
+    EXPECT_EQ(out.str().rfind(c.usage, 0), 0u) << out.str();
+    EXPECT_NE(out.str().find(c.option), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find(c.foreign), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Exit status:"), std::string::npos) << out.str();
+    EXPECT_NE(out.str(), whole);
+  }
+  EXPECT_EQ(Run({"--help", "--lang", "zh_CN"}), 0);
+  EXPECT_EQ(out.str().rfind("用法：tesmar-cli 命令", 0), 0u) << out.str();
+  EXPECT_EQ(Run({"info", "-V"}), 0);
   EXPECT_EQ(out.str().rfind("tesmar-cli ", 0), 0u);
+}
+
+// -p and -j stand for --port and --json; without --port the environment's TESMAR_PORT is the
+// port, and --port goes before it.
+TEST_F(CliRun, ShortOptionsAndTheDefaultPort) {
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  ASSERT_EQ(Run({"info", "--port", "COM3", "--json"}), 0) << err.str();
+  const std::string expected = out.str();
+  ASSERT_EQ(Run({"info", "-p", "COM3", "-j"}), 0) << err.str();
+  EXPECT_EQ(out.str(), expected);
+  ASSERT_EQ(Run({"info", "-pCOM3", "-j"}), 0) << err.str();
+  EXPECT_EQ(out.str(), expected);
+  defaultPort = "COM3";
+  ASSERT_EQ(Run({"info", "-j"}), 0) << err.str();
+  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(Run({"info", "-j", "-p", "COM7"}), 3);
+  EXPECT_NE(out.str().find("\"port\":\"COM7\""), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"ports"}), 0) << err.str();  // it takes no port
 }
 
 // A path as a JSON string holds it: a Windows path's backslashes are escaped.
@@ -193,21 +270,6 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
   EXPECT_NE(out.str().find("\"channel\":8,"), std::string::npos) << out.str();
 }
 
-TEST_F(CliRun, APortLostInTheMiddleIsClosed) {
-  AnswerIdentity();
-  AnswerSettings(kBefore);
-  serial.PauseAt("write", 3);  // the write request
-  int status = -1;
-  std::thread run([&] { status = Run({"write", "--port", "COM3", "--set", "channel=9", "--json"}); });
-  ASSERT_TRUE(serial.AwaitPaused());
-  serial.Unplug();
-  serial.Resume();
-  run.join();
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(out.str().find("\"error\":\"port lost\""), std::string::npos) << out.str();
-  EXPECT_EQ(serial.Log().back(), "close 1");
-}
-
 TEST_F(CliRun, APortThatDoesNotOpen) {
   serial.SetOpenResult(-1);
   EXPECT_EQ(Run({"read", "--port", "COM3"}), 3);
@@ -229,5 +291,183 @@ TEST_F(CliRun, TheProfileDecidesWhetherToSearch) {
   EXPECT_EQ(serial.Count("line"), 1);  // the opening's
   EXPECT_NE(out.str().find("no reply"), std::string::npos);
 }
+
+// Every port given gets its one result, in the order given, whether or not it is there.
+TEST_F(CliRun, EveryPortAskedForGetsARecord) {
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  const std::string gone = dir.path() + "no-such-tty";
+  EXPECT_EQ(Run({"info", "-p", "COM9", "-p", "COM3", "-p", gone, "-p", "com9", "--json"}), 3);
+  const Strings lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[0].rfind("{\"port\":\"COM9\",\"device\":null,\"ok\":false,\"error\":\"not-found\","
+                           "\"detail\":\"No such device: COM9\",\"line\":null,", 0), 0u) << lines[0];
+  EXPECT_NE(lines[1].find("\"port\":\"COM3\""), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("\"ok\":true"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"ok\":false,\"error\":\"not-found\""), std::string::npos) << lines[2];
+  EXPECT_EQ(serial.Count("open"), 1);  // only COM3 was opened
+  // For people, one line each as well.
+  EXPECT_EQ(Run({"info", "-p", "COM9", "-p", "COM3"}), 3);
+  EXPECT_EQ(Lines(out.str()).size(), 2u) << out.str();
+  EXPECT_NE(out.str().find("COM9  -    -    not found (No such device: COM9)"), std::string::npos)
+      << out.str();
+}
+
+// A stream that takes nothing, as standard output on a full disk.
+class FullBuffer : public std::streambuf {
+ protected:
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// A report that is lost fails the run, with a message; what was done to the module stands.
+TEST_F(CliRun, AReportThatCannotBeWrittenFailsTheRun) {
+  const proto::Record asked{3, 0, 0, 3, 0x01, 0xF4, 9, 7};
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  serial.AddRule({Cat(kWriteCode, asked), SettingsReply(Bytes(asked.begin(), asked.end()))});
+  FullBuffer full;
+  std::ostream lost(&full);
+  EXPECT_EQ(Run({"write", "-p", "COM3", "-s", "channel=9", "--json"}, &lost), 4);
+  EXPECT_NE(err.str().find("tesmar-cli: the report could not be written to standard output ("),
+            std::string::npos) << err.str();
+  EXPECT_EQ(serial.Count("write"), 4);  // identify, settings, the write, the read back
+  lost.clear();
+  EXPECT_EQ(Run({"--help"}, &lost), 4);
+  lost.clear();
+  EXPECT_EQ(Run({"ports", "-j"}, &lost), 4);
+}
+
+// A port lost in the middle of a write is closed. A write request that went out shows as "asked";
+// the text then says that the module may hold the new settings (report_test has the text).
+TEST_F(CliRun, APortLostInTheMiddleIsClosedAndAskedSaysWhetherTheWriteWentOut) {
+  struct Case {
+    const char* name;
+    int pausedWrite;  // the port is lost before this write of the run goes out
+    bool wentOut;
+  } cases[] = {
+      {"lost before the write request", 3, false},
+      {"lost after the write request, before the read back", 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serial.PlugIn();
+    AnswerIdentity();
+    AnswerSettings(kBefore);
+    serial.PauseAt("write", c.pausedWrite);
+    int status = -1;
+    std::thread run([&] { status = Run({"write", "-p", "COM3", "-s", "channel=9", "--json"}); });
+    ASSERT_TRUE(serial.AwaitPaused());
+    serial.Unplug();
+    serial.Resume();
+    run.join();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.str().find("\"error\":\"port-lost\""), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("\"asked\":null") == std::string::npos, c.wentOut) << out.str();
+    EXPECT_EQ(serial.Log().back(), "close 1");
+  }
+}
+
+// No reply: the text says what to try, and so does the JSON's detail, in English.
+TEST_F(CliRun, NoReplySaysWhatToTry) {
+  EXPECT_EQ(Run({"read", "-p", "COM3"}), 1);
+  EXPECT_NE(out.str().find("no reply (nothing answered at 9600 8N1: try other line settings "
+                           "(--baud, --parity), or 'tesmar-cli search' to find them)"),
+            std::string::npos) << out.str();
+  EXPECT_EQ(Run({"read", "-p", "COM3", "--json", "--lang", "zh_CN"}), 1);
+  EXPECT_NE(out.str().find("\"error\":\"no-reply\",\"detail\":\"nothing answered at 9600 8N1: "),
+            std::string::npos) << out.str();
+  EXPECT_EQ(Run({"search", "-p", "COM3", "--lang", "zh_CN"}), 1);
+  EXPECT_NE(out.str().find("无应答（已试过所有串口速率和校验位：请检查模块的电源、接线和模块类型）"),
+            std::string::npos) << out.str();
+}
+
+// read --save keeps a module's settings in a file that write --from gives another module: the
+// module keys of the saved settings file, in code page 936, lines of the file's own kept.
+TEST_F(CliRun, SaveThenFromCopiesAModulesSettings) {
+  const proto::Record golden{4, 2, 17, 1, 0x06, 0x1F, 12, 5};  // 19200 Odd, 434.567 MHz, 14 dBm
+  AnswerSettings(golden);
+  const std::string file = dir.path() + "golden.ini";
+  Put("golden.ini", "SerialPortNum=3\r\nModuleChannelNumber=99\r\n; 注释\r\n");
+  ASSERT_EQ(Run({"read", "-p", "COM3", "--save", file}), 0) << err.str();
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "SerialPortNum=3\r\n; 注释\r\n"
+                   "ModuleBaud=19200\r\nModuleParity=Odd\r\nModuleSpeed=2400\r\n"
+                   "ModuleChannelNumber=12\r\nModuleCarrierFrequency=434.567\r\n"
+                   "ModuleAddress=17\r\nModuleTxPower=14\r\n");
+
+  // Another module takes them all.
+  serial.ClearRules();
+  serial.ClearLog();
+  AnswerIdentity();
+  AnswerSettings(kBefore, linecode::kBaud9600);
+  AnswerSettings(golden, linecode::kBaud19200);
+  EXPECT_EQ(Run({"write", "-p", "COM3", "--from", file}), 0) << out.str() << err.str();
+  const Strings log = serial.LogWithout({"read", "flush"});
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[4], "write 1 aa 55 02 04 02 11 01 06 1f 0c 05");
+
+  // A failed read writes no file; a file that cannot be written fails the run.
+  serial.ClearRules();
+  EXPECT_EQ(Run({"read", "-p", "COM3", "--save", dir.path() + "none.ini"}), 1);
+  EXPECT_NE(err.str().find("none.ini not written: the module's settings were not read"),
+            std::string::npos) << err.str();
+  EXPECT_FALSE(std::ifstream(dir.path() + "none.ini").good());
+  AnswerSettings(golden);
+  EXPECT_EQ(Run({"read", "-p", "COM3", "--save", dir.path() + "no/such/folder.ini"}), 4);
+  EXPECT_NE(err.str().find("folder.ini could not be written ("), std::string::npos) << err.str();
+}
+
+#ifndef _WIN32
+// Every kind of record that --json writes matches the published schema (the end-to-end tests
+// check theirs too: the production line, a port lost, an interrupt, a busy port).
+TEST_F(CliRun, EveryRecordKindMatchesTheSchema) {
+  const proto::Record asked{3, 0, 0, 3, 0x01, 0xF4, 9, 7};
+  proto::Record other = asked;
+  other[proto::kChannelPos] = 8;
+  const proto::Record odd{7, 5, 0, 9, 0xFF, 0xFF, 0, 30};  // codes outside every table
+  std::string records;
+  auto add = [&](Strings args, int status) {
+    args.push_back("--json");
+    EXPECT_EQ(Run(args), status) << out.str() << err.str();
+    records += out.str();
+  };
+  add({"ports"}, 0);
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  add({"info", "-p", "COM3"}, 0);
+  add({"search", "-p", "COM3"}, 0);
+  serial.AddRule({Cat(kWriteCode, asked), SettingsReply(Bytes(asked.begin(), asked.end()))});
+  add({"write", "-p", "COM3", "-s", "channel=9"}, 1);  // read back: channel 0
+  serial.ClearRules();
+  AnswerSettings(odd);
+  add({"read", "-p", "COM3"}, 0);
+  serial.ClearRules();
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  serial.AddRule({Cat(kWriteCode, asked), SettingsReply(Bytes(other.begin(), other.end()))});
+  add({"write", "-p", "COM3", "-s", "channel=9"}, 1);  // not verified
+  serial.ClearRules();
+  add({"read", "-p", "COM3", "-p", "COM9"}, 3);  // no reply; not found
+  serial.AddRule({SettingsRequest(), {0xaa, 0x55, 0x03, 0x01}});
+  add({"read", "-p", "COM3"}, 1);  // short reply
+  serial.SetLineResult(-1);
+  add({"read", "-p", "COM3"}, 3);  // line not set
+  serial.SetLineResult(0);
+  SerialLibrary::Access rights{true, "root", "dialout", false, 'c', 0660};
+  serial.SetOpenFailure({SerialLibrary::OpenError::Permission, device, rights, "Permission denied"});
+  add({"info", "-p", "COM3"}, 3);
+  serial.SetOpenFailure({SerialLibrary::OpenError::Busy, device});
+  add({"write", "-p", "COM3", "-s", "channel=9"}, 3);
+  serial.SetOpenResult(-1);
+  serial.SetOpenFailure({SerialLibrary::OpenError::Other, device, {}, "I/O error"});
+  add({"search", "-p", "COM3"}, 3);
+  EXPECT_TRUE(MatchesSchema(records));
+  // And a record that breaks the schema is caught.
+  EXPECT_FALSE(MatchesSchema("{\"port\":\"COM3\",\"device\":null,\"ok\":true,\"error\":\"busy\","
+                             "\"detail\":null,\"line\":null,\"identity\":null,\"settings\":null}\n"));
+}
+#endif
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The window and tesmar-cli read a module the same way: for module types whose power lists rise
 // from -1 or from 0 dBm or fall, the settings that a module reports show the same values in the
 // window's controls as in `tesmar-cli info --json`, field by field. And every power entry that
-// the window writes reads back as the same entry.
+// the window writes reads back as the same entry. A port that permission keeps closed is told
+// the same way by both: who may open it and what to do.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -61,16 +62,14 @@ settings::Texts WindowShows(const Case& c) {
   return shown;
 }
 
-// tesmar-cli info --json: the values of its settings object, null as empty.
-settings::Texts CliReports(const Case& c) {
+// tesmar-cli with a port double on COM3, its module answering as serial does.
+int RunCli(const std::vector<std::string>& args, const std::string& profile, ScriptedSerial& serial,
+           std::string& output) {
   TempDir dir;
-  std::ofstream(dir.path() + "T1.ini", std::ios::binary) << c.profile;
+  std::ofstream(dir.path() + "T1.ini", std::ios::binary) << profile;
   std::ofstream(dir.path() + "tty", std::ios::binary) << "";
   Ports ports;
   ports.Add(3, dir.path() + "tty");
-  ScriptedSerial serial;
-  serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
-  serial.AddRule({SettingsRequest(), SettingsReply(Bytes(c.record.begin(), c.record.end()))});
   ManualClock clock;
   clock.RunFree();
   serial.UseClock(&clock);
@@ -81,11 +80,20 @@ settings::Texts CliReports(const Case& c) {
   system.clock = &clock;
   system.out = &out;
   system.err = &err;
-  EXPECT_EQ(cli::Run({"info", "--port", "COM3", "--json", "--config-dir", dir.path(), "--type", "T1"},
-                     system),
-            0)
-      << err.str();
-  const std::string json = out.str();
+  std::vector<std::string> all = args;
+  all.insert(all.end(), {"--port", "COM3", "--config-dir", dir.path(), "--type", "T1"});
+  const int status = cli::Run(all, system);
+  output = out.str() + err.str();
+  return status;
+}
+
+// tesmar-cli info --json: the values of its settings object, null as empty.
+settings::Texts CliReports(const Case& c) {
+  ScriptedSerial serial;
+  serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
+  serial.AddRule({SettingsRequest(), SettingsReply(Bytes(c.record.begin(), c.record.end()))});
+  std::string json;
+  EXPECT_EQ(RunCli({"info", "--json"}, c.profile, serial, json), 0) << json;
   settings::Texts reported;
   for (const settings::Setting& s : settings::All()) {
     std::smatch m;
@@ -148,6 +156,67 @@ TEST(FacesAgree, EveryPowerEntryWrittenReadsBackTheSame) {
     }
     h.dlg->OnOpenClose();
     ASSERT_TRUE(h.WorkerEnded());
+  }
+}
+
+// Permission denied: the sentence names a group only when that group may read and write the
+// device and a user may join it; else it says who may, and to ask the administrator. The window's
+// tool tip of its port status and tesmar-cli's text say the same (in the window's Chinese), and
+// the JSON's detail says it in English.
+TEST(FacesAgree, OnWhoMayOpenADevice) {
+  const std::string where = "没有权限打开/dev/ttyUSB0：";
+  const std::string admin = "。请联系管理员把设备交给 dialout 等用户组，例如用一条 udev 规则。";
+  const std::string adminEn =
+      ". Ask the administrator to give the device to a group such as dialout, for instance with "
+      "a udev rule.";
+  const std::string join = where + "用户必须属于“dialout”组，加入后需重新登录。";
+  const std::string joinEn = "the user must belong to the group “dialout” and log in again after "
+                             "joining it.";
+  const std::string check = where + "请检查设备的访问权限。";
+  const std::string checkEn = "check the device's access rights.";
+  const struct {
+    SerialLibrary::Access access;
+    std::string zh, en;  // en: after "No permission to open /dev/ttyUSB0: "
+  } cases[] = {
+      {{true, "root", "dialout", false, 'c', 0660}, join, joinEn},
+      {{true, "root", "dialout", false, 'c', 0664}, join, joinEn},
+      {{true, "root", "root", true, 'c', 0600},
+       where + "只有它的所有者“root”可以打开它（crw------- root root）" + admin,
+       "only its owner “root” may open it (crw------- root root)" + adminEn},
+      {{true, "uucp", "uucp", false, 'c', 0600},
+       where + "只有它的所有者“uucp”可以打开它（crw------- uucp uucp）" + admin,
+       "only its owner “uucp” may open it (crw------- uucp uucp)" + adminEn},
+      // The group may only read: joining it would not do.
+      {{true, "root", "dialout", false, 'c', 0640},
+       where + "只有它的所有者“root”可以打开它（crw-r----- root dialout）" + admin,
+       "only its owner “root” may open it (crw-r----- root dialout)" + adminEn},
+      // The system's own group: nobody is to join it.
+      {{true, "root", "root", true, 'c', 0660},
+       where + "只有它的所有者和系统组“root”可以打开它（crw-rw---- root root）" + admin,
+       "only its owner and the system's group “root” may open it (crw-rw---- root root)" + adminEn},
+      // Everyone may, by the bits: something else refused it.
+      {{true, "root", "dialout", false, 'c', 0666}, check, checkEn},
+      {{}, check, checkEn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.en);
+    const SerialLibrary::OpenFailure failure{SerialLibrary::OpenError::Permission, "/dev/ttyUSB0",
+                                             c.access, "Permission denied"};
+    LinkHarness h;
+    h.Start(ProfileText(0));
+    h.serial.SetOpenFailure(failure);
+    h.dlg->OnOpenClose();
+    EXPECT_EQ(h.ui.control(res::IDC_PORT_STATUS).toolTip, c.zh);
+    EXPECT_FALSE(h.dlg->portOpen());
+
+    ScriptedSerial serial;
+    serial.SetOpenFailure(failure);
+    std::string shown;
+    EXPECT_EQ(RunCli({"info", "--lang", "zh_CN"}, ProfileText(0), serial, shown), 3);
+    EXPECT_EQ(shown, "COM3  -  -  没有权限（" + c.zh + "）\n");
+    EXPECT_EQ(RunCli({"info", "--json"}, ProfileText(0), serial, shown), 3);
+    EXPECT_NE(shown.find("\"error\":\"permission\",\"detail\":\"No permission to open /dev/ttyUSB0: " +
+                         c.en + "\""), std::string::npos) << shown;
   }
 }
 

@@ -1,9 +1,11 @@
 // What the tool prints stays valid JSON whatever bytes a device or module gives, and columns
-// line up with Chinese text in them.
+// line up with Chinese text in them. A failure says what to try and what may have happened, and
+// its JSON is the same in every language.
 #include <gtest/gtest.h>
 
 #include "cli/Json.h"
 #include "cli/Report.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -27,6 +29,63 @@ TEST(Report, JsonStringsAreAlwaysValid) {
 TEST(Report, ColumnsAlignByTerminalWidth) {
   EXPECT_EQ(cli::Align({{"COM1", "无线模块", "ok"}, {"COM12", "M-1", "no reply"}}),
             (std::vector<std::string>{"COM1   无线模块  ok", "COM12  M-1       no reply"}));
+}
+
+// The text of a result, the code of its failure, and its JSON in both languages.
+TEST(Report, FailuresSayWhatToTryAndWhatMayHaveHappened) {
+  ModuleProfile profile;
+  profile.freqStart = 433;
+  const proto::Record asked{3, 0, 0, 3, 0x01, 0xF4, 9, 7};
+  using modlink::Error;
+  struct Case {
+    cli::Verb verb;
+    Error error;
+    bool sent;      // the write request went out
+    bool searched;
+    SerialLibrary::OpenError open;
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {cli::Verb::Write, Error::PortLost, true, false, {}, "port-lost",
+       "port lost; the write request went out: the module may already hold the new settings"},
+      {cli::Verb::Write, Error::Stopped, true, false, {}, "stopped",
+       "stopped; the write request went out: the module may already hold the new settings"},
+      {cli::Verb::Write, Error::NoReply, true, false, {}, "no-reply",
+       "no reply; the write request went out: the module may already hold the new settings"},
+      {cli::Verb::Write, Error::PortLost, false, false, {}, "port-lost", "port lost"},
+      {cli::Verb::Read, Error::NoReply, false, false, {}, "no-reply",
+       "no reply (nothing answered at 4800 8E1: try other line settings (--baud, --parity), or "
+       "'tesmar-cli search' to find them)"},
+      {cli::Verb::Search, Error::NoReply, false, true, {}, "no-reply",
+       "no reply (nothing answered at any serial rate and parity: check the module's power, its "
+       "wiring and the module type)"},
+      {cli::Verb::Info, Error::ShortReply, false, false, {}, "short-reply", "short reply"},
+      {cli::Verb::Info, Error::OpenFailed, false, false, SerialLibrary::OpenError::Busy, "busy",
+       "busy (The device is in use by another program: /dev/ttyX)"},
+      {cli::Verb::Info, Error::OpenFailed, false, false, SerialLibrary::OpenError::Missing,
+       "not-found", "not found (No such device: /dev/ttyX)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cli::PortResult r;
+    r.target = {"COM1", "/dev/ttyX", {}};
+    r.error = c.error;
+    r.opened = c.error != Error::OpenFailed;
+    r.openFailure = {c.open, "/dev/ttyX"};
+    r.line.baud = 4800;
+    r.line.parity = 1;
+    r.searched = c.searched;
+    if (c.sent) r.asked = asked;
+    text::SetCurrent(text::Lang::En);
+    EXPECT_EQ(cli::ErrorCode(r), c.code);
+    const std::vector<std::string> lines = cli::ResultLines(c.verb, profile, {r});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(lines[0].find("  -  -  ") + 8), c.text);
+    const std::string json = cli::ResultJson(c.verb, profile, r);
+    text::SetCurrent(text::Lang::Zh);
+    EXPECT_EQ(cli::ResultJson(c.verb, profile, r), json);
+    EXPECT_NE(cli::ResultLines(c.verb, profile, {r})[0], lines[0]);
+  }
 }
 
 }  // namespace

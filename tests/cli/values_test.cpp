@@ -57,6 +57,9 @@ TEST(Values, EachKeyIsCheckedAgainstItsListOrRange) {
       {"freq", "433.001", {proto::kFreqHighPos, 0, proto::kFreqLowPos, 1}},
       {"freq", "498.535", {proto::kFreqHighPos, 0xFF, proto::kFreqLowPos, 0xFF}},
       {"freq", "498.536", {}},
+      // Whole kHz only: a finer value is refused, not cut; zeros below 1 kHz are no finer.
+      {"freq", "433.4995", {}},
+      {"freq", "433.49900", {proto::kFreqHighPos, 0x01, proto::kFreqLowPos, 0xF3}},
       {"freq", "432.999", {}},
       {"freq", "4.34e2", {}},
       {"freq", "434MHz", {}},

@@ -229,24 +229,40 @@ TEST(PosixSerialOpen, RefusalsNameTheirCause) {
   if (noTty) GTEST_SKIP() << "the row of /dev/tty was left out: this machine has none";
 }
 
-// A terminal the user may not open.
-TEST(PosixSerialOpen, PermissionNamesTheOwningGroup) {
+// A terminal the user may not open: the sentence names its group when the group may read and
+// write it, else says that only its owner may (tests/cli/faces_agree_test.cpp has every case).
+TEST(PosixSerialOpen, PermissionSaysWhoMayOpen) {
   Pty pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
   const std::string device = pty.path();
-  ASSERT_EQ(chmod(device.c_str(), 0), 0);
-  const std::string group = serialerr::OwningGroup(device);
-  ASSERT_FALSE(group.empty());
+  const SerialLibrary::Access a = serialerr::AccessOf(device);
+  ASSERT_TRUE(a.known);
+  ASSERT_EQ(a.type, 'c');
+  // A pseudo-terminal's group is tty, or the system's own where the terminals were mounted so.
+  const std::string groupMay =
+      a.systemGroup ? "：只有它的所有者和系统组“" + a.group + "”可以打开它（crw-rw---- " + a.owner +
+                          " " + a.group + "）。请联系管理员把设备交给 dialout 等用户组，例如用一条 udev 规则。"
+                    : "：用户必须属于“" + a.group + "”组，加入后需重新登录。";
+  const struct {
+    mode_t mode;
+    std::string text;
+  } cases[] = {
+      {0660, "没有权限打开" + device + groupMay},
+      {0600, "没有权限打开" + device + "：只有它的所有者“" + a.owner + "”可以打开它（crw------- " +
+                 a.owner + " " + a.group + "）。请联系管理员把设备交给 dialout 等用户组，例如用一条 udev 规则。"},
+  };
   FixedPorts ports;
   ports.Add(4, device);
-  const std::string why = testplatform::RunAsOrdinaryUser([&] {
-    PosixSerialLibrary lib(ports);
-    EXPECT_NE(lib.Open(4), 0);
-    EXPECT_EQ(lib.LastOpenError(4), OpenError::Permission);
-    EXPECT_EQ(lib.LastOpenErrorText(4),
-              "没有权限打开" + device + "：用户必须属于“" + group + "”组，加入后需重新登录。");
-  });
-  if (!why.empty()) GTEST_SKIP() << why;
+  for (const auto& c : cases) {
+    ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+    const std::string why = testplatform::RunAsOrdinaryUser([&] {
+      PosixSerialLibrary lib(ports);
+      EXPECT_NE(lib.Open(4), 0);
+      EXPECT_EQ(lib.LastOpenError(4), OpenError::Permission);
+      EXPECT_EQ(lib.LastOpenErrorText(4), c.text);
+    });
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
 }
 
 // Each cause has its sentence, in each language.
@@ -262,15 +278,15 @@ TEST(OpenErrorText, EachCauseHasItsSentence) {
        "No such device: /dev/ttyUSB0"},
       {{OpenError::Busy, "/dev/ttyACM0"}, "设备正被其他程序占用：/dev/ttyACM0",
        "The device is in use by another program: /dev/ttyACM0"},
-      {{OpenError::Permission, "/dev/ttyS0", "dialout"},
+      {{OpenError::Permission, "/dev/ttyS0", {true, "root", "dialout", false, 'c', 0660}},
        "没有权限打开/dev/ttyS0：用户必须属于“dialout”组，加入后需重新登录。",
        "No permission to open /dev/ttyS0: the user must belong to the group “dialout” and log in "
        "again after joining it."},
       {{OpenError::Permission, "/dev/ttyS0"}, "没有权限打开/dev/ttyS0：请检查设备的访问权限。",
        "No permission to open /dev/ttyS0: check the device's access rights."},
-      {{OpenError::Other, "/dev/ttyS0", "", "I/O error"}, "无法打开设备：/dev/ttyS0（I/O error）",
+      {{OpenError::Other, "/dev/ttyS0", {}, "I/O error"}, "无法打开设备：/dev/ttyS0（I/O error）",
        "Cannot open the device: /dev/ttyS0 (I/O error)"},
-      {{OpenError::Other, "/dev/null", "", "", true}, "无法打开设备：/dev/null（不是串口设备）",
+      {{OpenError::Other, "/dev/null", {}, "", true}, "无法打开设备：/dev/null（不是串口设备）",
        "Cannot open the device: /dev/null (not a serial device)"},
   };
   for (const Case& c : cases) {

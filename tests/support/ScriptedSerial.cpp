@@ -36,6 +36,11 @@ void ScriptedSerial::SetOpenResult(int result) {
   std::lock_guard<std::mutex> lock(mutex_);
   openResult_ = result;
 }
+void ScriptedSerial::SetOpenFailure(const OpenFailure& failure) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  openResult_ = -1;
+  openFailure_ = failure;
+}
 void ScriptedSerial::SetLineResult(int result) {
   std::lock_guard<std::mutex> lock(mutex_);
   lineResult_ = result;
@@ -51,6 +56,10 @@ void ScriptedSerial::SetWriteAccepts(int count) {
 void ScriptedSerial::Unplug() {
   std::lock_guard<std::mutex> lock(mutex_);
   unplugged_ = true;
+}
+void ScriptedSerial::PlugIn() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unplugged_ = false;
 }
 
 std::vector<std::string> ScriptedSerial::Log() {
@@ -195,5 +204,6 @@ int ScriptedSerial::WaitReadable(int port, int ms, const StopFn& stop) {
 SerialLibrary::OpenFailure ScriptedSerial::LastOpenFailure(int port) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (openResult_ == 0) return {};
-  return {OpenError::Other, "port " + std::to_string(port), "", "refused"};
+  if (openFailure_.error != OpenError::None) return openFailure_;
+  return {OpenError::Other, "port " + std::to_string(port), {}, "refused"};
 }

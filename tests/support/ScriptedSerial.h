@@ -37,6 +37,8 @@ class ScriptedSerial : public SerialLibrary {
 
   // Results of the operations; the defaults succeed.
   void SetOpenResult(int result);
+  // Opens fail from now on, for this reason.
+  void SetOpenFailure(const OpenFailure& failure);
   void SetLineResult(int result);
   void SetFlushResult(int result);  // selector 2
   // Bytes that Write accepts: -1 all of them.
@@ -44,6 +46,8 @@ class ScriptedSerial : public SerialLibrary {
   // The device goes away, as a hung-up terminal does: the presence test, flushes, line settings
   // and writes fail from now on, and reads deliver nothing.
   void Unplug();
+  // The device is back.
+  void PlugIn();
 
   // Every call, in order: "open 3", "close 3", "line 3 12 3", "flush 3 2", "write 3 aa 55 01",
   // "read 3 48" (the count delivered).
@@ -82,6 +86,7 @@ class ScriptedSerial : public SerialLibrary {
   std::vector<Rule> rules_;
   Bytes incoming_;
   std::vector<std::string> log_;
+  OpenFailure openFailure_;
   int openResult_ = 0, lineResult_ = 0, flushResult_ = 0, writeAccepts_ = -1;
   bool open_ = false, unplugged_ = false;
   int baudCode_ = -1, mode_ = -1;

@@ -35,5 +35,14 @@ expect "channel=0 power=20" read --port com7
 expect "written and verified: channel 0->12" write --port COM7 --set channel=12
 expect "channel=12" read --port COM7 --fast
 expect '"port":"COM7"' info --port COM7 --json
+# Export and import: read --save writes the settings into the current folder, write --from
+# gives them back to the module.
+cd "$work"
+expect "channel=12" read -p COM7 --save golden.ini
+if ! grep -q "ModuleChannelNumber=12$(printf '\r')" golden.ini; then
+  echo "FAILED: golden.ini does not hold the module's channel"
+  failed=1
+fi
+expect "written and verified, nothing changed" write -p COM7 --from golden.ini
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$failed"
