@@ -240,7 +240,8 @@ TEST_F(CliEndToEnd, AnInterruptStopsEveryPort) {
 }
 
 TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
-  const std::string port = Sim("busy");
+  // A module slow to answer keeps the first run on its port while the second one tries it.
+  const std::string port = Sim("busy", {"--delay", "600"});
   const std::string trace = dir.path() + "trace";
   ChildProcess first;
   Start(first, {"info", "--port", port, "--trace", trace});
