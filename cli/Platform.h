@@ -3,6 +3,7 @@
 // (link/SystemPorts.h): its arguments and console, device paths, whether standard error is a
 // terminal, and the interrupt signals. One source file per system (PlatformLinux.cpp,
 // PlatformWin.cpp); CMake picks it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ bool StderrIsTerminal();
 // Windows) only sets a flag that Interrupted() reads, so that every port is closed before the
 // program ends. A closed pipe on the output no longer ends the program either.
 void CatchInterrupts();
+// Threads made from now on get a stack of kThreadStackBytes: a run works on each port in a thread
+// of its own, up to 255 at once, and a port's work needs little stack. (Linux: the system's
+// default of 8 MiB a thread costs page-table work that slows a run over many ports; Windows
+// commits a thread's stack as it grows, and nothing is changed.)
+constexpr size_t kThreadStackBytes = 256 * 1024;
+void UseSmallThreadStacks();
 bool Interrupted();
 
 }  // namespace cli::platform

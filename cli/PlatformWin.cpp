@@ -115,6 +115,8 @@ bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
+void UseSmallThreadStacks() {}
+
 bool Interrupted() { return interrupted; }
 
 }  // namespace cli::platform

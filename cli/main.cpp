@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   namespace platform = cli::platform;
   platform::SetUpConsole();
   platform::CatchInterrupts();
+  platform::UseSmallThreadStacks();
   const std::unique_ptr<PortEnumerator> ports = SystemPortList();
   SystemClock clock;
   cli::System system;
