@@ -124,11 +124,23 @@ void CatchInterrupts() {
 
 bool Interrupted() { return interrupted; }
 
+// The thread sanitizer's runtime refuses threads (EINVAL) once the default stack is made this
+// small: under it the system's default stays.
+#if defined(__SANITIZE_THREAD__)
+#define TESMAR_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TESMAR_THREAD_SANITIZER 1
+#endif
+#endif
+
 void UseSmallThreadStacks() {
+#ifndef TESMAR_THREAD_SANITIZER
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return;
   if (pthread_attr_setstacksize(&attr, kThreadStackBytes) == 0) pthread_setattr_default_np(&attr);
   pthread_attr_destroy(&attr);
+#endif
 }
 
 }  // namespace cli::platform
