@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "res/Texts.h"
+
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
   WindowCommandLine c;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -10,12 +12,11 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
       c.version = true;
     } else if (arg == "--full-waits") {
       c.fullWaits = true;
-    } else if (arg == "--lang" && i + 1 < args.size()) {
-      c.language = args[++i];
-    } else if (arg.rfind("--lang=", 0) == 0) {
-      c.language = arg.substr(7);
+    } else if (arg == "--lang") {
+      ++i;  // its value, read below
     }
   }
+  c.language = text::LanguageArgument(args);
   return c;
 }
 

@@ -290,7 +290,8 @@ int RunModules(const Command& c, const System& s, Output& out) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const System& s) {
-  const std::string language = LanguageOption(args);
+  // --lang is read before the rest, so that every message is in its language.
+  const std::string language = text::LanguageArgument(args);
   text::SetCurrent(language.empty() ? s.language : text::FromLocaleName(language, text::Lang::En));
   Command c;
   std::string error;

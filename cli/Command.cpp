@@ -232,18 +232,6 @@ bool ParseCommand(const std::vector<std::string>& args, const std::string& defau
   return true;
 }
 
-std::string LanguageOption(const std::vector<std::string>& args) {
-  std::string language;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i].rfind("--lang=", 0) == 0) {
-      language = args[i].substr(7);
-    } else if (args[i] == "--lang" && i + 1 < args.size()) {
-      language = args[++i];
-    }
-  }
-  return language;
-}
-
 std::string Usage(Verb verb) {
   Id head = Id::CliUsage;
   for (const VerbName& v : kVerbs)

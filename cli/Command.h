@@ -48,10 +48,6 @@ struct Command {
 bool ParseCommand(const std::vector<std::string>& args, const std::string& defaultPort,
                   Command& out, std::string& error);
 
-// The value of the last --lang among the arguments; empty when none is given. It is read before
-// the rest, so that every message is in its language.
-std::string LanguageOption(const std::vector<std::string>& args);
-
 // The text of --help: for one command (verb), or the whole tool's for Verb::None.
 std::string Usage(Verb verb);
 // How to call for that help, for a refusal: "tesmar-cli --help", "tesmar-cli write --help".

@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -29,15 +28,7 @@ void RestoreConsole() { SetConsoleOutputCP(previousOutputPage); }
 
 }  // namespace
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
-  std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(cfg::Narrow(wide[i]));
-  LocalFree(wide);
-  return args;
-}
+std::vector<std::string> Arguments(int, char**) { return cfg::CommandLineArguments(); }
 
 void SetUpConsole() {
   previousOutputPage = GetConsoleOutputCP();

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <sstream>
+#include <string_view>
 
+#include "config/KeyValue.h"
 #include "config/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -33,16 +34,12 @@ using Record = std::map<std::string, std::string>;  // file name -> hash of the 
 // A damaged record loses only the lines it spoils: a file without its line is kept.
 Record ReadRecord(const std::string& file) {
   Record record;
-  std::string text;
-  if (file.empty() || !cfg::ReadSmallFile(file, text)) return record;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (file.empty()) return record;
+  cfg::ReadLines(file, [&record](std::string_view line) {
     if (line.size() > kHashDigits + 1 && line[kHashDigits] == ' ' &&
         line.find_first_not_of("0123456789abcdef") == kHashDigits)
-      record[line.substr(kHashDigits + 1)] = line.substr(0, kHashDigits);
-  }
+      record[std::string(line.substr(kHashDigits + 1))] = std::string(line.substr(0, kHashDigits));
+  });
   return record;
 }
 

@@ -1,6 +1,7 @@
 #include "config/Utf16.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 
@@ -72,6 +73,15 @@ std::string Narrow(const std::wstring& utf16) {
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), n, nullptr, nullptr);
   return out;
+}
+
+std::vector<std::string> CommandLineArguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) args.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return args;
 }
 
 }  // namespace cfg

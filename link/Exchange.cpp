@@ -21,23 +21,6 @@ bool ReadMore(SerialLibrary& serial, int port, Reply& reply, const Options& opti
   return true;
 }
 
-}  // namespace
-
-bool Gone(SerialLibrary& serial, int port) { return serial.Flush(port, flushsel::kPresence) != 0; }
-
-Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
-          const Options& options) {
-  const int count = static_cast<int>(request.size());
-  bool flushed = serial.Flush(port, flushsel::kBoth) == 0;
-  if (!flushed) flushed = serial.Flush(port, flushsel::kBoth) == 0;
-  const bool written = serial.Write(port, request.data(), count) == count;
-  if (options.trace) options.trace(Direction::Sent, request.data(), count);
-  if ((!flushed || !written) && Gone(serial, port)) return Sent::Lost;
-  return written ? Sent::Whole : Sent::Short;
-}
-
-namespace {
-
 // Reads as bytes come until the reply is whole, no first byte came in time, or the wait is over.
 // False when a read or the wait for bytes failed.
 bool CollectFast(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
@@ -69,6 +52,19 @@ bool CollectFast(SerialLibrary& serial, Clock& clock, int port, int waitMs, Repl
 }
 
 }  // namespace
+
+bool Gone(SerialLibrary& serial, int port) { return serial.Flush(port, flushsel::kPresence) != 0; }
+
+Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
+          const Options& options) {
+  const int count = static_cast<int>(request.size());
+  bool flushed = serial.Flush(port, flushsel::kBoth) == 0;
+  if (!flushed) flushed = serial.Flush(port, flushsel::kBoth) == 0;
+  const bool written = serial.Write(port, request.data(), count) == count;
+  if (options.trace) options.trace(Direction::Sent, request.data(), count);
+  if ((!flushed || !written) && Gone(serial, port)) return Sent::Lost;
+  return written ? Sent::Whole : Sent::Short;
+}
 
 Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
                 const Options& options) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "config/KeyValue.h"
 #include "link/SerialDevices.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "config/KeyValue.h"
 #include "config/Utf16.h"
 
 namespace {

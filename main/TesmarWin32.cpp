@@ -2,10 +2,7 @@
 // start-up, its message loop, and the end.
 #include "win32/Win32Api.h"
 
-#include <shellapi.h>
-
 #include <string>
-#include <vector>
 
 #include "config/ExeDir.h"
 #include "config/Utf16.h"
@@ -15,22 +12,8 @@
 #include "win32/Texts.h"
 #include "win32/Win32Desktop.h"
 
-namespace {
-
-// The command line without the program's name, in UTF-8.
-std::vector<std::string> Arguments() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::string> args;
-  for (int i = 1; argv && i < argc; ++i) args.push_back(cfg::Narrow(argv[i]));
-  LocalFree(argv);
-  return args;
-}
-
-}  // namespace
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  const WindowCommandLine options = program::ReadCommandLine(Arguments());
+  const WindowCommandLine options = program::ReadCommandLine(cfg::CommandLineArguments());
   // A window program has no console to print on: its usage and version come in a box.
   if (options.help) {
     win32::ShowMessageBox(nullptr, WindowUsage(GetAppName()), "", MB_ICONINFORMATION);

@@ -82,4 +82,16 @@ Lang UsersLanguage(Lang fallback) {
   return FromLocaleName(SystemLanguageName(), fallback);
 }
 
+std::string LanguageArgument(const std::vector<std::string>& args) {
+  std::string language;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].rfind("--lang=", 0) == 0) {
+      language = args[i].substr(7);
+    } else if (args[i] == "--lang" && i + 1 < args.size()) {
+      language = args[++i];
+    }
+  }
+  return language;
+}
+
 }  // namespace text

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "res/TextIds.h"
 
@@ -41,5 +42,8 @@ Lang FromLocaleName(std::string_view name, Lang fallback);
 // The user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
 // decides; when none is, the user's interface language on Windows, the fallback elsewhere.
 Lang UsersLanguage(Lang fallback);
+// The locale name that a command line's last --lang LANG or --lang=LANG gives; empty when none
+// does.
+std::string LanguageArgument(const std::vector<std::string>& args);
 
 }  // namespace text

@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include "res/Icon.h"
-#include "ui/HyperLink.h"
 #include "res/Texts.h"
+#include "ui/HyperLink.h"
 
 namespace ui {
 namespace {

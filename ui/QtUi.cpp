@@ -1,5 +1,4 @@
 #include "ui/QtUi.h"
-#include "res/Texts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include "res/Texts.h"
 
 namespace ui {
 namespace {

@@ -1,8 +1,8 @@
 #include "win32/Texts.h"
 
-#include "res/Texts.h"
 #include "config/ExeDir.h"
 #include "config/Utf16.h"
+#include "res/Texts.h"
 
 namespace win32 {
 
