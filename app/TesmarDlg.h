@@ -141,6 +141,8 @@ class CTesmarDlg {
   void OpenPort();
   void ClosePort();
   void FillLineCodes();
+  // Model, version and serial number shown empty, and the kept identity reply cleared.
+  void ClearIdentity();
   void EnableLineControls(bool enabled);
   // Buttons 1001 to 1004: disabled while a button's exchange waits or runs.
   void EnableCommandButtons(bool enabled);

@@ -75,11 +75,17 @@ void CTesmarDlg::ShowSearchStep(const modlink::SearchStep& step) {
   ui_.SetToolTip(res::IDC_MODULE_STATUS, linktext::SearchStep(step));
 }
 
-// "写入成功" only when the module reports exactly what was sent. The window then shows what the
-// module reports, and the line follows it; label 1005 tells whether the line could be set.
+// "写入成功" only when the module then holds exactly what was sent, as its settings read back
+// say. The window shows those settings (or, when the line could not follow a verified answer,
+// that answer), never an answer to the write that was not checked; the line follows the module,
+// and label 1005 tells whether it could be set.
 void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::Line& line) {
   using modlink::Error;
-  if (result.replied) DecodeSettingsReply(result.reported);
+  if (result.readBack) {
+    DecodeSettingsReply(result.held);
+  } else if (result.replied && result.error == Error::LineNotSet) {
+    DecodeSettingsReply(result.reported);
+  }
   const bool lineTried = result.error != Error::SendFailed && result.error != Error::BadRequest &&
                          result.error != Error::NotOpen;
   if (lineTried) {

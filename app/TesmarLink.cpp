@@ -1,5 +1,7 @@
 // Opening and closing the port, and the read and write buttons, on the user-interface thread:
 // they check what they can at once and hand the port and its exchanges to the module session.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/LinkTexts.h"
@@ -79,6 +81,7 @@ void CTesmarDlg::OpenPort() {
   modlink::Line line{0, 0, -1, 0};
   modlink::LineOfCodes(m_serial, line);
 
+  ClearIdentity();  // what a module of the last opening said is not this port's
   if (!m_session) m_session = std::make_unique<modlink::ModuleSession>(*svc_.serial, *svc_.clock, m_events);
   modlink::Options options;
   options.fast = !svc_.fullWaits;
@@ -92,6 +95,11 @@ void CTesmarDlg::OpenPort() {
   ui_.SetText(res::IDC_PORT_STATUS, text::T(text::Id::PortOpened));
   ui_.SetToolTip(res::IDC_PORT_STATUS, "");
   if (modlink::FindingOf(m_profile) == modlink::Finding::Search) EnableLineControls(false);
+}
+
+void CTesmarDlg::ClearIdentity() {
+  std::fill(std::begin(m_idReply), std::end(m_idReply), 0);
+  for (int id : {res::IDC_MODEL, res::IDC_VERSION, res::IDC_SERIALNO}) ui_.SetText(id, "");
 }
 
 // The line codes from the drop-downs; a text outside a table leaves its code as it was.

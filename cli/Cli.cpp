@@ -221,6 +221,8 @@ std::vector<PortResult> RunTargets(const Command& c, const System& s, const Job&
   options.fast = !c.fullWaits;
   options.trace = trace;
   options.interrupted = s.interrupted;
+  options.oneLoop = s.oneLoop;
+  options.wakeOnInterrupt = s.wakeOnInterrupt;
   const bool searching = c.verb == Verb::Search || job.searchFirst;
   std::string shown;  // the progress line on the terminal now
   if (s.errIsTerminal && c.trace != "-" && (searching || targets.size() > 1)) {

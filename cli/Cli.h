@@ -24,6 +24,11 @@ struct System {
   bool errIsTerminal = false;  // progress lines go to err only then
   // True once the user asked the program to stop (an interrupt signal).
   std::function<bool()> interrupted;
+  // The ports of a run are waited for on one event loop (the system's serial library and clock on
+  // Linux); false: a thread for each port. wakeOnInterrupt hands the loop's wake descriptor to
+  // the interrupt signal's handler (-1 when the loop ends).
+  bool oneLoop = false;
+  std::function<void(int)> wakeOnInterrupt;
   // The language of the messages unless --lang says otherwise: the user's (main takes it from the
   // locale, English for the C locale).
   text::Lang language = text::Lang::En;

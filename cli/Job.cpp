@@ -4,45 +4,46 @@ namespace cli {
 namespace {
 
 using modlink::Error;
+using modlink::Task;
 
 // The identity and settings of the module, found the way the job asks.
-Error Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto::Record& settings,
-           const StepFn& onStep) {
+Task<Error> Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto::Record& settings,
+                 const StepFn& onStep) {
   proto::Identity identity;
   if (job.verb == Verb::Search || job.searchFirst) {
     r.searched = true;
-    const Error e = link.Search(identity, settings, [&](const modlink::SearchStep& step) {
+    const Error e = co_await link.SearchTask(identity, settings, [&](const modlink::SearchStep& step) {
       if (onStep) onStep(step);
       return true;
     });
     if (e == Error::None) r.identity = identity;
-    return e;
+    co_return e;
   }
-  if (job.verb == Verb::Read) return link.ReadSettings(settings);
+  if (job.verb == Verb::Read) co_return co_await link.ReadSettingsTask(settings);
   bool identified = false;
-  const Error e = modlink::Probe(link, identity, settings, &identified);
+  const Error e = co_await link.ProbeTask(identity, settings, &identified);
   if (identified) r.identity = identity;
-  return e;
+  co_return e;
 }
 
-Error Write(const Job& job, modlink::ModuleLink& link, PortResult& r, const proto::Record& before) {
+// The changed settings written and read back: success only when the module then holds exactly
+// what was written.
+Task<Error> Write(const Job& job, modlink::ModuleLink& link, PortResult& r,
+                  const proto::Record& before) {
   r.before = before;
   const proto::Record asked = job.changes.ApplyTo(before);
-  const modlink::WriteResult w = link.Write(asked, [&r, &asked] { r.asked = asked; });
-  if (w.replied) r.after = w.reported;
-  switch (w.error) {
-    case Error::None:
-    case Error::NoReply:     // a silent module may still have taken the settings:
-    case Error::ShortReply:  // reading them back tells
-      break;
-    default:  // NotVerified (it answered with other settings), the port lost, ...
-      return w.error;
+  const modlink::WriteResult w =
+      co_await link.WriteVerifiedTask(asked, [&r, &asked] { r.asked = asked; });
+  // What shows the outcome: an answer to the write that differs from what was sent, else what
+  // the module holds.
+  if (w.replied && w.reported != asked) {
+    r.after = w.reported;
+  } else if (w.readBack) {
+    r.after = w.held;
+  } else if (w.replied) {
+    r.after = w.reported;
   }
-  proto::Record readBack{};
-  const Error e = link.ReadSettings(readBack);
-  if (e != Error::None) return e;
-  r.after = readBack;
-  return readBack == asked ? Error::None : Error::NotVerified;
+  co_return w.error;
 }
 
 }  // namespace
@@ -52,34 +53,42 @@ int PortResult::status() const {
   return opened ? kModuleFailed : kPortFailed;
 }
 
-PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary& serial,
-                  Clock& clock, const modlink::Options& options, const StepFn& onStep) {
+Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
+                            modlink::ModuleLink& link, const StepFn& onStep) {
   PortResult r;
   r.target = target;
   r.line = job.line;
   if (target.failure.error != SerialLibrary::OpenError::None) {
     r.error = Error::OpenFailed;
     r.openFailure = target.failure;
-    return r;
+    co_return r;
   }
-  modlink::ModuleLink link(serial, clock, job.profile, options);  // closes the port when it ends
+  const int64_t start = link.io().NowMs();
   r.error = link.Open(port, job.line);
   if (r.error != Error::None) {
     r.openFailure = link.openFailure();
-    return r;
+    co_return r;
   }
   r.opened = true;
   proto::Record settings{};
-  r.error = Find(job, link, r, settings, onStep);
+  r.error = co_await Find(job, link, r, settings, onStep);
   if (r.error == Error::None) {
     if (job.verb == Verb::Write) {
-      r.error = Write(job, link, r, settings);
+      r.error = co_await Write(job, link, r, settings);
     } else {
       r.settings = settings;
     }
   }
   r.line = link.line();
-  return r;
+  link.Close();
+  r.tookMs = link.io().NowMs() - start;
+  co_return r;
+}
+
+PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary& serial,
+                  Clock& clock, const modlink::Options& options, const StepFn& onStep) {
+  modlink::ModuleLink link(serial, clock, job.profile, options);
+  return link.io().RunBlocking(RunJobTask(job, target, port, link, onStep));
 }
 
 }  // namespace cli

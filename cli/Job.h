@@ -1,5 +1,6 @@
 #pragma once
 // What the tool does on one port: open it, find the module, and read, search or write.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 #include "cli/Changes.h"
 #include "cli/Command.h"
 #include "cli/Targets.h"
+#include "link/ModuleLink.h"
 #include "link/ModuleSession.h"
+#include "link/Task.h"
 
 namespace cli {
 
@@ -32,6 +35,7 @@ struct PortResult {
   std::optional<proto::Record> before;    // write: the settings read first,
   std::optional<proto::Record> asked;     // what was written, once the request went out,
   std::optional<proto::Record> after;     // and what the module reported afterwards
+  int64_t tookMs = 0;  // from the opening to the end of the port's work
 
   bool ok() const { return error == modlink::Error::None; }
   // kOk, kPortFailed when the port did not open, kModuleFailed for any later failure.
@@ -52,5 +56,9 @@ using StepFn = std::function<void(const modlink::SearchStep&)>;
 // With searchFirst, a search takes the place of the first identity and settings requests.
 PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary& serial,
                   Clock& clock, const modlink::Options& options, const StepFn& onStep = {});
+// The same as a task on a link of the job's profile that the caller keeps (and that runs the
+// task's waits); the port is closed again at its end.
+modlink::Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
+                                     modlink::ModuleLink& link, const StepFn& onStep = {});
 
 }  // namespace cli

@@ -64,5 +64,8 @@ void CatchInterrupts();
 constexpr size_t kThreadStackBytes = 256 * 1024;
 void UseSmallThreadStacks();
 bool Interrupted();
+// From now on an interrupt also writes to fd (an event loop's wake descriptor; -1: none), so that
+// a loop that sleeps in the system sees it at once. Nothing on Windows, where no loop runs.
+void WakeOnInterrupt(int fd);
 
 }  // namespace cli::platform

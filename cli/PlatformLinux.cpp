@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,9 +19,19 @@ namespace cli::platform {
 namespace {
 
 std::atomic<bool> interrupted{false};
+std::atomic<int> wakeFd{-1};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
-void OnSignal(int) { interrupted = true; }
+void OnSignal(int) {
+  interrupted = true;
+  const int fd = wakeFd.load();
+  if (fd < 0) return;
+  const int saved = errno;
+  const uint64_t one = 1;
+  (void)!write(fd, &one, sizeof one);
+  errno = saved;
+}
 
 }  // namespace
 
@@ -123,6 +134,8 @@ void CatchInterrupts() {
 }
 
 bool Interrupted() { return interrupted; }
+
+void WakeOnInterrupt(int fd) { wakeFd = fd; }
 
 // The thread sanitizer's runtime refuses threads (EINVAL) once the default stack is made this
 // small: under it the system's default stays.

@@ -110,4 +110,6 @@ void UseSmallThreadStacks() {}
 
 bool Interrupted() { return interrupted; }
 
+void WakeOnInterrupt(int) {}  // the ports' threads look at the flag themselves
+
 }  // namespace cli::platform

@@ -189,7 +189,10 @@ std::string Detail(const PortResult& r, text::Lang lang) {
   // A module that never answered may sit at another serial rate or parity; once the write went
   // out, that is no longer the likely cause.
   if (r.error != Error::NoReply || r.asked) return {};
-  if (r.searched) return text::Get(Id::CliHintNoReplySearched, lang);
+  if (r.searched) {
+    const int64_t seconds = (r.tookMs + 500) / 1000;
+    return text::Format(Id::CliHintNoReplySearched, {std::to_string(seconds)}, lang);
+  }
   return text::Format(Id::CliHintNoReply, {modlink::LineText(r.line)}, lang);
 }
 

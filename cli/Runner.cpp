@@ -1,45 +1,126 @@
 #include "cli/Runner.h"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "link/EventLoop.h"
+#include "res/Texts.h"
+
 namespace cli {
 namespace {
+
+using text::Id;
+
+// "COM3 4800 8E1 (round 1/2 (quick), combination 8/18)"
+std::string StepText(const std::string& port, const modlink::SearchStep& s) {
+  std::string round;
+  if (s.rounds > 1) {
+    round = text::F(s.round < s.rounds ? Id::SearchQuickRound : Id::SearchRound,
+                    {std::to_string(s.round), std::to_string(s.rounds)});
+  }
+  return text::F(Id::CliSearchStep, {port, modlink::LineText(s.line), round,
+                                     std::to_string(s.index),
+                                     std::to_string(modlink::kSearchCombinations)});
+}
 
 class Run {
  public:
   Run(const Job& job, const std::vector<Target>& targets, SerialLibrary& serial, Clock& clock,
       const RunOptions& options)
       : job_(job), targets_(targets), serial_(serial), clock_(clock), options_(options),
-        results_(targets.size()) {}
+        results_(targets.size()) {
+    progress_.total = static_cast<int>(targets.size());
+  }
 
   std::vector<PortResult> Go() {
-    std::vector<std::thread> pool;
-    for (size_t i = 0; i < targets_.size(); ++i) pool.emplace_back([this] { Work(); });
-    Watch();
-    for (std::thread& t : pool) t.join();
+    if (options_.oneLoop && modlink::EventLoop::Supported()) {
+      OnOneLoop();
+    } else {
+      OnThreads();
+    }
     return std::move(results_);
   }
 
  private:
+  modlink::Options LinkOptions(size_t i) {
+    modlink::Options o;
+    o.fast = options_.fast;
+    o.stop = [this] { return stop_.load(); };
+    if (options_.trace != nullptr) o.trace = options_.trace->For(targets_[i].name);
+    return o;
+  }
+
+  StepFn StepFor(size_t i) {
+    return [this, i](const modlink::SearchStep& s) {
+      const std::string text = StepText(targets_[i].name, s);
+      std::lock_guard<std::mutex> lock(mutex_);
+      progress_.step = text;
+    };
+  }
+
+  // Looks at the interrupt; true when it has just come.
+  bool Interrupt() {
+    if (stop_ || !options_.interrupted || !options_.interrupted()) return false;
+    stop_ = true;
+    return true;
+  }
+
+  void Tick() {
+    if (!options_.onTick) return;
+    Progress now;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      now = progress_;
+    }
+    options_.onTick(now);
+  }
+
+  // Every port's task on one thread: one event loop waits for all of them.
+  void OnOneLoop() {
+    modlink::EventLoop loop(clock_);
+    std::vector<std::unique_ptr<modlink::ModuleLink>> links;
+    std::vector<modlink::Task<PortResult>> tasks;
+    for (size_t i = 0; i < targets_.size(); ++i) {
+      links.push_back(std::make_unique<modlink::ModuleLink>(serial_, clock_, job_.profile,
+                                                            LinkOptions(i)));
+      tasks.push_back(RunJobTask(job_, targets_[i], static_cast<int>(i + 1), *links[i], StepFor(i)));
+    }
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      tasks[i].Resume();
+      loop.Adopt(links[i]->io());
+    }
+    loop.SetTicker(static_cast<int>(options_.tick.count()), [&] {
+      Interrupt();
+      int done = 0;
+      for (const auto& t : tasks) done += t.done() ? 1 : 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progress_.done = done;
+      }
+      Tick();
+    });
+    if (options_.wakeOnInterrupt) options_.wakeOnInterrupt(loop.WakeDescriptor());
+    loop.Run();
+    if (options_.wakeOnInterrupt) options_.wakeOnInterrupt(-1);
+    for (size_t i = 0; i < tasks.size(); ++i) results_[i] = std::move(tasks[i].result());
+  }
+
+  // A thread for every port, each running its task blocking; the calling thread ticks.
+  void OnThreads() {
+    std::vector<std::thread> pool;
+    for (size_t i = 0; i < targets_.size(); ++i) pool.emplace_back([this] { Work(); });
+    Watch();
+    for (std::thread& t : pool) t.join();
+  }
+
   // Takes the next port until none is left.
   void Work() {
     for (size_t i = next_++; i < targets_.size(); i = next_++) {
-      modlink::Options o;
-      o.fast = options_.fast;
-      o.stop = [this] { return stop_.load(); };
-      if (options_.trace != nullptr) o.trace = options_.trace->For(targets_[i].name);
-      const std::string& name = targets_[i].name;
-      results_[i] = RunJob(job_, targets_[i], static_cast<int>(i + 1), serial_, clock_, o,
-                           [this, &name](const modlink::SearchStep& s) {
-                             std::lock_guard<std::mutex> lock(mutex_);
-                             progress_.step = name + " " + modlink::LineText(s.line) + " (" +
-                                              std::to_string(s.index) + "/" +
-                                              std::to_string(modlink::kSearchCombinations) + ")";
-                           });
+      results_[i] = RunJob(job_, targets_[i], static_cast<int>(i + 1), serial_, clock_,
+                           LinkOptions(i), StepFor(i));
       std::lock_guard<std::mutex> lock(mutex_);
       ++progress_.done;
       changed_.notify_all();
@@ -49,21 +130,15 @@ class Run {
   // Ticks on the calling thread until every port is done.
   void Watch() {
     std::unique_lock<std::mutex> lock(mutex_);
-    progress_.total = static_cast<int>(targets_.size());
     while (progress_.done < progress_.total) {
       changed_.wait_for(lock, options_.tick);
-      if (!stop_ && options_.interrupted && options_.interrupted()) {
-        stop_ = true;
-        lock.unlock();
+      lock.unlock();
+      if (Interrupt()) {
         clock_.Wake();
-        lock.lock();
+        for (size_t i = 0; i < targets_.size(); ++i) serial_.Wake(static_cast<int>(i + 1));
       }
-      if (options_.onTick) {
-        const Progress now = progress_;
-        lock.unlock();
-        options_.onTick(now);
-        lock.lock();
-      }
+      Tick();
+      lock.lock();
     }
   }
 

@@ -5,6 +5,7 @@
 #include "cli/Cli.h"
 #include "cli/Command.h"
 #include "cli/Platform.h"
+#include "link/EventLoop.h"
 #include "link/SystemPorts.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   system.err = &std::cerr;
   system.errIsTerminal = platform::StderrIsTerminal();
   system.interrupted = platform::Interrupted;
+  system.oneLoop = modlink::EventLoop::Supported();
+  system.wakeOnInterrupt = platform::WakeOnInterrupt;
   system.language = text::UsersLanguage(text::Lang::En);
   const char* port = std::getenv("TESMAR_PORT");
   if (port != nullptr) system.defaultPort = port;

@@ -1,19 +1,26 @@
 #include "link/Exchange.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace exch {
 namespace {
+
+using modlink::PortIo;
+using modlink::Task;
+
+// Longest a line that keeps bringing bytes delays a request, in quiet gaps: noise never ends.
+constexpr int kDrainGaps = 4;
 
 bool Accepted(const Options& options, const Reply& reply) {
   return options.accept ? options.accept(reply) : reply.count > 0;
 }
 
 // Appends what has arrived to the reply; false when the read failed.
-bool ReadMore(SerialLibrary& serial, int port, Reply& reply, const Options& options) {
+bool ReadMore(PortIo& io, Reply& reply, const Options& options) {
   const int room = kReadMax - reply.count;
   if (room <= 0) return true;
-  const int n = serial.Read(port, reply.bytes + reply.count, room);
+  const int n = io.serial().Read(io.port(), reply.bytes + reply.count, room);
   if (n < 0) return false;
   const int got = std::min(n, room);
   if (got > 0 && options.trace) options.trace(Direction::Received, reply.bytes + reply.count, got);
@@ -21,81 +28,145 @@ bool ReadMore(SerialLibrary& serial, int port, Reply& reply, const Options& opti
   return true;
 }
 
+// Drops the leading bytes that belong to an earlier request's answer.
+void DropStale(Reply& reply, const Options& options) {
+  if (!options.stale) return;
+  const int n = std::clamp(options.stale(reply), 0, reply.count);
+  if (n == 0) return;
+  std::memmove(reply.bytes, reply.bytes + n, static_cast<size_t>(reply.count - n));
+  reply.count -= n;
+}
+
+enum class Drained { Quiet, Stopped, Failed };
+
+// Reads and drops what the line still brings before a request: an answer owed to an earlier
+// request, until it has come or is past due, and any bytes still arriving, until the line has
+// been quiet for drainQuietMs. Returns at once when nothing is owed and nothing is there.
+Task<Drained> Drain(PortIo& io, const Options& options) {
+  const int64_t start = io.NowMs();
+  const int64_t owed = std::max(io.owedUntil, start);
+  io.owedUntil = 0;
+  const int64_t limit = owed + kDrainGaps * options.drainQuietMs;
+  bool came = false;
+  int64_t last = start;
+  for (;;) {
+    uint8_t scrap[kReadMax + 1];
+    const int n = io.serial().Read(io.port(), scrap, kReadMax);
+    if (n < 0) co_return Drained::Failed;
+    const int64_t now = io.NowMs();
+    if (n > 0) {
+      if (options.trace) options.trace(Direction::Received, scrap, n);
+      came = true;
+      last = now;
+    }
+    const int64_t until = std::min(limit, came ? last + options.drainQuietMs : owed);
+    if (now >= until) co_return Drained::Quiet;
+    const int ready = co_await io.Readable(static_cast<int>(until - now));
+    if (io.Stopping()) co_return Drained::Stopped;
+    if (ready < 0) co_return Drained::Failed;
+  }
+}
+
 // Reads as bytes come until the reply is whole, no first byte came in time, or the wait is over.
 // False when a read or the wait for bytes failed.
-bool CollectFast(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
-                 const Options& options, bool& stopped) {
-  const int64_t start = clock.NowMs();
+Task<bool> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options& options,
+                       bool& stopped) {
+  const int64_t start = io.NowMs();
   const int64_t deadline = start + waitMs;
   int64_t last = start;  // when the last bytes came
   for (;;) {
     const int before = reply.count;
-    if (!ReadMore(serial, port, reply, options)) return false;
-    const int64_t now = clock.NowMs();
+    if (!ReadMore(io, reply, options)) co_return false;
+    const int64_t now = io.NowMs();
     if (reply.count > before) last = now;
-    if (reply.count >= kReadMax) return true;  // nothing more fits
-    const bool whole = options.complete(reply);
-    if (whole && now - last >= options.quietMs) return true;
+    DropStale(reply, options);
+    if (reply.count >= kReadMax) co_return true;  // nothing more fits
+    if (options.whole && options.whole(reply)) co_return true;
+    const bool complete = options.complete && options.complete(reply);
+    if (complete && now - last >= options.quietMs) co_return true;
     int64_t until = deadline;
     if (reply.count == 0 && options.firstByteMs > 0) {
       until = std::min(until, start + options.firstByteMs);
     }
-    if (whole) until = std::min(until, last + options.quietMs);
-    if (now >= until) return true;
-    const int ready = serial.WaitReadable(port, static_cast<int>(until - now), options.stop);
-    if (options.stop && options.stop()) {
+    if (complete) until = std::min(until, last + options.quietMs);
+    if (now >= until) co_return true;
+    const int ready = co_await io.Readable(static_cast<int>(until - now));
+    if (io.Stopping()) {
       stopped = true;
-      return true;
+      co_return true;
     }
-    if (ready < 0) return false;
+    if (ready < 0) co_return false;
   }
 }
 
 }  // namespace
 
-bool Gone(SerialLibrary& serial, int port) { return serial.Flush(port, flushsel::kPresence) != 0; }
+bool Gone(PortIo& io) { return io.serial().Flush(io.port(), flushsel::kPresence) != 0; }
 
-Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
-          const Options& options) {
+Task<Sent> Send(PortIo& io, const std::vector<uint8_t>& request, const Options& options) {
+  if (io.Stopping()) co_return Sent::Stopped;
+  SerialLibrary& serial = io.serial();
+  const int port = io.port();
+  if (options.drainQuietMs > 0) {
+    switch (co_await Drain(io, options)) {
+      case Drained::Quiet: break;
+      case Drained::Stopped: co_return Sent::Stopped;
+      case Drained::Failed:
+        if (Gone(io)) co_return Sent::Lost;
+        break;
+    }
+  }
   const int count = static_cast<int>(request.size());
   bool flushed = serial.Flush(port, flushsel::kBoth) == 0;
   if (!flushed) flushed = serial.Flush(port, flushsel::kBoth) == 0;
   const bool written = serial.Write(port, request.data(), count) == count;
   if (options.trace) options.trace(Direction::Sent, request.data(), count);
-  if ((!flushed || !written) && Gone(serial, port)) return Sent::Lost;
-  return written ? Sent::Whole : Sent::Short;
+  if ((!flushed || !written) && Gone(io)) co_return Sent::Lost;
+  co_return written ? Sent::Whole : Sent::Short;
 }
 
-Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
-                const Options& options) {
+Task<Outcome> Collect(PortIo& io, int waitMs, Reply& reply, const Options& options) {
   reply.count = 0;
   bool readFailed = false;
-  if (!options.complete) {
-    if (!clock.WaitMs(waitMs, options.stop)) return Outcome::Stopped;
-    readFailed = !ReadMore(serial, port, reply, options);
+  if (!options.whole && !options.complete) {
+    if (!co_await io.Sleep(waitMs)) co_return Outcome::Stopped;
+    readFailed = !ReadMore(io, reply, options);
+    DropStale(reply, options);
   } else {
     bool stopped = false;
-    readFailed = !CollectFast(serial, clock, port, waitMs, reply, options, stopped);
-    if (stopped) return Outcome::Stopped;
+    readFailed = !co_await CollectFast(io, waitMs, reply, options, stopped);
+    if (stopped) co_return Outcome::Stopped;
   }
-  if (Accepted(options, reply)) return Outcome::Reply;
-  return readFailed && Gone(serial, port) ? Outcome::Lost : Outcome::NoReply;
+  if (Accepted(options, reply)) co_return Outcome::Reply;
+  co_return readFailed && Gone(io) ? Outcome::Lost : Outcome::NoReply;
 }
 
-Outcome Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
-            int firstWaitMs, Reply& reply, const Options& options, int retryWaitMs) {
+Task<Outcome> Run(PortIo& io, const std::vector<uint8_t>& request, int firstWaitMs, Reply& reply,
+                  const Options& options, int retryWaitMs) {
   reply.count = 0;
   const int waits[] = {firstWaitMs, retryWaitMs};
   Outcome outcome = Outcome::NoReply;
-  for (int waitMs : waits) {
-    if (waitMs <= 0) break;
+  int64_t firstSentAt = 0;
+  for (int i = 0; i < 2 && waits[i] > 0; ++i) {
     // A request that went out short may still be answered: what arrives decides.
-    if (Send(serial, port, request, options) == Sent::Lost) return Outcome::Lost;
-    outcome = Collect(serial, clock, port, waitMs, reply, options);
-    if (outcome != Outcome::NoReply) return outcome;
+    switch (co_await Send(io, request, options)) {
+      case Sent::Lost: co_return Outcome::Lost;
+      case Sent::Stopped: co_return Outcome::Stopped;
+      case Sent::Whole:
+      case Sent::Short: break;
+    }
+    const int64_t sentAt = io.NowMs();
+    if (i == 0) firstSentAt = sentAt;
+    outcome = co_await Collect(io, waits[i], reply, options);
+    if (outcome == Outcome::Reply && i > 0) {
+      // The reply may be the late answer to the first request: the answer to this one would
+      // then come as late after it.
+      io.owedUntil = sentAt + (io.NowMs() - firstSentAt);
+    }
+    if (outcome != Outcome::NoReply) co_return outcome;
   }
   // A device that hangs up during the last wait reads like a silent one.
-  return Gone(serial, port) ? Outcome::Lost : outcome;
+  co_return Gone(io) ? Outcome::Lost : outcome;
 }
 
 }  // namespace exch

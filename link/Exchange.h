@@ -3,12 +3,17 @@
 // whole, or a set time later at the latest. What counts as a reply, and when it is whole, is the
 // caller's to say: any byte for an identity request, a whole settings record for a settings or
 // write request.
+//
+// Every function that waits is a task on the port's PortIo: it runs the same way blocking on one
+// port and on an event loop over many.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "link/Clock.h"
+#include "link/PortIo.h"
 #include "link/SerialLibrary.h"
+#include "link/Task.h"
 
 namespace exch {
 
@@ -33,42 +38,53 @@ enum class Outcome {
 enum class Direction { Sent, Received };
 using Trace = std::function<void(Direction, const uint8_t* bytes, int count)>;
 using ReplyTest = std::function<bool(const Reply&)>;
+using ReplyCount = std::function<int(const Reply&)>;
 
 struct Options {
-  Clock::StopFn stop;  // ends the waits early; the exchange then reads nothing more
-  ReplyTest accept;    // what counts as the reply; empty: any byte
-  // Fast collection: the exchange ends as soon as the reply is whole, that is its content is
-  // complete and the line has then been quiet for quietMs after its last byte. Bytes are waited
-  // for on the device, never looked for in turns. Empty: wait the whole time and read once.
+  ReplyTest accept;  // what counts as the reply; empty: any byte
+  // Leading bytes that are no part of the reply (an answer to an earlier request that came
+  // late): they are dropped as they come. Empty: none.
+  ReplyCount stale;
+  // Fast collection: the exchange ends as soon as the reply is whole: at once when whole() holds
+  // (its shape leaves no doubt), or when complete() holds and the line has then been quiet for
+  // quietMs after its last byte. Bytes are waited for on the device, never looked for in turns.
+  // Both empty: wait the whole time and read once.
+  ReplyTest whole;
   ReplyTest complete;
   int quietMs = 0;
   // With fast collection, no reply is coming when its first byte has not come within this time
   // (0: the whole wait).
   int firstByteMs = 0;
+  // Before a request goes out, bytes still arriving from an earlier exchange are read and
+  // dropped until the line has been quiet this long (0: they are only flushed).
+  int drainQuietMs = 0;
   Trace trace;  // every request written and every byte read
 };
 
 // True when the presence test says that the device has gone away.
-bool Gone(SerialLibrary& serial, int port);
+bool Gone(modlink::PortIo& io);
 
-enum class Sent { Whole, Short, Lost };
-// Empties both directions of the port (once more when that fails) and writes the request: Whole
-// when every byte was accepted, Short when fewer were, Lost when the presence test then fails.
-Sent Send(SerialLibrary& serial, int port, const std::vector<uint8_t>& request,
-          const Options& options);
+enum class Sent { Whole, Short, Lost, Stopped };
+// Waits for what an earlier exchange may still bring (an answer owed to a retried request, bytes
+// still arriving) and drops it, empties both directions of the port (once more when that fails)
+// and writes the request: Whole when every byte was accepted, Short when fewer were, Lost when
+// the presence test then fails, Stopped when the stop condition ended the wait.
+modlink::Task<Sent> Send(modlink::PortIo& io, const std::vector<uint8_t>& request,
+                         const Options& options);
 
-// Collects a reply for at most waitMs: waits the whole time and reads once, or, with
-// options.complete, reads as bytes come and ends as soon as the reply is whole. A failed read or
-// wait that the presence test confirms gives Lost.
-Outcome Collect(SerialLibrary& serial, Clock& clock, int port, int waitMs, Reply& reply,
-                const Options& options);
+// Collects a reply for at most waitMs: waits the whole time and reads once, or, with fast
+// collection, reads as bytes come and ends as soon as the reply is whole. A failed read or wait
+// that the presence test confirms gives Lost.
+modlink::Task<Outcome> Collect(modlink::PortIo& io, int waitMs, Reply& reply,
+                               const Options& options);
 
 // Sends the request and collects for firstWaitMs. When nothing acceptable came, does the same
 // once more with retryWaitMs (0: no second try). A send or read that fails while the presence
 // test fails too gives Lost, and so does an exchange that ends without a reply while the presence
-// test fails.
-Outcome Run(SerialLibrary& serial, Clock& clock, int port, const std::vector<uint8_t>& request,
-            int firstWaitMs, Reply& reply, const Options& options = {},
-            int retryWaitMs = kRetryWaitMs);
+// test fails. When the reply came only after the second request went out, the answer to that one
+// may still come: the next request waits for it (PortIo::owedUntil).
+modlink::Task<Outcome> Run(modlink::PortIo& io, const std::vector<uint8_t>& request,
+                           int firstWaitMs, Reply& reply, const Options& options = {},
+                           int retryWaitMs = kRetryWaitMs);
 
 }  // namespace exch

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/ReplyShape.h"
+
 namespace modlink {
 namespace {
 
@@ -16,16 +18,15 @@ constexpr int kQuietChars = 3;
 // time on the line.
 constexpr int kQuickReplyDelayMs = 200;
 
-// A settings or write reply counts only when it holds a settings record, anywhere in it.
-exch::ReplyTest HoldsSettings(const ModuleProfile& p) {
-  return [&p](const exch::Reply& r) {
-    proto::Record ignored;
-    return proto::FindSettings(p, r.bytes, r.count, ignored);
-  };
+// Moves the line to the serial rate and parity that a module's settings name, each where it lies
+// in its table. False when either does not.
+bool LineOfSettings(const proto::Record& settings, Line& line) {
+  const bool rateKnown = settings[proto::kRatePos] < kRateCount;
+  const bool parityKnown = settings[proto::kParityPos] < kParityCount;
+  if (rateKnown) line.baud = kRates[settings[proto::kRatePos]];
+  if (parityKnown) line.parity = settings[proto::kParityPos];
+  return rateKnown && parityKnown;
 }
-
-// A request is not sent once the caller's stop condition holds.
-bool Stopping(const Options& options) { return options.stop && options.stop(); }
 
 }  // namespace
 
@@ -48,7 +49,8 @@ const char* ErrorName(Error error) {
 
 ModuleLink::ModuleLink(SerialLibrary& serial, Clock& clock, const ModuleProfile& profile,
                        Options options)
-    : serial_(serial), clock_(clock), profile_(profile), options_(std::move(options)) {}
+    : serial_(serial), clock_(clock), profile_(profile), options_(std::move(options)),
+      io_(serial, clock, options_.stop) {}
 
 ModuleLink::~ModuleLink() { Close(); }
 
@@ -61,6 +63,8 @@ Error ModuleLink::Open(int port) {
   }
   openFailure_ = SerialLibrary::OpenFailure();
   port_ = port;
+  io_.SetPort(port);
+  io_.owedUntil = 0;
   return Error::None;
 }
 
@@ -74,10 +78,11 @@ Error ModuleLink::Open(int port, const Line& line) {
 void ModuleLink::Close() {
   if (port_ >= 0) serial_.Close(port_);
   port_ = -1;
+  io_.SetPort(-1);
 }
 
 Error ModuleLink::Gone(Error otherwise) {
-  return exch::Gone(serial_, port_) ? Error::PortLost : otherwise;
+  return exch::Gone(io_) ? Error::PortLost : otherwise;
 }
 
 Error ModuleLink::SetLine(const Line& line) {
@@ -92,7 +97,7 @@ Error ModuleLink::SetLine(const Line& line) {
 
 exch::Options ModuleLink::ExchangeOptions() const {
   exch::Options o;
-  o.stop = options_.stop;
+  o.drainQuietMs = QuietMs();
   if (options_.trace) {
     o.trace = [this](exch::Direction d, const uint8_t* bytes, int count) {
       const auto kind =
@@ -113,100 +118,128 @@ ModuleLink::Waits ModuleLink::QuickWaits(int replyBytes) const {
           kQuickReplyDelayMs + static_cast<int>(std::ceil(charMs))};
 }
 
+// An identity reply is any reply but the late answer to another request; a settings or write
+// reply holds a settings record. Bytes that begin another request's late answer are dropped once
+// their end is known. With fast collection a reply ends at once when its shape leaves no doubt
+// that it is whole, else once the line is quiet after a record.
 void ModuleLink::SetCollection(exch::Options& o, Reply kind, int firstByteMs) const {
-  if (kind == Reply::Settings) o.accept = HoldsSettings(profile_);
-  if (!options_.fast) return;
+  const proto::Asked asked = kind == Reply::Identity ? proto::Asked::Identify
+                             : kind == Reply::Write  ? proto::Asked::Write
+                                                     : proto::Asked::Settings;
+  const ModuleProfile* p = &profile_;
+  o.stale = [p, asked](const exch::Reply& r) {
+    return proto::StaleBytes(*p, asked, r.bytes, r.count);
+  };
   if (kind == Reply::Identity) {
-    o.complete = [](const exch::Reply& r) { return proto::IdentityComplete(r.count); };
+    o.accept = [p, asked](const exch::Reply& r) {
+      return r.count > 0 && !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count);
+    };
   } else {
+    o.accept = [p, asked](const exch::Reply& r) {
+      proto::Record ignored;
+      return !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count) &&
+             proto::FindSettings(*p, r.bytes, r.count, ignored);
+    };
+  }
+  if (!options_.fast) return;
+  o.whole = [p, asked](const exch::Reply& r) {
+    return !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count) &&
+           proto::WholeByShape(*p, asked, r.bytes, r.count);
+  };
+  if (kind != Reply::Identity) {
     o.complete = o.accept;
     o.quietMs = QuietMs();
   }
   o.firstByteMs = firstByteMs;
 }
 
-Error ModuleLink::Exchange(const proto::Bytes& request, Reply kind, const Waits& waits,
-                           exch::Reply& reply) {
-  if (port_ < 0) return Error::NotOpen;
-  if (Stopping(options_)) return Error::Stopped;
+Task<Error> ModuleLink::Exchange(const proto::Bytes& request, Reply kind, const Waits& waits,
+                                 exch::Reply& reply) {
+  if (port_ < 0) co_return Error::NotOpen;
+  if (io_.Stopping()) co_return Error::Stopped;
   exch::Options o = ExchangeOptions();
   SetCollection(o, kind, waits.firstByteMs);
-  switch (exch::Run(serial_, clock_, port_, request, waits.first, reply, o, waits.retry)) {
-    case exch::Outcome::Reply: return Error::None;
-    case exch::Outcome::Lost: return Error::PortLost;
-    case exch::Outcome::Stopped: return Error::Stopped;
+  switch (co_await exch::Run(io_, request, waits.first, reply, o, waits.retry)) {
+    case exch::Outcome::Reply: co_return Error::None;
+    case exch::Outcome::Lost: co_return Error::PortLost;
+    case exch::Outcome::Stopped: co_return Error::Stopped;
     case exch::Outcome::NoReply: break;
   }
-  return reply.count > 0 ? Error::ShortReply : Error::NoReply;
+  co_return reply.count > 0 ? Error::ShortReply : Error::NoReply;
 }
 
-Error ModuleLink::Identify(proto::Identity& out) {
-  return Identify(out, {exch::kIdentifyWaitMs, exch::kRetryWaitMs, 0});
+Task<Error> ModuleLink::IdentifyTask(proto::Identity& out) {
+  co_return co_await IdentifyTask(out, {exch::kIdentifyWaitMs, exch::kRetryWaitMs, 0});
 }
 
-Error ModuleLink::Identify(proto::Identity& out, const Waits& waits) {
+Task<Error> ModuleLink::IdentifyTask(proto::Identity& out, const Waits& waits) {
   exch::Reply reply;
-  const Error error = Exchange(proto::BuildIdentifyRequest(profile_), Reply::Identity, waits, reply);
+  const Error error =
+      co_await Exchange(proto::BuildIdentifyRequest(profile_), Reply::Identity, waits, reply);
   if (error == Error::None) out = proto::DecodeIdentity(reply.bytes, reply.count);
-  // Any byte is an identity reply: a short one is no failure of its own.
-  return error == Error::ShortReply ? Error::None : error;
+  co_return error;
 }
 
-Error ModuleLink::ReadSettings(proto::Record& out) {
-  return ReadSettings(out, {exch::kSettingsWaitMs, exch::kRetryWaitMs, 0});
+Task<Error> ModuleLink::ReadSettingsTask(proto::Record& out) {
+  co_return co_await ReadSettingsTask(out, {exch::kSettingsWaitMs, exch::kRetryWaitMs, 0});
 }
 
-Error ModuleLink::ReadSettings(proto::Record& out, const Waits& waits) {
+Task<Error> ModuleLink::ReadSettingsTask(proto::Record& out, const Waits& waits) {
   exch::Reply reply;
-  const Error error = Exchange(proto::BuildSettingsRequest(profile_), Reply::Settings, waits, reply);
+  const Error error =
+      co_await Exchange(proto::BuildSettingsRequest(profile_), Reply::Settings, waits, reply);
   if (error == Error::None) proto::FindSettings(profile_, reply.bytes, reply.count, out);
-  return error;
+  co_return error;
 }
 
-WriteResult ModuleLink::Write(const proto::Record& values, const std::function<void()>& onSent) {
+Task<Error> ModuleLink::ProbeTask(proto::Identity& identity, proto::Record& settings,
+                                  bool* identified) {
+  const Error error = co_await IdentifyTask(identity);
+  if (identified != nullptr) *identified = error == Error::None;
+  if (error != Error::None) co_return error;
+  co_return co_await ReadSettingsTask(settings);
+}
+
+Task<WriteResult> ModuleLink::WriteTask(const proto::Record& values,
+                                        const std::function<void()>& onSent) {
   WriteResult result;
   if (port_ < 0) {
     result.error = Error::NotOpen;
-    return result;
+    co_return result;
   }
   const proto::Bytes request = proto::BuildWriteRequest(profile_, values);
   if (request.empty()) {
     result.error = Error::BadRequest;
-    return result;
-  }
-  if (Stopping(options_)) {
-    result.error = Error::Stopped;
-    return result;
+    co_return result;
   }
   exch::Options o = ExchangeOptions();
-  switch (exch::Send(serial_, port_, request, o)) {
+  switch (co_await exch::Send(io_, request, o)) {
     case exch::Sent::Whole: break;
-    case exch::Sent::Short: result.error = Error::SendFailed; return result;
-    case exch::Sent::Lost: result.error = Error::PortLost; return result;
+    case exch::Sent::Short: result.error = Error::SendFailed; co_return result;
+    case exch::Sent::Lost: result.error = Error::PortLost; co_return result;
+    case exch::Sent::Stopped: result.error = Error::Stopped; co_return result;
   }
   if (onSent) onSent();
 
-  SetCollection(o, Reply::Settings, 0);
+  SetCollection(o, Reply::Write, 0);
   exch::Reply reply;
-  const exch::Outcome outcome = exch::Collect(serial_, clock_, port_, kWriteReplyWaitMs, reply, o);
+  const exch::Outcome outcome = co_await exch::Collect(io_, kWriteReplyWaitMs, reply, o);
   if (outcome == exch::Outcome::Stopped || outcome == exch::Outcome::Lost) {
     result.error = outcome == exch::Outcome::Stopped ? Error::Stopped : Error::PortLost;
-    return result;
+    co_return result;
   }
   result.replied = outcome == exch::Outcome::Reply &&
                    proto::FindSettings(profile_, reply.bytes, reply.count, result.reported);
 
   // The line follows the module: to what it reports, or to what was asked when it was silent.
-  const proto::Record& follow = result.replied ? result.reported : values;
   Line next = line_;
-  if (follow[proto::kRatePos] < kRateCount) next.baud = kRates[follow[proto::kRatePos]];
-  if (follow[proto::kParityPos] < kParityCount) next.parity = follow[proto::kParityPos];
+  LineOfSettings(result.replied ? result.reported : values, next);
   // A module moving to another rate or parity is given time to do so; with the full waits it is
   // given that time always.
   const bool moves = next.baud != line_.baud || next.parity != line_.parity;
-  if ((moves || !options_.fast) && !clock_.WaitMs(kWriteLineWaitMs, options_.stop)) {
+  if ((moves || !options_.fast) && !co_await io_.Sleep(kWriteLineWaitMs)) {
     result.error = Error::Stopped;
-    return result;
+    co_return result;
   }
   const Error lineError = SetLine(next);
   result.lineSet = lineError == Error::None;
@@ -220,47 +253,93 @@ WriteResult ModuleLink::Write(const proto::Record& values, const std::function<v
   } else {
     result.error = lineError;
   }
-  return result;
+  co_return result;
 }
 
-Error ModuleLink::Search(proto::Identity& identity, proto::Record& settings,
-                         const SearchHook& hook) {
-  if (port_ < 0) return Error::NotOpen;
+Task<WriteResult> ModuleLink::WriteVerifiedTask(const proto::Record& values,
+                                                const std::function<void()>& onSent) {
+  WriteResult result = co_await WriteTask(values, onSent);
+  switch (result.error) {
+    case Error::None:
+    case Error::NoReply:      // a silent module may still have taken the settings:
+    case Error::ShortReply:   // reading them back tells;
+    case Error::NotVerified:  // and what one that answered otherwise holds
+      break;
+    default:  // the port lost, stopped, the line not set after a verified answer, ...
+      co_return result;
+  }
+  const Error answered = result.error;
+  const Error error = co_await ReadSettingsTask(result.held);
+  if (error != Error::None) {
+    result.error = answered == Error::NotVerified ? answered : error;
+    co_return result;
+  }
+  result.readBack = true;
+  result.error = answered != Error::NotVerified && result.held == values ? Error::None
+                                                                          : Error::NotVerified;
+  co_return result;
+}
+
+Task<Error> ModuleLink::SearchTask(proto::Identity& identity, proto::Record& settings,
+                                   const SearchHook& hook) {
+  if (port_ < 0) co_return Error::NotOpen;
   const int rounds = options_.fast ? 2 : 1;
   for (int round = 1; round <= rounds; ++round) {
-    const Error error = SearchRound(round, rounds, identity, settings, hook);
-    if (error != Error::NoReply) return error;
+    const Error error = co_await SearchRound(round, rounds, identity, settings, hook);
+    if (error != Error::NoReply) co_return error;
   }
-  return Error::NoReply;
+  co_return Error::NoReply;
 }
 
 // One round over the 18 combinations. The last round waits kSearchRateWaitMs before each rate and
 // gives each request its full waits and its second try; a quick round before it gives each
 // request one try with a short window and does not wait between rates.
-Error ModuleLink::SearchRound(int round, int rounds, proto::Identity& identity,
-                              proto::Record& settings, const SearchHook& hook) {
+Task<Error> ModuleLink::SearchRound(int round, int rounds, proto::Identity& identity,
+                                    proto::Record& settings, const SearchHook& hook) {
   const bool quick = round < rounds;
   int index = 0;
   for (int rate = 0; rate < kRateCount; ++rate) {
-    if (!quick && !clock_.WaitMs(kSearchRateWaitMs, options_.stop)) return Error::Stopped;
+    if (!quick && !co_await io_.Sleep(kSearchRateWaitMs)) co_return Error::Stopped;
     for (int parity = 0; parity < kParityCount; ++parity) {
       const SearchStep step{++index, round, rounds, Line{kRates[rate], 8, parity, 1}};
-      if (hook && !hook(step)) return Error::Stopped;
+      if (hook && !hook(step)) co_return Error::Stopped;
       const Error lineError = SetLine(step.line);
-      if (lineError != Error::None) return lineError;
-      const Error idError = quick ? Identify(identity, QuickWaits(proto::kIdReplySize))
-                                  : Identify(identity);
-      if (idError == Error::PortLost || idError == Error::Stopped) return idError;
+      if (lineError != Error::None) co_return lineError;
+      const Error idError = quick ? co_await IdentifyTask(identity, QuickWaits(proto::kIdReplySize))
+                                  : co_await IdentifyTask(identity);
+      if (idError == Error::PortLost || idError == Error::Stopped) co_return idError;
       if (idError != Error::None) continue;
       const int settingsBytes = profile_.headCount + 1 + proto::kSettingCount;
-      const Error error = quick ? ReadSettings(settings, QuickWaits(settingsBytes))
-                                : ReadSettings(settings);
-      if (error == Error::None || error == Error::PortLost || error == Error::Stopped) return error;
+      Error error = quick ? co_await ReadSettingsTask(settings, QuickWaits(settingsBytes))
+                          : co_await ReadSettingsTask(settings);
+      if (error == Error::None) error = co_await ConfirmFound(identity, settings);
+      if (error == Error::None || error == Error::PortLost || error == Error::Stopped)
+        co_return error;
     }
   }
-  return Error::NoReply;
+  co_return Error::NoReply;
 }
 
-bool ModuleLink::Present() { return port_ >= 0 && !exch::Gone(serial_, port_); }
+// A module answers at its own serial rate and parity, and its settings name them. Answers whose
+// settings name another line came late, from a combination tried before: the module is asked
+// again, with the full waits, at the line it names.
+Task<Error> ModuleLink::ConfirmFound(proto::Identity& identity, proto::Record& settings) {
+  Line named = line_;
+  if (!LineOfSettings(settings, named) || named == line_) co_return Error::None;
+  // The settings name a line of the table that is not this one.
+  const Error lineError = SetLine(named);
+  if (lineError != Error::None) co_return lineError == Error::PortLost ? lineError : Error::NoReply;
+  proto::Identity id;
+  proto::Record again{};
+  const Error error = co_await ProbeTask(id, again);
+  if (error != Error::None) co_return error;
+  Line confirmed = line_;
+  if (LineOfSettings(again, confirmed) && confirmed != line_) co_return Error::NoReply;
+  identity = id;
+  settings = again;
+  co_return Error::None;
+}
+
+bool ModuleLink::Present() { return port_ >= 0 && !exch::Gone(io_); }
 
 }  // namespace modlink

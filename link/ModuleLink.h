@@ -12,6 +12,10 @@
 // as soon as its reply is whole (an identity reply of 48 bytes; a settings record followed by a
 // quiet line), a write waits before the line follows only when the module moves to another rate
 // or parity, and a search first makes a quick round with short windows.
+//
+// Each operation is written once, as a task (the ...Task functions) that waits through the link's
+// PortIo. The plain functions run their task to its end on the calling thread; an event loop runs
+// the tasks of many links at once (EventLoop).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,9 +24,11 @@
 #include "link/Clock.h"
 #include "link/Exchange.h"
 #include "link/Line.h"
+#include "link/PortIo.h"
 #include "link/Protocol.h"
 #include "link/SerialLibrary.h"
 #include "link/SerialParams.h"
+#include "link/Task.h"
 
 namespace modlink {
 
@@ -64,6 +70,10 @@ struct WriteResult {
   bool replied = false;       // a settings record came back
   proto::Record reported{};   // what it reported, when it replied
   bool lineSet = false;       // the line follows the module's new rate and parity
+  // A verified write (WriteVerified) reads the settings back: whether that was answered, and
+  // what the module holds. Only these are the module's settings after a write.
+  bool readBack = false;
+  proto::Record held{};
 };
 
 // One combination of a search: its place (1..18) in its round, the round (1..rounds) and its
@@ -102,36 +112,70 @@ class ModuleLink {
 
   // Sets the line: LineNotSet, or PortLost when the device has gone.
   Error SetLine(const Line& line);
-  // The identity request: any reply counts (its first bytes are not defined, and a short one is
-  // legitimate).
-  Error Identify(proto::Identity& out);
+  // The identity request: any reply counts but one that begins as the answer to another request
+  // (its first bytes are not defined, and a short one is legitimate).
+  Error Identify(proto::Identity& out) { return io_.RunBlocking(IdentifyTask(out)); }
+  Task<Error> IdentifyTask(proto::Identity& out);
   // The settings request: only a settings record counts.
-  Error ReadSettings(proto::Record& out);
+  Error ReadSettings(proto::Record& out) { return io_.RunBlocking(ReadSettingsTask(out)); }
+  Task<Error> ReadSettingsTask(proto::Record& out);
+  // The identify request, then the settings request: None only when both were answered, the
+  // settings with a settings record. Line noise, or a module forwarding radio traffic, answers the
+  // identify request too. identified, when given, tells whether the identify request was answered.
+  Error Probe(proto::Identity& identity, proto::Record& settings, bool* identified = nullptr) {
+    return io_.RunBlocking(ProbeTask(identity, settings, identified));
+  }
+  Task<Error> ProbeTask(proto::Identity& identity, proto::Record& settings,
+                        bool* identified = nullptr);
   // Writes the settings and checks the module's reply against them; then, after the wait,
   // moves the line to the serial rate and parity that the module reported, or to the requested
   // ones when it did not answer. onSent runs once the request is on the line.
-  WriteResult Write(const proto::Record& values, const std::function<void()>& onSent = {});
+  WriteResult Write(const proto::Record& values, const std::function<void()>& onSent = {}) {
+    return io_.RunBlocking(WriteTask(values, onSent));
+  }
+  Task<WriteResult> WriteTask(const proto::Record& values, const std::function<void()>& onSent);
+  // Write, then the settings read back: None only when the module answered the write with what
+  // was sent (or not at all) and then holds exactly that. A module that answers the write with
+  // the values sent but keeps its old ones is NotVerified, and so is one that answers with other
+  // settings; the settings read back (held) tell what it holds.
+  WriteResult WriteVerified(const proto::Record& values, const std::function<void()>& onSent = {}) {
+    return io_.RunBlocking(WriteVerifiedTask(values, onSent));
+  }
+  Task<WriteResult> WriteVerifiedTask(const proto::Record& values,
+                                      const std::function<void()>& onSent);
   // Tries the six rates with the three parities (8 data bits, 1 stop bit), waiting
   // kSearchRateWaitMs before each rate, until the module answers both requests. With fast
   // collection a quick round goes first: one try of each request with a short window, no wait
-  // between rates. NoReply when no combination answered; the line then stays at the last one
-  // tried.
-  Error Search(proto::Identity& identity, proto::Record& settings, const SearchHook& hook = {});
+  // between rates. Answers whose settings name another serial rate or parity than the line's
+  // came late, from a combination tried before: the module is then asked at the line that it
+  // names. NoReply when no combination answered; the line then stays at the last one tried.
+  Error Search(proto::Identity& identity, proto::Record& settings, const SearchHook& hook = {}) {
+    return io_.RunBlocking(SearchTask(identity, settings, hook));
+  }
+  Task<Error> SearchTask(proto::Identity& identity, proto::Record& settings,
+                         const SearchHook& hook);
   // The presence test: true while the device is there. Sends nothing.
   bool Present();
 
+  // The port's waits, for whoever runs this link's tasks.
+  PortIo& io() { return io_; }
+
  private:
-  enum class Reply { Identity, Settings };
+  enum class Reply { Identity, Settings, Write };
   // How long an exchange waits: its first try, its second (0: none), and with fast collection
   // how long the first byte may take (0: the whole wait).
   struct Waits {
     int first, retry, firstByteMs;
   };
-  Error Identify(proto::Identity& out, const Waits& waits);
-  Error ReadSettings(proto::Record& out, const Waits& waits);
-  Error SearchRound(int round, int rounds, proto::Identity& identity, proto::Record& settings,
-                    const SearchHook& hook);
-  Error Exchange(const proto::Bytes& request, Reply kind, const Waits& waits, exch::Reply& reply);
+  Task<Error> IdentifyTask(proto::Identity& out, const Waits& waits);
+  Task<Error> ReadSettingsTask(proto::Record& out, const Waits& waits);
+  Task<Error> SearchRound(int round, int rounds, proto::Identity& identity,
+                          proto::Record& settings, const SearchHook& hook);
+  // After answers at a combination of a search: true when they are the module's at this line;
+  // otherwise the module is asked at the line its settings name.
+  Task<Error> ConfirmFound(proto::Identity& identity, proto::Record& settings);
+  Task<Error> Exchange(const proto::Bytes& request, Reply kind, const Waits& waits,
+                       exch::Reply& reply);
   // What counts as the reply, and with fast collection when it is whole.
   void SetCollection(exch::Options& o, Reply kind, int firstByteMs) const;
   // The quiet after a settings record that makes it whole, at the line's rate.
@@ -145,6 +189,7 @@ class ModuleLink {
   Clock& clock_;
   const ModuleProfile profile_;
   const Options options_;
+  PortIo io_;
   int port_ = -1;
   Line line_;
   SerialLibrary::OpenFailure openFailure_;

@@ -10,13 +10,6 @@ Finding FindingOf(const ModuleProfile& profile) {
   }
 }
 
-Error Probe(ModuleLink& link, proto::Identity& identity, proto::Record& settings,
-            bool* identified) {
-  const Error error = link.Identify(identity);
-  if (identified != nullptr) *identified = error == Error::None;
-  return error == Error::None ? link.ReadSettings(settings) : error;
-}
-
 ModuleSession::ModuleSession(SerialLibrary& serial, Clock& clock, SessionListener& listener)
     : serial_(serial), clock_(clock), listener_(listener) {}
 
@@ -37,6 +30,7 @@ Error ModuleSession::Open(int port, const Line& line, const ModuleProfile& profi
     link_.reset();
     return error;
   }
+  port_.store(port);
   joining_.store(false);
   givenUp_ = false;
   open_.store(true);
@@ -54,15 +48,22 @@ Error ModuleSession::Open(int port, const Line& line, const ModuleProfile& profi
 
 void ModuleSession::Close() {
   open_.store(false);
-  clock_.Wake();
+  WakeWaits();
 }
 
 void ModuleSession::Join() {
   open_.store(false);
   joining_.store(true);
-  clock_.Wake();
+  WakeWaits();
   if (worker_.joinable()) worker_.join();
   link_.reset();
+}
+
+// Every wait of the worker looks at its stop condition again: on the clock, and for bytes.
+void ModuleSession::WakeWaits() {
+  clock_.Wake();
+  const int port = port_.load();
+  if (port >= 0) serial_.Wake(port);
 }
 
 // ---- The user's exchanges -----------------------------------------------------------------------
@@ -74,7 +75,7 @@ bool ModuleSession::Queue(const Command& command) {
     commands_.push_back(command);
     commandPending_.store(true);
   }
-  clock_.Wake();
+  clock_.Wake();  // the worker's pause between passes ends for it
   return true;
 }
 
@@ -120,7 +121,8 @@ ModuleSession::PassEnd ModuleSession::Run(const Command& command) {
       break;
     }
     case Command::Kind::Write: {
-      const WriteResult result = link_->Write(command.values, [this] { listener_.OnWriteSent(); });
+      const WriteResult result =
+          link_->WriteVerified(command.values, [this] { listener_.OnWriteSent(); });
       if (Ends(result.error)) return EndOn(result.error);
       listener_.OnWritten(result, link_->line());
       break;
@@ -170,7 +172,7 @@ ModuleSession::PassEnd ModuleSession::ProbePass(bool& found) {
   if (!open_.load()) return EndOn(Error::Stopped);
   proto::Identity identity;
   proto::Record settings{};
-  const Error error = Probe(*link_, identity, settings);
+  const Error error = link_->Probe(identity, settings);
   if (error == Error::None) {
     found = true;
     listener_.OnFound(identity, settings);
@@ -230,6 +232,7 @@ ModuleSession::PassEnd ModuleSession::EndOn(Error error) {
 
 // Closes the port, drops the exchanges that wait, and tells why.
 void ModuleSession::Give(GiveUp why) {
+  port_.store(-1);
   link_->Close();
   givenUp_ = true;
   {

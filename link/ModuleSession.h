@@ -32,12 +32,6 @@ enum class Finding {
 };
 Finding FindingOf(const ModuleProfile& profile);
 
-// The identify request, then the settings request: None only when both were answered, the
-// settings with a settings record. Line noise, or a module forwarding radio traffic, answers the
-// identify request too. identified, when given, tells whether the identify request was answered.
-Error Probe(ModuleLink& link, proto::Identity& identity, proto::Record& settings,
-            bool* identified = nullptr);
-
 constexpr int kPassWaitMs = 500;      // between the worker's passes: how often it looks
 constexpr int kRefreshDelayMs = 100;  // from a lost port to the report that the list is stale
 
@@ -62,7 +56,8 @@ class SessionListener {
   virtual void OnIdentity(Error error, const proto::Identity& identity) = 0;
   virtual void OnSettings(Error error, const proto::Record& settings) = 0;
   virtual void OnWriteSent() = 0;
-  // A write's result; line is the line in use after it (it follows the module).
+  // A write's result, verified by reading the settings back (WriteResult::held); line is the line
+  // in use after it (it follows the module).
   virtual void OnWritten(const WriteResult& result, const Line& line) = 0;
   // One of the user's exchanges is over and the next may be asked for.
   virtual void OnCommandDone() = 0;
@@ -84,7 +79,8 @@ class ModuleSession {
   // Opens the port and starts the worker, which sets the line and finds the module as the
   // profile asks. A session that runs is ended first. OpenFailed (openFailure() says why) or None.
   Error Open(int port, const Line& line, const ModuleProfile& profile, const Options& options = {});
-  // Asks the worker to give the port up (GiveUp::Closed); its waits end at once.
+  // Asks the worker to give the port up (GiveUp::Closed); its waits end at once, a wait for bytes
+  // too.
   void Close();
   // Ends every wait and waits for the worker to end; no listener call comes after it.
   void Join();
@@ -109,6 +105,7 @@ class ModuleSession {
   };
 
   bool Queue(const Command& command);
+  void WakeWaits();
   void Work();
   bool Wait(int ms);
   PassEnd ProbePass(bool& found);
@@ -139,6 +136,7 @@ class ModuleSession {
   std::deque<Command> commands_;
   bool acceptCommands_ = false;
   std::atomic<bool> commandPending_{false};
+  std::atomic<int> port_{-1};  // the open port, for waking its waits
   SerialLibrary::OpenFailure openFailure_;
 };
 

@@ -1,6 +1,7 @@
 #include "link/OpenPorts.h"
 
-OpenPorts::OpenPorts(std::function<void(Handle)> release) : release_(std::move(release)) {}
+OpenPorts::OpenPorts(std::function<void(Handle)> release, std::function<void(Handle)> releaseWake)
+    : release_(std::move(release)), releaseWake_(std::move(releaseWake)) {}
 
 OpenPorts::~OpenPorts() {
   std::map<int, std::shared_ptr<Port>> all;
@@ -17,6 +18,7 @@ OpenPorts::~OpenPorts() {
 void OpenPorts::Release(Port& p) {
   if (!p.open) return;
   release_(p.handle);
+  if (p.wake != -1 && releaseWake_) releaseWake_(p.wake);
   p.open = false;
 }
 
@@ -26,9 +28,10 @@ std::shared_ptr<OpenPorts::Port> OpenPorts::Find(int port) const {
   return it == open_.end() ? nullptr : it->second;
 }
 
-bool OpenPorts::Add(int port, Handle handle, const std::string& where) {
+bool OpenPorts::Add(int port, Handle handle, const std::string& where, Handle wake) {
   auto p = std::make_shared<Port>();
   p->handle = handle;
+  p->wake = wake;
   std::lock_guard<std::mutex> lock(mutex_);
   if (!open_.emplace(port, p).second) {  // opened by another thread meanwhile
     Release(*p);

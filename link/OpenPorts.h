@@ -19,14 +19,18 @@ class OpenPorts {
   struct Port {
     std::mutex mutex;  // held for the length of one operation on the device
     Handle handle;
+    // What wakes a wait on the port (an eventfd, a Windows event); -1 when the back end has none.
+    Handle wake = -1;
     bool open = true;  // false once closed: a caller that found the port before sees it gone
     // Bytes that a wait has already taken from the device, for the next read (Windows, where
     // waiting for bytes is a read).
     std::vector<uint8_t> waiting;
   };
 
-  // release closes a device handle; it is called under the port's lock.
-  explicit OpenPorts(std::function<void(Handle)> release);
+  // release closes a device handle, releaseWake a wake handle; they are called under the port's
+  // lock.
+  explicit OpenPorts(std::function<void(Handle)> release,
+                     std::function<void(Handle)> releaseWake = {});
   // Closes every port still open.
   ~OpenPorts();
   OpenPorts(const OpenPorts&) = delete;
@@ -39,7 +43,7 @@ class OpenPorts {
   // Records a handle that Open obtained and clears the port's failure. Returns false, with the
   // handle released and a Busy failure recorded for where, when another thread opened the port
   // meanwhile.
-  bool Add(int port, Handle handle, const std::string& where);
+  bool Add(int port, Handle handle, const std::string& where, Handle wake = -1);
   // Forgets the port and releases its handle; harmless for a port that is not open.
   void Close(int port);
 
@@ -51,6 +55,7 @@ class OpenPorts {
   void Release(Port& p);
 
   const std::function<void(Handle)> release_;
+  const std::function<void(Handle)> releaseWake_;
   mutable std::mutex mutex_;  // guards the two maps, never held during device calls
   std::map<int, std::shared_ptr<Port>> open_;
   std::map<int, SerialLibrary::OpenFailure> failures_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -42,10 +43,30 @@ void ReleaseFd(OpenPorts::Handle fd) {
   close(static_cast<int>(fd));
 }
 
+// Makes a wait on the port's wake descriptor return.
+void Signal(OpenPorts::Handle wake) {
+  const uint64_t one = 1;
+  while (write(static_cast<int>(wake), &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+// A wait that is under way when the port closes still holds the wake descriptor: it is signalled
+// first, so that the wait ends now and finds the port closed.
+void ReleaseWake(OpenPorts::Handle wake) {
+  Signal(wake);
+  close(static_cast<int>(wake));
+}
+
+// Milliseconds from now until deadline, rounded up, so that a wait never ends before it.
+int MsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
 }  // namespace
 
 PosixSerialLibrary::PosixSerialLibrary(const PortEnumerator& ports)
-    : ports_(ports), open_(ReleaseFd) {}
+    : ports_(ports), open_(ReleaseFd, ReleaseWake) {}
 
 int PosixSerialLibrary::Fail(int port, OpenError error, const std::string& where,
                              const std::string& detail, bool notSerialDevice) {
@@ -91,7 +112,13 @@ int PosixSerialLibrary::Open(int port) {
     SetTermios(fd, t);
   }
 
-  return open_.Add(port, fd, info.path) ? 0 : -1;
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    const int err = errno;
+    ReleaseFd(fd);
+    return FailErrno(port, err, info.path);
+  }
+  return open_.Add(port, fd, info.path, wake) ? 0 : -1;
 }
 
 void PosixSerialLibrary::Close(int port) { open_.Close(port); }
@@ -171,26 +198,48 @@ int PosixSerialLibrary::Read(int port, uint8_t* buffer, int max) {
 int PosixSerialLibrary::WaitReadable(int port, int ms, const StopFn& stop) {
   auto p = open_.Find(port);
   if (!p) return -1;
-  using Steady = std::chrono::steady_clock;
-  const auto deadline = Steady::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
   for (;;) {
     if (stop && stop()) return 0;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-    pollfd in{-1, POLLIN, 0};
+    pollfd fds[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
     {
-      // The descriptor is read under the lock, so that a close meanwhile is seen; the wait itself
-      // holds no lock, so that another thread may use the port.
+      // The descriptors are read under the lock, so that a close meanwhile is seen; the wait
+      // itself holds no lock, so that another thread may use the port (and wake the wait).
       std::lock_guard<std::mutex> lock(p->mutex);
       if (!p->open) return -1;
-      in.fd = static_cast<int>(p->handle);
+      fds[0].fd = static_cast<int>(p->handle);
+      fds[1].fd = static_cast<int>(p->wake);
     }
-    const int slice = static_cast<int>(std::max<long long>(0, std::min<long long>(left, kStopLookMs)));
-    const int n = poll(&in, 1, slice);
+    const int n = poll(fds, 2, MsUntil(deadline));
     if (n < 0 && errno != EINTR) return -1;
-    if (n > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return -1;
-    if (n > 0 && (in.revents & POLLIN) != 0) return 1;
-    if (left <= 0) return 0;
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return -1;
+    if (n > 0 && (fds[0].revents & POLLIN) != 0) return 1;
+    if (n > 0 && (fds[1].revents & POLLIN) != 0) {
+      // Woken: the stop condition is looked at again. The wake is taken under the lock, so that
+      // a descriptor closed meanwhile is never read.
+      std::lock_guard<std::mutex> lock(p->mutex);
+      if (!p->open) return -1;
+      uint64_t count = 0;
+      while (read(static_cast<int>(p->wake), &count, sizeof count) < 0 && errno == EINTR) {
+      }
+      continue;
+    }
+    if (n == 0 && MsUntil(deadline) == 0) return 0;
   }
+}
+
+void PosixSerialLibrary::Wake(int port) {
+  auto p = open_.Find(port);
+  if (!p) return;
+  std::lock_guard<std::mutex> lock(p->mutex);
+  if (p->open) Signal(p->wake);
+}
+
+std::intptr_t PosixSerialLibrary::Waitable(int port) const {
+  auto p = open_.Find(port);
+  if (!p) return -1;
+  std::lock_guard<std::mutex> lock(p->mutex);
+  return p->open ? p->handle : -1;
 }
 
 SerialLibrary::OpenFailure PosixSerialLibrary::LastOpenFailure(int port) const {

@@ -40,8 +40,11 @@ class PosixSerialLibrary : public SerialLibrary {
   int Write(int port, const uint8_t* bytes, int count) override;
   // 0 when nothing has arrived, -1 on a port that is not open or has failed.
   int Read(int port, uint8_t* buffer, int max) override;
-  // poll() on the device, in slices of kStopLookMs; a hang-up gives -1.
+  // poll() on the device and on the port's wake descriptor (an eventfd); a hang-up gives -1.
   int WaitReadable(int port, int ms, const StopFn& stop) override;
+  void Wake(int port) override;
+  // The device's file descriptor.
+  std::intptr_t Waitable(int port) const override;
 
   // None once the port opened; the cause of the last failed Open otherwise.
   OpenFailure LastOpenFailure(int port) const override;

@@ -48,12 +48,24 @@ class SerialLibrary {
   // Never blocks: returns the number of bytes received so far, at most max (0: none yet), or a
   // negative number when the port is not open or has failed.
   virtual int Read(int port, uint8_t* buffer, int max) = 0;
-  // Waits until bytes can be read, at most ms, or less once stop() holds (looked at least every
-  // kStopLookMs). 1: bytes are there; 0: none came (the time passed, or stop); negative: the
-  // port is not open, has failed or has hung up. Blocks in the system, never polls for bytes.
+  // Waits until bytes can be read, at most ms, or less once stop() holds. stop() is looked at
+  // when the wait begins and whenever Wake(port) is called; the wait never wakes on its own
+  // before bytes, its time or a Wake. 1: bytes are there; 0: none came (the time passed, or
+  // stop); negative: the port is not open, has failed or has hung up. Blocks in the system, never
+  // polls for bytes.
   using StopFn = std::function<bool()>;
   virtual int WaitReadable(int port, int ms, const StopFn& stop) = 0;
-  static constexpr int kStopLookMs = 50;
+  // Makes a WaitReadable on the port that is under way, or the next one when none is, look at its
+  // stop condition now. Harmless on a port that is not open. Call it after changing what a stop
+  // condition reads.
+  virtual void Wake(int port) { (void)port; }
+  // The system's descriptor of an open port, which becomes readable when bytes arrive (a file
+  // descriptor; on Windows none): an event loop waits on it for many ports at once. -1 when
+  // there is none, or the port is not open; such a port can only be waited on by WaitReadable.
+  virtual std::intptr_t Waitable(int port) const {
+    (void)port;
+    return -1;
+  }
 
   // What made the last Open of this port fail; error None once it opened.
   virtual OpenFailure LastOpenFailure(int port) const {

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr DWORD kWriteWaitMs = 1000;
+// A wait for bytes looks at its stop condition this often.
+constexpr ULONGLONG kStopLookMs = 50;
 
 HANDLE HandleOf(OpenPorts::Handle h) { return reinterpret_cast<HANDLE>(h); }
 

@@ -2,6 +2,8 @@
 // module is found; what counts as a reply; the honest write; values checked before sending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/LinkHarness.h"
 
 namespace {
@@ -43,7 +45,10 @@ struct Commands : ::testing::Test {
   void OpenReady(int search) {
     h.Start(ProfileText(search));
     h.serial.AddRule({IdentifyRequest(), IdentityReply("TM-433", "1.2", "SN0042")});
-    h.serial.AddRule({SettingsRequest(), SettingsReply(kFound)});
+    // In search mode the module answers at 1200 None, the first combination, and says so.
+    Bytes found = kFound;
+    if (search == 1) found[proto::kRatePos] = 0;
+    h.serial.AddRule({SettingsRequest(), SettingsReply(found)});
     h.dlg->OnOpenClose();
     if (search == 1) {
       ASSERT_EQ(h.clock.Step(), kPassWaitMs);
@@ -159,24 +164,41 @@ TEST(Probe, FindsTheModuleOnlyWithASettingsRecord) {
   }
 }
 
-TEST_F(Commands, WriteIsSuccessfulOnlyWhenTheModuleReportsWhatWasSent) {
+// A write counts only when the module then holds what was sent: its settings are read back, and
+// what the window shows after a write is what they say, never the write's answer on its own.
+TEST_F(Commands, WriteIsSuccessfulOnlyWhenTheModuleHoldsWhatWasSent) {
   // The window asks for 19200 Odd, address 0, 434.567 MHz.
   const Bytes sent{4, 2, 0, 3, 0x06, 0x1f, 9, 7};
   Bytes other = sent;
   other[proto::kChannelPos] = 10;
+  const Bytes at4800{2, 0, 0, 3, 0x06, 0x1f, 9, 7};
+  // Noise that carries a tag and eight bytes: no settings of the module's.
+  const Bytes garbage{0x55, 0x03, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41};
   struct Case {
     const char* name;
-    Bytes reply;
+    Bytes reply;     // the answer to the write
+    Bytes readBack;  // the answer when the settings are read back (empty: none)
     const char* moduleText;
-    std::string line;     // where the line goes: the module's rate and parity when it answered
+    std::string line;  // where the line goes: the module's rate and parity when it answered
+    std::vector<int> waits;
     const char* channel;  // what the window shows afterwards
   } cases[] = {
-      {"echo equal", SettingsReply(sent), "写入成功", "line 3 13 11", "9"},
-      {"echo differing", SettingsReply(other), "写入失败", "line 3 13 11", "10"},
-      {"answered at another rate", SettingsReply({2, 0, 0, 3, 0x06, 0x1f, 9, 7}), "写入失败",
-       "line 3 10 3", "9"},
-      {"no echo", {}, "写入失败", "line 3 13 11", "9"},
-      {"noise", {1, 2, 4, 5, 6, 7, 8, 9, 10, 11}, "写入失败", "line 3 13 11", "9"},
+      {"echo equal, and held", SettingsReply(sent), SettingsReply(sent), "写入成功",
+       "line 3 13 11", {1000, 1000, 700}, "9"},
+      {"echo equal, but the old values kept", SettingsReply(sent), SettingsReply(other),
+       "写入失败", "line 3 13 11", {1000, 1000, 700}, "10"},
+      {"echo differing", SettingsReply(other), SettingsReply(other), "写入失败", "line 3 13 11",
+       {1000, 1000, 700}, "10"},
+      {"answered at another rate", SettingsReply(at4800), SettingsReply(at4800), "写入失败",
+       "line 3 10 3", {1000, 1000, 700}, "9"},
+      // What the module then holds decides, whatever it answered.
+      {"echo differing, yet held", SettingsReply(other), SettingsReply(sent), "写入失败",
+       "line 3 13 11", {1000, 1000, 700}, "9"},
+      {"no answer to the write, but held", {}, SettingsReply(sent), "写入成功", "line 3 13 11",
+       {1000, 1000, 700}, "9"},
+      {"no answer at all", {}, {}, "写入失败", "line 3 13 11", {1000, 1000, 700, 700}, "9"},
+      {"noise with a tag, then silence", garbage, {}, "写入失败", "line 3 13 11",
+       {1000, 1000, 700, 700}, "9"},
   };
   OpenReady(0);
   for (const Case& c : cases) {
@@ -191,10 +213,15 @@ TEST_F(Commands, WriteIsSuccessfulOnlyWhenTheModuleReportsWhatWasSent) {
     h.ui.SetText(res::IDC_CHANNEL, "9");
     const Bytes request = Cat({0xaa, 0x55, 0x02}, sent);
     if (!c.reply.empty()) h.serial.AddRule({request, c.reply});
-    EXPECT_EQ(Press(&CTesmarDlg::OnWriteSettings), (std::vector<int>{1000, 1000}));
-    EXPECT_EQ(h.serial.LogWithout({"read"}),
-              (Strings{"flush 3 2", "write 3 " + HexBytes(request.data(), 11), c.line,
-                       "flush 3 1"}));
+    if (!c.readBack.empty()) h.serial.AddRule({SettingsRequest(), c.readBack});
+    EXPECT_EQ(Press(&CTesmarDlg::OnWriteSettings), c.waits);
+    Strings expected{"flush 3 2", "write 3 " + HexBytes(request.data(), 11), c.line};
+    for (size_t i = 2; i < c.waits.size(); ++i) {
+      expected.insert(expected.end(), {"flush 3 2", "write 3 aa 55 03"});
+    }
+    if (c.waits.size() == 4) expected.push_back("flush 3 1");  // silent: is the device there?
+    expected.push_back("flush 3 1");
+    EXPECT_EQ(h.serial.LogWithout({"read"}), expected);
     EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", c.moduleText}));
     EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口设置成功"});
     EXPECT_EQ(h.Text(res::IDC_CHANNEL), c.channel);
@@ -214,7 +241,9 @@ TEST_F(Commands, WriteInSearchModeMovesTheLineDropDownsToo) {
   Press(&CTesmarDlg::OnWriteSettings);          // the module does not answer
   EXPECT_EQ(h.Selected(res::IDC_BAUD), "38400");
   EXPECT_EQ(h.Selected(res::IDC_PARITY), "Even");
-  EXPECT_EQ(h.serial.LogWithout({"read", "flush"}).back(), "line 3 14 27");
+  const Strings log = h.serial.LogWithout({"read", "flush"});
+  EXPECT_NE(std::find(log.begin(), log.end(), "line 3 14 27"), log.end());
+  EXPECT_EQ(log.back(), "write 3 aa 55 03");  // read back at the new line
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", "写入失败"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口设置成功"});
   h.dlg->OnOpenClose();
@@ -253,6 +282,10 @@ TEST_F(Commands, ButtonsAreLockedWhileTheExchangeRuns) {
   EXPECT_TRUE(h.ui.control(res::IDC_PORT).enabled);  // fixed mode: the line stays open to change
   h.clock.Release();
   EXPECT_EQ(h.clock.Step(), 1000);
+  EXPECT_EQ(h.clock.Step(), 700);  // the settings read back, twice
+  h.dispatcher.Pump();
+  EXPECT_FALSE(ButtonsEnabled());
+  EXPECT_EQ(h.clock.Step(), 700);
   EXPECT_EQ(h.clock.AwaitWait(), kPassWaitMs);
   h.dispatcher.Pump();
   EXPECT_TRUE(ButtonsEnabled());
@@ -341,7 +374,7 @@ TEST_F(Commands, SeveralRefusedValuesAreAllNamedAndAcceptedOnesGoOut) {
   h.ui.SetText(res::IDC_CHANNEL, "255");
   h.serial.ClearLog();
   Press(&CTesmarDlg::OnWriteSettings);
-  EXPECT_EQ(h.serial.Log()[1], "write 3 aa 55 02 03 00 07 03 05 dc ff 07");
+  EXPECT_EQ(h.serial.LogWithout({"read", "flush"})[0], "write 3 aa 55 02 03 00 07 03 05 dc ff 07");
   EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip, "");
   EXPECT_FALSE(h.ui.control(res::IDC_ADDRESS).marked);
 }

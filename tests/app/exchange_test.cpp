@@ -20,9 +20,9 @@ struct Exchange : ::testing::Test {
     serial.ClearLog();
   }
   int Run(int waitMs, const Clock::StopFn& stop = {}) {
-    exch::Options options;
-    options.stop = stop;
-    return exch::Run(serial, clock, 3, kRequest, waitMs, reply, options) == exch::Outcome::Reply
+    modlink::PortIo io(serial, clock, stop);
+    io.SetPort(3);
+    return io.RunBlocking(exch::Run(io, kRequest, waitMs, reply)) == exch::Outcome::Reply
                ? reply.count
                : 0;
   }
@@ -60,10 +60,10 @@ TEST_F(Exchange, AtMost255BytesAndFailedReadsCountAsNothing) {
   EXPECT_EQ(reply.count, 0);
 }
 
-TEST_F(Exchange, StoppedWaitReadsNothing) {
+TEST_F(Exchange, StoppedExchangeSendsAndReadsNothing) {
   serial.AddRule({kRequest, {1}});
   EXPECT_EQ(Run(exch::kIdentifyWaitMs, [] { return true; }), 0);
-  EXPECT_EQ(serial.Log(), (std::vector<std::string>{"flush 3 2", "write 3 aa 55 01"}));
+  EXPECT_TRUE(serial.Log().empty());
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ TEST_F(ModuleLinkTest, SearchTriesRatesAndParitiesInOrder) {
   Open();
   const int even8N1 = 0x18 | 3;
   serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S"), 10, even8N1});  // 4800 Even
-  serial.AddRule({SettingsRequest(), Record(kValues), 10, even8N1});
+  const proto::Record at4800Even{2, 1, 9, 3, 0x06, 0x1f, 200, 7};  // where the module says it is
+  serial.AddRule({SettingsRequest(), Record(at4800Even), 10, even8N1});
   std::vector<int> steps;
   proto::Identity id;
   proto::Record settings{};
@@ -182,7 +183,7 @@ TEST_F(ModuleLinkTest, SearchTriesRatesAndParitiesInOrder) {
   EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(modlink::LineText(link->line()), "4800 8E1");
   EXPECT_EQ(id.model, "M");
-  EXPECT_EQ(settings, kValues);
+  EXPECT_EQ(settings, at4800Even);
   // 500 ms before each rate, then the silent tries.
   const std::vector<int> waits = clock.WaitLengths();
   EXPECT_EQ(std::count(waits.begin(), waits.end(), 500), 3);

@@ -72,9 +72,10 @@ struct Session : ::testing::Test {
   modlink::ModuleSession session{serial, clock, events};
   Session() { serial.UseClock(&clock); }
 
-  void Answer(int baudCode = -1, int mode = -1) {
+  // A module that answers at the given line (any: -1), whose settings name it.
+  void Answer(int baudCode = -1, int mode = -1, const Bytes& settings = kFound) {
     serial.AddRule({IdentifyRequest(), IdentityReply("TM", "1", "S"), baudCode, mode});
-    serial.AddRule({SettingsRequest(), SettingsReply(kFound), baudCode, mode});
+    serial.AddRule({SettingsRequest(), SettingsReply(settings), baudCode, mode});
   }
   bool Ended() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -99,12 +100,18 @@ TEST_F(Session, ProbesThenRunsTheUsersExchangesBetweenItsPasses) {
   const proto::Record values{3, 0, 5, 3, 0x05, 0xdc, 10, 7};
   Bytes request{0xaa, 0x55, 0x02};
   request.insert(request.end(), values.begin(), values.end());
+  serial.ClearRules();
   serial.AddRule({request, SettingsReply(Bytes(values.begin(), values.end()))});
+  serial.AddRule({SettingsRequest(), SettingsReply(Bytes(values.begin(), values.end()))});
   ASSERT_TRUE(session.Write(values));
   EXPECT_EQ(clock.Step(), 1000);  // the answer
   EXPECT_EQ(clock.Step(), 1000);  // before the line follows
+  EXPECT_EQ(clock.Step(), 700);   // the settings read back
   EXPECT_EQ(clock.AwaitWait(), modlink::kPassWaitMs);
-  EXPECT_EQ(serial.LogWithout({"flush", "read"}).back(), "line 3 12 3");
+  const Strings log = serial.LogWithout({"flush", "read"});
+  EXPECT_EQ(Strings(log.end() - 3, log.end()),
+            (Strings{"write 3 " + HexBytes(request.data(), 11), "line 3 12 3",
+                     "write 3 aa 55 03"}));
 
   session.Close();
   ASSERT_TRUE(Ended());
@@ -118,7 +125,10 @@ TEST_F(Session, ProbesThenRunsTheUsersExchangesBetweenItsPasses) {
 }
 
 TEST_F(Session, SearchesEveryCombinationInOrderUntilTheModuleAnswers) {
-  Answer(linecode::kBaud4800, linecode::kParityEven | linecode::kData8);
+  Bytes at4800Even = kFound;
+  at4800Even[proto::kRatePos] = 2;
+  at4800Even[proto::kParityPos] = 1;
+  Answer(linecode::kBaud4800, linecode::kParityEven | linecode::kData8, at4800Even);
   ASSERT_EQ(session.Open(3, {}, Profile(1)), Error::None);
   // 500 ms before each rate; each silent combination's two tries of the identify request.
   for (int i = 0; i < 2; ++i) {

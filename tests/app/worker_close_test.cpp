@@ -13,9 +13,10 @@ using Strings = std::vector<std::string>;
 struct Closing : ::testing::Test {
   LinkHarness h;
 
+  // A module that answers at any line; its settings name 1200 None, where a search begins.
   void AnswerAtAnyLine() {
     h.serial.AddRule({IdentifyRequest(), IdentityReply("TM", "1", "2")});
-    h.serial.AddRule({SettingsRequest(), SettingsReply({3, 0, 0, 3, 0, 0, 0, 7})});
+    h.serial.AddRule({SettingsRequest(), SettingsReply({0, 0, 0, 3, 0, 0, 0, 7})});
   }
   // The user closes; the worker takes its closing exit without any wait being released.
   void CloseAndExpectClosingExit() {
@@ -61,8 +62,9 @@ const CloseCase kCloseCases[] = {
      [](LinkHarness& h) { EXPECT_EQ(h.serial.Count("write"), 0); }},
     {"FixedModeDuringAnExchangeStopsItsWaits", 0, true, {}, 1000,
      [](LinkHarness& h) {
-       // The exchange read nothing once the close came, and the settings request never went.
-       EXPECT_EQ(h.serial.Count("read"), 0);
+       // The exchange read nothing once the close came (only what was left on the line before
+       // its request), and the settings request never went.
+       EXPECT_EQ(h.serial.Count("read"), 1);
        EXPECT_EQ(h.serial.Count("write"), 1);
        EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"未插入模块"});
      }},
@@ -71,7 +73,7 @@ const CloseCase kCloseCases[] = {
     {"SearchDuringAnExchange", 1, false, {500}, 1000,  // identify at 1200 and None
      [](LinkHarness& h) {
        EXPECT_EQ(h.serial.Count("line"), 1);
-       EXPECT_EQ(h.serial.Count("read"), 0);
+       EXPECT_EQ(h.serial.Count("read"), 1);  // before the request, none after
        // No further combination is shown, and the progress bar is hidden.
        const Strings parities = h.LogOf({res::IDC_PARITY});
        EXPECT_EQ(Strings(parities.end() - 2, parities.end()),

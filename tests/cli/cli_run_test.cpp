@@ -378,7 +378,9 @@ TEST_F(CliRun, NoReplySaysWhatToTry) {
   EXPECT_NE(out.str().find("\"error\":\"no-reply\",\"detail\":\"nothing answered at 9600 8N1: "),
             std::string::npos) << out.str();
   EXPECT_EQ(Run({"search", "-p", "COM3", "--lang", "zh_CN"}), 1);
-  EXPECT_NE(out.str().find("无应答（已试过所有串口速率和校验位：请检查模块的电源、接线和模块类型）"),
+  // How long the search took, in the clock's time: the two rounds' waits.
+  EXPECT_NE(out.str().find("无应答（用 "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(" 秒试过所有串口速率和校验位：请检查模块的电源、接线和模块类型）"),
             std::string::npos) << out.str();
 }
 

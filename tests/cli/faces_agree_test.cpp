@@ -140,7 +140,7 @@ TEST(FacesAgree, EveryPowerEntryWrittenReadsBackTheSame) {
       h.serial.AddRule({SettingsRequest(), SettingsReply(record)});
       h.ui.SelectIndex(res::IDC_POWER, static_cast<int>(i));
       h.dlg->OnWriteSettings();
-      for (int ms : {1000, 1000}) ASSERT_EQ(h.clock.Step(), ms);
+      for (int ms : {1000, 1000, 700}) ASSERT_EQ(h.clock.Step(), ms);  // and read back
       ASSERT_EQ(h.clock.AwaitWait(), 500);
       h.dispatcher.Pump();
       EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "写入成功");

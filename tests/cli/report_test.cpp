@@ -57,8 +57,8 @@ TEST(Report, FailuresSayWhatToTryAndWhatMayHaveHappened) {
        "no reply (nothing answered at 4800 8E1: try other line settings (--baud, --parity), or "
        "'tesmar-cli search' to find them)"},
       {cli::Verb::Search, Error::NoReply, false, true, {}, "no-reply",
-       "no reply (nothing answered at any serial rate and parity: check the module's power, its "
-       "wiring and the module type)"},
+       "no reply (nothing answered at any serial rate and parity (searched for 37 s): check the "
+       "module's power, its wiring and the module type)"},
       {cli::Verb::Info, Error::ShortReply, false, false, {}, "short-reply", "short reply"},
       {cli::Verb::Info, Error::OpenFailed, false, false, SerialLibrary::OpenError::Busy, "busy",
        "busy (The device is in use by another program: /dev/ttyX)"},
@@ -75,6 +75,7 @@ TEST(Report, FailuresSayWhatToTryAndWhatMayHaveHappened) {
     r.line.baud = 4800;
     r.line.parity = 1;
     r.searched = c.searched;
+    r.tookMs = 36600;
     if (c.sent) r.asked = asked;
     text::SetCurrent(text::Lang::En);
     EXPECT_EQ(cli::ErrorCode(r), c.code);

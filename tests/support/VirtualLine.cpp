@@ -5,6 +5,12 @@
 #include "tests/support/ScriptedSerial.h"
 
 void VirtualLine::Answer(const Bytes& request, std::vector<Chunk> chunks, int baudCode, int mode) {
+  rules_.erase(std::remove_if(rules_.begin(), rules_.end(),
+                              [&](const Rule& r) {
+                                return r.request == request && r.baudCode == baudCode &&
+                                       r.mode == mode;
+                              }),
+               rules_.end());
   rules_.push_back({request, std::move(chunks), baudCode, mode});
 }
 

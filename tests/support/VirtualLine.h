@@ -18,7 +18,7 @@ class VirtualLine : public SerialLibrary, public Clock {
     Bytes bytes;
   };
   // The module's answer to each write of request while the line is at baudCode and mode (-1:
-  // any).
+  // any), from now on: it replaces an answer given before for the same request and line.
   void Answer(const Bytes& request, std::vector<Chunk> chunks, int baudCode = -1, int mode = -1);
 
   int64_t NowMs() override { return now_; }
