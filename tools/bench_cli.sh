@@ -2,16 +2,19 @@
 # tesmar-cli against simulated modules (reply delay 50 ms, 9600 baud), each figure next to the
 # floor that the line allows, measured in the same run by tesmar-linefloor: a client that knows
 # each reply's length and reads it the moment it is there (the reply delays plus the bytes' time
-# on the line, and nothing else). Runs of the program and of the floor take turns; every figure
-# prints its minimum, median and maximum. A run that fails fails the benchmark.
+# on the line, and nothing else). Both are timed the same way, from outside, as processes: from
+# the start of the process to its exit. Runs of the program and of the floor take turns; every
+# figure prints its minimum, median and maximum. A run that fails fails the benchmark.
 #  - info, for three answer shapes: the header echoed, no echo (the reply starts with the tag),
 #    and a USB adapter (the bytes at the line's pace, passed on in bursts 16 ms apart);
 #  - write of one setting that keeps the line (identity, settings, write, read back);
-#  - a silent module: time and CPU with fast collection and with --full-waits;
-#  - search of a module at 38400;
+#  - a silent module: time, CPU and the process's wake-ups with fast collection and with
+#    --full-waits;
+#  - search of a module at 38400 Odd, the slowest combination a search can reach on a
+#    pseudo-terminal (which carries no parity enable, so Even and None cannot be told apart);
 #  - write on 255 modules at once, against one.
-# Targets: info and the write within 1.5 times the floor + 50 ms; the search within 6 s; 255
-# modules within 1.25 times one; a silent module's CPU no more with fast collection than with
+# Targets: info within 1.10 times the floor, the write within 1.15 times; the search within 6 s;
+# 255 modules within 1.05 times one; a silent module's CPU no more with fast collection than with
 # --full-waits.
 # Usage: tools/bench_cli.sh [build-folder] [runs]
 set -euo pipefail
@@ -65,10 +68,8 @@ ms_of() {  # the wall time of a command that must succeed, in ms
   end=$(date +%s%N)
   echo $(( (end - start) / 1000000 ))
 }
-floor_of() {  # the floor client's own figure, in ms
-  local ms
-  ms=$("$bin/tesmar-linefloor" "$@") || fail "the floor could not be measured: $*"
-  printf '%.0f\n' "$ms"
+floor_of() {  # the floor client's run, timed as the program's are: process start to exit
+  ms_of "$bin/tesmar-linefloor" "$@"
 }
 spread() {  # min, median and max of numbers on standard input
   sort -n | awk '{a[NR]=$1} END {if (NR == 0) exit 1;
@@ -112,7 +113,7 @@ for shape in echo noecho usb; do
     floor+=("$(floor_of "$device" "$baud" "$identify" "$readBack")")
     program+=("$(ms_of cli info --profile "$fixed" --port "$port")")
   done
-  against "$shape: tesmar-cli info" program "$shape: the floor" floor 1.5 50
+  against "$shape: tesmar-cli info" program "$shape: the floor" floor 1.10 0
 done
 
 echo "write of the channel, which keeps the line, $runs runs:"
@@ -126,25 +127,31 @@ for r in $(seq 1 "$runs"); do
   c=$(( (r + 1) % 2 + 1 ))
   floor+=("$(floor_of "$device" "$baud" "$identify" aa5503:11 "aa5502030000030001f40${c}07:11" aa5503:11)")
 done
-against "tesmar-cli write" program "the floor" floor 1.5 50
+against "tesmar-cli write" program "the floor" floor 1.15 0
 
 # ---- a silent module ----------------------------------------------------------------------
 # A module at 19200 hears nothing of a line at 9600.
 sim silent "$fixed" --rate 19200
 await silent
-cpu_of() {  # user + system CPU of a command in ms, whatever its status
-  local TIMEFORMAT='%3U %3S'
-  { time "$@" >/dev/null 2>&1 || true; } 2>&1 | awk '{printf "%.0f\n", ($1 + $2) * 1000}'
+# User + system CPU in ms and the wake-ups (voluntary context switches) of a command, whatever
+# its status: "cpu wakeups".
+cpu_of() {
+  /usr/bin/time -f '%U %S %w' "$@" 2>&1 >/dev/null | tail -n 1 |
+    awk '{printf "%.0f %d\n", ($1 + $2) * 1000, $3}'
 }
 echo "a silent module, $runs runs (each ends with 'no reply'):"
-fastCpu=() fullCpu=() fastMs=() fullMs=()
+fastCpu=() fullCpu=() fastMs=() fullMs=() fastWakes=() fullWakes=()
 for _ in $(seq 1 "$runs"); do
   start=$(date +%s%N)
-  fastCpu+=("$(cpu_of cli info --profile "$fixed" --port "$links/silent")")
+  read -r cpu wakes < <(cpu_of "$bin/tesmar-cli" info --profile "$fixed" --port "$links/silent")
   fastMs+=($(( ($(date +%s%N) - start) / 1000000 )))
+  fastCpu+=("$cpu")
+  fastWakes+=("$(awk -v w="$wakes" -v ms="${fastMs[-1]}" 'BEGIN {printf "%.1f", w * 1000 / ms}')")
   start=$(date +%s%N)
-  fullCpu+=("$(cpu_of cli info --profile "$fixed" --port "$links/silent" --full-waits)")
+  read -r cpu wakes < <(cpu_of "$bin/tesmar-cli" info --profile "$fixed" --port "$links/silent" --full-waits)
   fullMs+=($(( ($(date +%s%N) - start) / 1000000 )))
+  fullCpu+=("$cpu")
+  fullWakes+=("$(awk -v w="$wakes" -v ms="${fullMs[-1]}" 'BEGIN {printf "%.1f", w * 1000 / ms}')")
 done
 show "fast collection: time" "$(printf '%s\n' "${fastMs[@]}" | spread)" ms
 show "--full-waits: time" "$(printf '%s\n' "${fullMs[@]}" | spread)" ms
@@ -152,14 +159,16 @@ fc=$(printf '%s\n' "${fastCpu[@]}" | spread)
 uc=$(printf '%s\n' "${fullCpu[@]}" | spread)
 show "fast collection: CPU" "$fc" ms
 show "--full-waits: CPU" "$uc" ms
+show "fast collection: wake-ups" "$(printf '%s\n' "${fastWakes[@]}" | spread)" "a second"
+show "--full-waits: wake-ups" "$(printf '%s\n' "${fullWakes[@]}" | spread)" "a second"
 verdict "CPU median, fast against --full-waits + 2 ms" "$(median_of "$fc")" "$(( $(median_of "$uc" | cut -d. -f1) + 2 ))"
 
 # ---- search ---------------------------------------------------------------------------------
-sim fast38400 "$search" --rate 38400
-await fast38400
-echo "search of a module at 38400, $runs runs:"
+sim slowest "$search" --rate 38400 --parity Odd
+await slowest
+echo "search of a module at 38400 Odd, the last combination, $runs runs:"
 times=()
-for _ in $(seq 1 "$runs"); do times+=("$(ms_of cli search --profile "$search" --port "$links/fast38400")"); done
+for _ in $(seq 1 "$runs"); do times+=("$(ms_of cli search --profile "$search" --port "$links/slowest")"); done
 s=$(printf '%s\n' "${times[@]}" | spread)
 show "tesmar-cli search" "$s" ms
 verdict "median against 6000 ms" "$(median_of "$s")" 6000
@@ -175,4 +184,4 @@ for r in $(seq 1 "$runs"); do
   one+=("$(ms_of cli write --profile "$fixed" --port "$links/m1" --set "channel=$(( r % 2 + 1 ))")")
   every+=("$(ms_of cli write --profile "$fixed" "${all[@]}" --set "address=$r")")
 done
-against "$many modules" every "1 module" one 1.25 0
+against "$many modules" every "1 module" one 1.05 0
