@@ -8,6 +8,7 @@
 #include "cli/Platform.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
+#include "cli/Station.h"
 #include "config/ExeDir.h"
 #include "config/FileNames.h"
 #include "config/Gbk.h"
@@ -252,6 +253,79 @@ int Save(const Command& c, const System& s, const ModuleProfile& profile, const 
   return kNotWritten;
 }
 
+// The station's report: each module's record on standard output as it is done; on a terminal,
+// the tally of the ports below the records, drawn again in place so that it never scrolls.
+class StationScreen : public StationView {
+ public:
+  StationScreen(const Command& c, const System& s, const ModuleProfile& profile, Output& out)
+      : c_(c), s_(s), profile_(profile), out_(out) {}
+
+  bool OnRecord(const StationRecord& record) override {
+    Erase();
+    out_.Line(c_.json ? StationJson(profile_, record) : StationLine(profile_, record));
+    const bool written = out_.Flush();
+    Draw();
+    return written;
+  }
+  void OnPorts(const std::vector<StationPort>& ports) override {
+    ports_ = ports;
+    Erase();
+    Draw();
+  }
+  void Close() { Erase(); }
+
+ private:
+  void Erase() {
+    if (drawn_ == 0) return;
+    *s_.err << "\r\033[" << drawn_ << "A\033[J" << std::flush;
+    drawn_ = 0;
+  }
+  void Draw() {
+    if (!s_.errIsTerminal) return;
+    for (const std::string& line : TallyLines(ports_)) *s_.err << line << "\n";
+    *s_.err << std::flush;
+    drawn_ = static_cast<int>(ports_.size());
+  }
+
+  const Command& c_;
+  const System& s_;
+  const ModuleProfile& profile_;
+  Output& out_;
+  std::vector<StationPort> ports_;
+  int drawn_ = 0;  // tally lines on the terminal now
+};
+
+// tesmar-cli station: until interrupted; 1 when any module failed.
+int RunStationCommand(const Command& c, const System& s, Output& out) {
+  std::string error;
+  StationOptions o;
+  o.job.verb = Verb::Write;
+  if (!LoadProfile(c, o.job.profile, error)) return Refuse(s, error, kBadInput);
+  if (!LoadChanges(c, o.job.profile, o.job.changes, error)) return Refuse(s, error, kBadInput);
+  o.job.line = c.line;
+  o.job.searchFirst =
+      !c.lineGiven && modlink::FindingOf(o.job.profile) == modlink::Finding::Search;
+  o.ports = c.ports;
+  o.again = c.again;
+  o.fast = !c.fullWaits;
+  TraceOutput trace;
+  std::string reason;
+  if (!trace.Open(c.trace, *s.err, reason))
+    return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
+  o.trace = trace.log();
+  StationScreen screen(c, s, o.job.profile, out);
+  const StationTotals totals = RunStation(o, s, screen);
+  screen.Close();
+  Say(s, StationSummary(totals));
+  int status = totals.failed > 0 ? kModuleFailed : kOk;
+  reason = trace.Close();
+  if (!reason.empty()) {
+    Say(s, text::F(Id::CliTraceLost, {c.trace, reason}));
+    status = kNotWritten;
+  }
+  return status;
+}
+
 int RunModules(const Command& c, const System& s, Output& out) {
   std::string error;
   Job job;
@@ -306,6 +380,8 @@ int Run(const std::vector<std::string>& args, const System& s) {
     out.Line(std::string(kProgram) + " " + TESMAR_VERSION);
   } else if (c.verb == Verb::Ports) {
     status = ListPorts(c, s, out);
+  } else if (c.verb == Verb::Station) {
+    status = RunStationCommand(c, s, out);
   } else {
     status = RunModules(c, s, out);
   }

@@ -20,7 +20,8 @@ constexpr VerbName kVerbs[] = {{"ports", Verb::Ports, Id::CliHelpPorts},
                                {"info", Verb::Info, Id::CliHelpInfo},
                                {"read", Verb::Read, Id::CliHelpRead},
                                {"search", Verb::Search, Id::CliHelpSearch},
-                               {"write", Verb::Write, Id::CliHelpWrite}};
+                               {"write", Verb::Write, Id::CliHelpWrite},
+                               {"station", Verb::Station, Id::CliHelpStation}};
 
 // The short options and the long ones they stand for.
 struct ShortOption {
@@ -126,6 +127,8 @@ bool TakesValue(const std::string& name) {
 }
 
 bool ModuleVerb(Verb verb) { return verb != Verb::None && verb != Verb::Ports; }
+// The commands that write settings to modules.
+bool Writes(Verb verb) { return verb == Verb::Write || verb == Verb::Station; }
 
 // Whether the options suit the command.
 bool CheckCombination(const Command& c, std::string& error) {
@@ -137,11 +140,13 @@ bool CheckCombination(const Command& c, std::string& error) {
     error = text::T(Id::CliPortsTakesNoPort);
   } else if (ModuleVerb(c.verb) && c.ports.empty()) {
     error = text::T(Id::CliNoPort);
-  } else if (c.verb != Verb::Write && (!c.sets.empty() || !c.from.empty())) {
+  } else if (!Writes(c.verb) && (!c.sets.empty() || !c.from.empty())) {
     error = text::T(Id::CliSetBelongsToWrite);
-  } else if (c.verb == Verb::Write && c.sets.empty() && c.from.empty()) {
+  } else if (Writes(c.verb) && c.sets.empty() && c.from.empty()) {
     error = text::T(Id::CliNothingToWrite);
-  } else if (!c.save.empty() && (c.verb == Verb::Write || c.verb == Verb::Ports)) {
+  } else if (c.again && c.verb != Verb::Station) {
+    error = text::T(Id::CliAgainBelongsToStation);
+  } else if (!c.save.empty() && (Writes(c.verb) || c.verb == Verb::Ports)) {
     error = text::T(Id::CliSaveBelongsToRead);
   }
   return error.empty();
@@ -159,6 +164,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.fullWaits = false;
   } else if (arg == "--full-waits") {
     c.fullWaits = true;
+  } else if (arg == "--again") {
+    c.again = true;
   } else {
     return false;
   }
@@ -240,7 +247,8 @@ std::string Usage(Verb verb) {
   usage += std::string("\n") + text::T(Id::CliOptionsHeading);
   if (verb != Verb::Ports) usage += text::T(Id::CliOptionsModule);
   usage += text::T(Id::CliOptionJson);
-  if (verb == Verb::None || verb == Verb::Write) usage += text::T(Id::CliOptionsWrite);
+  if (verb == Verb::None || Writes(verb)) usage += text::T(Id::CliOptionsWrite);
+  if (verb == Verb::None || verb == Verb::Station) usage += text::T(Id::CliOptionsStation);
   if (verb == Verb::None || verb == Verb::Info || verb == Verb::Read || verb == Verb::Search)
     usage += text::T(Id::CliOptionsSave);
   usage += text::T(Id::CliOptionsEnd);

@@ -17,7 +17,7 @@ enum Status {
   kNotWritten = 4,    // the report, the trace or the --save file could not be written whole
 };
 
-enum class Verb { None, Ports, Info, Read, Search, Write };
+enum class Verb { None, Ports, Info, Read, Search, Write, Station };
 
 struct Command {
   Verb verb = Verb::None;
@@ -33,6 +33,7 @@ struct Command {
   std::string from;                                       // --from FILE
   std::string save;                                       // --save FILE
   bool json = false;
+  bool again = false;  // station --again: a serial number programmed before is programmed again
   bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
                            // each exchange as soon as its reply is whole)
   std::string trace;  // --trace FILE; "-" for standard error; empty for none

@@ -26,10 +26,10 @@ Task<Error> Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto
   co_return e;
 }
 
-// The changed settings written and read back: success only when the module then holds exactly
-// what was written.
-Task<Error> Write(const Job& job, modlink::ModuleLink& link, PortResult& r,
-                  const proto::Record& before) {
+}  // namespace
+
+Task<Error> WriteChangesTask(const Job& job, modlink::ModuleLink& link, PortResult& r,
+                             const proto::Record& before) {
   r.before = before;
   const proto::Record asked = job.changes.ApplyTo(before);
   const modlink::WriteResult w =
@@ -45,8 +45,6 @@ Task<Error> Write(const Job& job, modlink::ModuleLink& link, PortResult& r,
   }
   co_return w.error;
 }
-
-}  // namespace
 
 int PortResult::status() const {
   if (ok()) return kOk;
@@ -74,7 +72,7 @@ Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
   r.error = co_await Find(job, link, r, settings, onStep);
   if (r.error == Error::None) {
     if (job.verb == Verb::Write) {
-      r.error = co_await Write(job, link, r, settings);
+      r.error = co_await WriteChangesTask(job, link, r, settings);
     } else {
       r.settings = settings;
     }

@@ -56,6 +56,11 @@ using StepFn = std::function<void(const modlink::SearchStep&)>;
 // With searchFirst, a search takes the place of the first identity and settings requests.
 PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary& serial,
                   Clock& clock, const modlink::Options& options, const StepFn& onStep = {});
+// The job's changes applied to the settings read before (r.before) and written, then read back:
+// None only when the module then holds exactly what was written. Fills r.before, r.asked (once the
+// request went out) and r.after.
+modlink::Task<modlink::Error> WriteChangesTask(const Job& job, modlink::ModuleLink& link,
+                                               PortResult& r, const proto::Record& before);
 // The same as a task on a link of the job's profile that the caller keeps (and that runs the
 // task's waits); the port is closed again at its end.
 modlink::Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,

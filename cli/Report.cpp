@@ -1,6 +1,8 @@
 #include "cli/Report.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "cli/Json.h"
 #include "config/Gbk.h"
@@ -231,6 +233,96 @@ std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
     rows.push_back({r.target.name, OrDash(model), OrDash(serialNo), Outcome(verb, profile, r)});
   }
   return Align(rows);
+}
+
+namespace {
+
+const char* ResultName(StationRecord::Result result) {
+  switch (result) {
+    case StationRecord::Result::Programmed: return "programmed";
+    case StationRecord::Result::Failed: return "failed";
+    case StationRecord::Result::Repeated: return "repeated";
+  }
+  return "failed";
+}
+
+// "2026-12-17T14:52:59.123Z", or the local "14:52:59" for people.
+std::string TimeText(int64_t ms, bool utc) {
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm parts{};
+#ifdef _WIN32
+  if (utc) gmtime_s(&parts, &seconds); else localtime_s(&parts, &seconds);
+#else
+  if (utc) gmtime_r(&seconds, &parts); else localtime_r(&seconds, &parts);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%S" : "%H:%M:%S", &parts);
+  if (!utc) return text;
+  char millis[8];
+  std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(ms % 1000));
+  return std::string(text) + millis;
+}
+
+}  // namespace
+
+std::string StationJson(const ModuleProfile& profile, const StationRecord& record) {
+  const PortResult& r = record.port;
+  JsonObject o;
+  o.Add("port", r.target.name).AddTextOrNull("device", r.target.device);
+  o.Add("time", TimeText(record.atMs, true)).Add("result", ResultName(record.result));
+  o.AddBool("ok", r.ok()).AddTextOrNull("error", ErrorCode(r));
+  o.AddTextOrNull("detail", Detail(r, text::Lang::En));
+  o.Add("took_ms", int64_t{record.tookMs});
+  o.Add("line", LineJson(r.line));
+  if (r.identity) {
+    o.Add("identity", IdentityJson(*r.identity));
+  } else {
+    o.AddNull("identity");
+  }
+  AddRecord(o, "before", profile, r.before);
+  AddRecord(o, "asked", profile, r.asked);
+  AddRecord(o, "after", profile, r.after);
+  return o.str();
+}
+
+std::string StationLine(const ModuleProfile& profile, const StationRecord& record) {
+  const PortResult& r = record.port;
+  const std::string model = r.identity ? GbkToUtf8(r.identity->model) : "";
+  const std::string serialNo = r.identity ? GbkToUtf8(r.identity->serialNo) : "";
+  std::string outcome = record.result == StationRecord::Result::Repeated
+                            ? text::T(Id::CliStationRepeated)
+                            : WriteOutcome(profile, r);
+  char seconds[16];
+  std::snprintf(seconds, sizeof seconds, "%.2f", record.tookMs / 1000.0);
+  outcome = text::F(Id::CliStationTook, {outcome, seconds});
+  return TimeText(record.atMs, false) + "  " + r.target.name + "  " + OrDash(model) + "  " +
+         OrDash(serialNo) + "  " + outcome;
+}
+
+std::vector<std::string> TallyLines(const std::vector<StationPort>& ports) {
+  std::vector<std::vector<std::string>> rows;
+  for (const StationPort& p : ports) {
+    std::string now;
+    switch (p.state) {
+      case StationPort::State::Waiting: now = text::T(Id::CliStationWaiting); break;
+      case StationPort::State::Working: now = text::F(Id::CliStationWorking, {OrDash(p.serialNo)}); break;
+      case StationPort::State::Done: now = text::F(Id::CliStationDone, {OrDash(p.serialNo)}); break;
+      case StationPort::State::Gone: now = text::T(Id::CliStationGone); break;
+      case StationPort::State::Unusable: now = text::F(Id::CliStationUnusable, {p.problem}); break;
+      case StationPort::State::Stopped: now = text::T(Id::CliStationStopped); break;
+    }
+    rows.push_back({p.name,
+                    text::F(Id::CliStationCounts, {std::to_string(p.programmed),
+                                                   std::to_string(p.failed),
+                                                   std::to_string(p.repeated)}),
+                    now});
+  }
+  return Align(rows);
+}
+
+std::string StationSummary(const StationTotals& t) {
+  return text::F(Id::CliStationSummary, {std::to_string(t.programmed), std::to_string(t.failed),
+                                         std::to_string(t.repeated)});
 }
 
 std::string PortJson(const std::string& name, const PortInfo& info) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Job.h"
+#include "cli/Station.h"
 #include "link/PortList.h"
 #include "res/Texts.h"
 
@@ -34,6 +35,15 @@ std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult
 // One line per result, the columns aligned.
 std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
                                      const std::vector<PortResult>& results);
+
+// tesmar-cli station: one module's record as JSON (port, device, time, result, ok, error,
+// detail, took_ms, line, identity, before, asked, after; docs/tesmar-cli.schema.json), and as a
+// line for people: the time, port, model, serial number and what was done.
+std::string StationJson(const ModuleProfile& profile, const StationRecord& record);
+std::string StationLine(const ModuleProfile& profile, const StationRecord& record);
+// The live tally: one line per port (its name, its counts, what it does now).
+std::vector<std::string> TallyLines(const std::vector<StationPort>& ports);
+std::string StationSummary(const StationTotals& totals);
 
 // A listed port: port, device, by_id, by_path, maker, product, description.
 std::string PortJson(const std::string& name, const PortInfo& info);

@@ -172,6 +172,10 @@ Task<Error> ModuleLink::IdentifyTask(proto::Identity& out) {
   co_return co_await IdentifyTask(out, {exch::kIdentifyWaitMs, exch::kRetryWaitMs, 0});
 }
 
+Task<Error> ModuleLink::IdentifyOnceTask(proto::Identity& out) {
+  co_return co_await IdentifyTask(out, QuickWaits(proto::kIdReplySize));
+}
+
 Task<Error> ModuleLink::IdentifyTask(proto::Identity& out, const Waits& waits) {
   exch::Reply reply;
   const Error error =
