@@ -1,5 +1,7 @@
 #include "win32/MainWindow.h"
 
+#include <dbt.h>
+
 #include "res/Menu.h"
 #include "res/Resource.h"
 #include "win32/SmallDialogs.h"
@@ -12,6 +14,12 @@ bool IsEnterOrEscape(const MSG& m) {
   return (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR) &&
          (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE);
 }
+
+// The device interface class of serial ports (GUID_DEVINTERFACE_COMPORT).
+const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0,
+                                {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+// The window timer that lets a burst of device changes settle (the clock's is 1).
+constexpr UINT_PTR kPortsTimer = 2;
 
 bool IsDroppedList(HWND w) {
   wchar_t name[16] = L"";
@@ -29,6 +37,7 @@ MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
 }
 
 MainWindow::~MainWindow() {
+  if (portNotification_) UnregisterDeviceNotification(portNotification_);
   if (hwnd()) DestroyWindow(hwnd());
   dispatcher_.Detach();
 }
@@ -37,8 +46,20 @@ bool MainWindow::Create() {
   if (!CreateModeless(nullptr)) return false;
   dispatcher_.Attach(hwnd());
   BuildMenus();
+  RegisterPortNotifications();
   CentreOver(nullptr);
   return true;
+}
+
+// Arrivals and removals of serial ports' device interfaces come to the window. Without the
+// registration (a system that refuses it) the window still hears DBT_DEVNODES_CHANGED, which
+// Windows sends to every top-level window.
+void MainWindow::RegisterPortNotifications() {
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = kComPortInterface;
+  portNotification_ = RegisterDeviceNotificationW(hwnd(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void MainWindow::Show() {
@@ -99,6 +120,17 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM, INT_PTR& result) {
     case WM_SYSCOMMAND:
       if ((w & 0xFFF0) != static_cast<WPARAM>(res::SystemMenuAbout().command)) return false;
       RunCommand(res::ID_ABOUT);
+      result = 0;
+      return true;
+    case WM_DEVICECHANGE:
+      if (w == DBT_DEVICEARRIVAL || w == DBT_DEVICEREMOVECOMPLETE || w == DBT_DEVNODES_CHANGED)
+        SetTimer(hwnd(), kPortsTimer, kPortsSettleMs, nullptr);  // a new change restarts it
+      result = TRUE;
+      return true;
+    case WM_TIMER:
+      if (w != kPortsTimer) return false;
+      KillTimer(hwnd(), kPortsTimer);
+      if (portsChanged_) portsChanged_();
       result = 0;
       return true;
     case WM_CLOSE:
