@@ -99,6 +99,10 @@ void MainWindow::BuildMenuBar() {
       const int command = item.command;
       QAction* action = menu->addAction(ResourceText(item.text));
       action->setData(command);
+      if (item.shortcut != nullptr) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+        addAction(action);  // the window's key, while no menu is open too
+      }
       connect(action, &QAction::triggered, this,
               [this, command] { QTimer::singleShot(0, this, [this, command] { Run(command); }); });
     }

@@ -66,6 +66,7 @@ class MainWindow : public Dialog {
   HDEVNOTIFY portNotification_ = nullptr;
   std::string filesDir_;
   HMENU menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;  // the menu items' shortcuts
   bool running_ = false;
 };
 
