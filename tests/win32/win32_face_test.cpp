@@ -7,6 +7,7 @@
 #include "win32/Win32Api.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 
 #include <ctime>
 #include <fstream>
@@ -352,9 +353,9 @@ TEST_F(Face, WindowMenusAndIcon) {
       ASSERT_LT(item, std::size(windowcases::kMenuItems));
       GetMenuStringW(popup, k, text, 64, MF_BYPOSITION);
       // A shortcut stands after a tab.
-      const windowcases::MenuItemCase& want = windowcases::kMenuItems[item];
-      EXPECT_EQ(FromControl(text), std::string(want.text) +
-                                       (want.shortcut ? std::string("\t") + want.shortcut : ""));
+      const windowcases::MenuItemCase& shown = windowcases::kMenuItems[item];
+      EXPECT_EQ(FromControl(text), std::string(shown.text) +
+                                       (shown.shortcut ? std::string("\t") + shown.shortcut : ""));
       EXPECT_EQ(static_cast<int>(GetMenuItemID(popup, k)), windowcases::kMenuItems[item].command);
     }
   }
@@ -700,26 +701,34 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
 
 // ---- Ports that come and go, settings files ---------------------------------------------------
 
-// WM_DEVICECHANGE, as Windows posts it for a serial port's arrival or removal and for any change
-// of the device tree: the port list follows a moment later, without "刷新".
+// WM_DEVICECHANGE as Windows gives it: sent for a serial port's arrival (its message carries the
+// device's description, so it cannot be posted), posted for any change of the device tree. The
+// port list follows a moment later, without "刷新".
 TEST_F(Face, ADeviceChangeRefillsThePortList) {
   PutStartingFiles();
   ports.names = {"COM1", "COM3"};
   Start();
   Choose(Control(res::IDC_PORT), 1);
   ports.names = {"COM1", "COM3", "COM4"};
-  PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8000 /* DBT_DEVICEARRIVAL */, 0);
+  DEV_BROADCAST_HDR arrival{};
+  arrival.dbch_size = sizeof arrival;
+  arrival.dbch_devicetype = 5;  // DBT_DEVTYP_DEVICEINTERFACE
+  EXPECT_EQ(SendMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8000 /* DBT_DEVICEARRIVAL */,
+                         reinterpret_cast<LPARAM>(&arrival)),
+            TRUE);
   ASSERT_TRUE(Pump([&] { return Entries(Control(res::IDC_PORT)).size() == 3; }));
   EXPECT_EQ(Selected(res::IDC_PORT), "COM4");  // just plugged in
 
   Choose(Control(res::IDC_PORT), 1);
   ports.names = {"COM3"};
-  PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
   ASSERT_TRUE(Pump([&] { return Entries(Control(res::IDC_PORT)).size() == 1; }));
   EXPECT_EQ(Selected(res::IDC_PORT), "COM3");  // it stayed
   // Other device messages ask for nothing (a query to remove, a configuration change).
   ports.names = {"COM3", "COM8"};
-  PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8001 /* DBT_DEVICEQUERYREMOVE */, 0);
+  SendMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8001 /* DBT_DEVICEQUERYREMOVE */,
+               reinterpret_cast<LPARAM>(&arrival));
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0018 /* DBT_CONFIGCHANGED */, 0));
   Pump([] { return false; }, 0);  // every message for a few seconds: longer than the settling
   EXPECT_EQ(Entries(Control(res::IDC_PORT)), std::vector<std::string>{"COM3"});
   EXPECT_TRUE(modals->boxes.empty());
