@@ -79,16 +79,53 @@ int CTesmarDlg::EnumSerialPorts() {
 }
 
 void CTesmarDlg::FillPortList() {
+  m_portTips.clear();
   for (int i = 0; i < m_portCount; ++i) {
     ui_.AddEntry(res::IDC_PORT, m_portNames[i]);
     const std::string where = svc_.ports->Describe(m_portNames[i]);
     if (!where.empty()) ui_.SetEntryToolTip(res::IDC_PORT, i, where);
+    m_portTips.push_back(where);
   }
 }
 
 void CTesmarDlg::OnRefreshPorts() {
   ui_.ResetList(res::IDC_PORT);
-  if (EnumSerialPorts() != 1) return;
+  if (EnumSerialPorts() != 1) {
+    m_portCount = 0;
+    m_portTips.clear();
+    return;
+  }
   FillPortList();
   ui_.SelectIndex(res::IDC_PORT, 0);
+}
+
+void CTesmarDlg::OnPortsChanged() {
+  if (portOpen()) {
+    m_portsStale = true;
+    return;
+  }
+  FollowPorts();
+}
+
+void CTesmarDlg::FollowPorts() {
+  m_portsStale = false;
+  const std::vector<std::string> before(m_portNames.begin(), m_portNames.begin() + m_portCount);
+  const std::vector<std::string> tipsBefore = m_portTips;
+  const std::string selected = ui_.SelectedText(res::IDC_PORT);
+  if (EnumSerialPorts() != 1) return;  // the list as it is shown stays until it can be read
+  const std::vector<std::string> now(m_portNames.begin(), m_portNames.begin() + m_portCount);
+  std::vector<std::string> tipsNow;
+  for (const std::string& name : now) tipsNow.push_back(svc_.ports->Describe(name));
+  // An unchanged list is left alone: an opened drop-down stays as the user sees it.
+  if (now == before && tipsNow == tipsBefore) return;
+
+  ui_.ResetList(res::IDC_PORT);
+  FillPortList();
+  int pick = -1;
+  for (int i = 0; i < m_portCount && pick < 0; ++i)
+    if (std::find(before.begin(), before.end(), now[i]) == before.end()) pick = i;  // came
+  for (int i = 0; i < m_portCount && pick < 0; ++i)
+    if (now[i] == selected) pick = i;  // stays
+  if (pick < 0 && !selected.empty() && m_portCount > 0) pick = 0;  // went
+  ui_.SelectIndex(res::IDC_PORT, pick);
 }

@@ -48,10 +48,25 @@ class CTesmarDlg {
   // Command and event handlers.
   void OnOpenClose();
   void OnRefreshPorts();
+  // The system's ports may have changed: a device came or went (the window's port watch, or
+  // WM_DEVICECHANGE, says so). The port list is read again at once and refilled when it differs:
+  // the selection stays while its port is listed; while the port is closed, a port that has come
+  // since the last listing is selected (the user just plugged it in); when the selected port went,
+  // the first is selected, as "刷新" does. While a port is open nothing changes: the list is read
+  // again once the port is given up.
+  void OnPortsChanged();
   void OnReadInfo();
   void OnReadSettings();
   void OnWriteSettings();
   void OnSave();
+  // 文件 > 打开设置文件: the module settings of a settings file chosen in the file dialog go into
+  // the fields; a value that the module type cannot take is shown and marked as refused, as a
+  // typed one is at 写入. The serial line's settings of the file are not used.
+  void OnOpenSettingsFile();
+  // 文件 > 设置文件另存为: the fields, checked as 写入 checks them (a refused one is marked and
+  // nothing is saved), into a settings file chosen in the file dialog, in the form that
+  // `tesmar-cli write --from` reads; the other lines of a file already there are kept.
+  void OnSaveSettingsFile();
   void OnClockTick(int timerId);
   void OnHelpDocument();
   // Stops a running worker and closes the port; the window calls it when it closes.
@@ -78,6 +93,8 @@ class CTesmarDlg {
   int EnumSerialPorts();
   // Appends the listed ports to the port drop-down, each with its device as tool tip.
   void FillPortList();
+  // OnPortsChanged's work, on a closed port.
+  void FollowPorts();
   void ErrorBox(text::Id message);
 
   DlgServices svc_;
@@ -95,10 +112,13 @@ class CTesmarDlg {
   uint8_t m_idReply[48] = {};
   PortNames m_portNames;
   int m_portCount = 0;
+  std::vector<std::string> m_portTips;  // the tool tips of the listed ports, in list order
+  bool m_portsStale = false;  // the ports changed while the port was open
   // The folder of the text files: beside the executable when the program runs portable, the
   // user's settings folder when it is installed (config/RunPlaces.h).
   std::string m_exeDir;
   std::string m_manualDir;  // the folder of help.pdf
+  std::string m_settingsFile;  // the settings file last opened or saved, where dialogs start
 
   // ---- Module link: opening the port, the read and write buttons ----------------------------
   // (app/TesmarLink.cpp, app/TesmarEvents.cpp)
@@ -150,6 +170,8 @@ class CTesmarDlg {
   void JoinWorker();
   // Marks each refused field and names it, with the values it takes, in the tool tips.
   void ShowRefusals(const std::vector<settings::Id>& refused);
+  // Marks each refused field with its tool tip; the tips, one a line.
+  std::string MarkRefusals(const std::vector<settings::Id>& refused);
   // Label 1006 and its tool tip, always set together so that no tip outlives its text.
   void SetModuleStatus(const char* text, const std::string& toolTip = std::string());
 

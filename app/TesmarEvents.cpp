@@ -108,6 +108,7 @@ void CTesmarDlg::FollowLine(const modlink::Line& line) {
 // The port is closed: label 1005 says why, label 1006 shows "未插入模块", and the window is reset
 // for the next opening.
 void CTesmarDlg::GiveUpPort(modlink::GiveUp why) {
+  if (m_portsStale) FollowPorts();  // what changed while the port was open
   ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false);
   ui_.SetText(res::IDC_PORT_STATUS,
               why == modlink::GiveUp::LineRefused ? text::T(text::Id::LineFailed) : text::T(text::Id::PortClosed));

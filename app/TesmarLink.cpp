@@ -160,12 +160,17 @@ void CTesmarDlg::OnWriteSettings() {
   }
 }
 
-void CTesmarDlg::ShowRefusals(const std::vector<settings::Id>& refused) {
+std::string CTesmarDlg::MarkRefusals(const std::vector<settings::Id>& refused) {
   std::string all;
   for (settings::Id id : refused) {
     const std::string why = linktext::Refusal(id, m_profile);
     ui_.MarkRefused(settings::Of(id).control, why);
     all += (all.empty() ? "" : "\n") + why;
   }
+  return all;
+}
+
+void CTesmarDlg::ShowRefusals(const std::vector<settings::Id>& refused) {
+  const std::string all = MarkRefusals(refused);
   SetModuleStatus(text::T(text::Id::WriteFailed), all.empty() ? text::T(text::Id::ProfileCannotWrite) : all);
 }

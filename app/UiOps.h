@@ -57,6 +57,17 @@ class UiOps {
     (void)id; (void)value; (void)maximum;
   }
 
+  // The platform's own file dialog for a module's settings file (*.ini): to open one that exists,
+  // or to save into one (replacing a file asks the user first). start is the file or folder it
+  // opens on. The chosen path (UTF-8), or empty when the user cancelled. A user interface
+  // without such dialogs chooses nothing.
+  enum class FileDialog { OpenSettings, SaveSettings };
+  virtual std::string ChooseFile(FileDialog kind, const std::string& start) {
+    (void)kind;
+    (void)start;
+    return {};
+  }
+
   // Starts the window's periodic timer; its ticks reach the dialog's clock handler on the
   // user-interface thread. Returns the timer id, 0 on failure.
   virtual int StartTimer(int timerId, int periodMs) = 0;

@@ -1,14 +1,11 @@
 #include "cli/Changes.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <vector>
 
-#include "config/Gbk.h"
-#include "config/KeyValue.h"
 #include "config/SavedSettings.h"
 #include "config/TextFile.h"
+#include "link/SettingsFile.h"
 #include "res/Texts.h"
 
 namespace cli {
@@ -78,26 +75,19 @@ bool AddSetting(const ModuleProfile& profile, const std::string& key, const std:
 
 bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes& changes,
                   std::string& error) {
-  const std::vector<const settings::Setting*> wanted = SavedSettings();
-  std::vector<std::string> keys;
-  for (const settings::Setting* s : wanted) keys.emplace_back(cfg::SavedKey(s->saved));
-  std::string bytes;
+  settings::FileTexts found;
   int err = 0;
-  if (!cfg::ReadSmallFile(path, bytes, &err)) {
+  if (!settings::ReadSettingsFile(path, found, err)) {
     error = text::F(Id::CliCannotRead, {path, cfg::SystemReason(err)});
     return false;
   }
-  // A later line of a key replaces an earlier one, as when the window reads the file; so the
-  // values are checked once the whole file is read.
-  std::vector<std::string> values(keys.size());
-  std::vector<bool> given(keys.size(), false);
-  cfg::ParseKeyValues(bytes, keys, [&](size_t k, const std::string& value) {
-    values[k] = GbkToUtf8(value);
-    given[k] = true;
-  });
-  for (size_t k = 0; k < keys.size(); ++k) {
-    if (!given[k] || changes.Set(profile, wanted[k]->id, values[k])) continue;
-    error = text::F(Id::CliInFile, {path, Refusal(profile, keys[k], values[k], *wanted[k])});
+  // A later line of a key replaces an earlier one: the values are checked once the whole file
+  // is read, in the file's order.
+  for (const settings::Setting* s : SavedSettings()) {
+    const size_t at = static_cast<size_t>(s->id);
+    if (!found.given[at] || changes.Set(profile, s->id, found.texts[at])) continue;
+    error = text::F(Id::CliInFile,
+                    {path, Refusal(profile, cfg::SavedKey(s->saved), found.texts[at], *s)});
     return false;
   }
   return true;
@@ -105,36 +95,16 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
 
 bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
                   const std::string& path, std::string& error) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  std::vector<std::string> keys;
-  for (const settings::Setting* s : SavedSettings()) {
-    keys.emplace_back(cfg::SavedKey(s->saved));
-    const std::string value = settings::Text(profile, s->id, record);
-    if (value.empty()) {
-      error = text::F(Id::CliSaveNoValue,
-                      {path, s->key, std::to_string(settings::Code(s->id, record))});
-      return false;
-    }
-    lines.emplace_back(cfg::SavedKey(s->saved), Utf8ToGbk(value));
-  }
-  std::string old;
   int err = 0;
-  if (!cfg::ReadSmallFile(path, old, &err) && err != ENOENT) {
+  const settings::Setting* unvalued = nullptr;
+  if (settings::SaveSettingsFile(profile, record, path, err, &unvalued)) return true;
+  if (unvalued != nullptr) {
+    error = text::F(Id::CliSaveNoValue,
+                    {path, unvalued->key, std::to_string(settings::Code(unvalued->id, record))});
+  } else {
     error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
-    return false;
   }
-  std::string bytes;
-  cfg::ForEachLine(old, [&](std::string_view line) {
-    const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators, 1);
-    if (tokens.empty() || std::find(keys.begin(), keys.end(), tokens[0]) == keys.end())
-      bytes.append(line).append("\r\n");
-  });
-  bytes += cfg::FormatKeyValueLines(lines);
-  if (!cfg::WriteFileAtomic(path, bytes, &err)) {
-    error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include "cli/Report.h"
 #include "cli/Runner.h"
 #include "cli/Station.h"
+#include "cli/Watch.h"
 #include "config/ExeDir.h"
 #include "config/FileNames.h"
 #include "config/Gbk.h"
@@ -378,6 +379,13 @@ int Run(const std::vector<std::string>& args, const System& s) {
     out.Text(Usage(c.verb));
   } else if (c.version) {
     out.Line(std::string(kProgram) + " " + TESMAR_VERSION);
+  } else if (c.verb == Verb::Ports && c.watch) {
+    // Each event goes out as it happens: a reader that went (a closed pipe) ends the watch.
+    status = WatchPorts(s, c.json, [&out](const std::string& line) {
+      out.Line(line);
+      return out.Flush();
+    }, error);
+    if (!error.empty()) return Refuse(s, error, status);
   } else if (c.verb == Verb::Ports) {
     status = ListPorts(c, s, out);
   } else if (c.verb == Verb::Station) {

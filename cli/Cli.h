@@ -9,6 +9,7 @@
 
 #include "link/Clock.h"
 #include "link/PortList.h"
+#include "link/PortWatch.h"
 #include "link/SerialLibrary.h"
 #include "res/Texts.h"
 
@@ -22,6 +23,8 @@ struct System {
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
   bool errIsTerminal = false;  // progress lines go to err only then
+  // Makes the watch on the machine's ports, for ports --watch (SystemPortWatch).
+  std::function<std::unique_ptr<PortWatch>()> makePortWatch;
   // True once the user asked the program to stop (an interrupt signal).
   std::function<bool()> interrupted;
   // The ports of a run are waited for on one event loop (the system's serial library and clock on

@@ -138,6 +138,8 @@ bool CheckCombination(const Command& c, std::string& error) {
     error = text::T(Id::CliTypeOrProfile);
   } else if (c.verb == Verb::Ports && !c.ports.empty()) {
     error = text::T(Id::CliPortsTakesNoPort);
+  } else if (c.watch && c.verb != Verb::Ports) {
+    error = text::T(Id::CliWatchBelongsToPorts);
   } else if (ModuleVerb(c.verb) && c.ports.empty()) {
     error = text::T(Id::CliNoPort);
   } else if (!Writes(c.verb) && (!c.sets.empty() || !c.from.empty())) {
@@ -160,6 +162,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.version = true;
   } else if (arg == "--json") {
     c.json = true;
+  } else if (arg == "--watch") {
+    c.watch = true;
   } else if (arg == "--fast") {
     c.fullWaits = false;
   } else if (arg == "--full-waits") {

@@ -34,6 +34,7 @@ struct Command {
   std::string save;                                       // --save FILE
   bool json = false;
   bool again = false;  // station --again: a serial number programmed before is programmed again
+  bool watch = false;  // ports --watch: the ports that come and go, until interrupted
   bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
                            // each exchange as soon as its reply is whole)
   std::string trace;  // --trace FILE; "-" for standard error; empty for none

@@ -6,6 +6,7 @@
 #include "cli/Command.h"
 #include "cli/Platform.h"
 #include "link/EventLoop.h"
+#include "link/PortWatch.h"
 #include "link/SystemPorts.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   cli::System system;
   system.ports = ports.get();
   system.makeSerial = SystemSerialLibrary;
+  system.makePortWatch = SystemPortWatch;
   system.clock = &clock;
   system.out = &std::cout;
   system.err = &std::cerr;

@@ -49,6 +49,8 @@ constexpr Route kRoutes[] = {
     {res::IDC_READ_SETTINGS, &CTesmarDlg::OnReadSettings},
     {res::IDC_WRITE, &CTesmarDlg::OnWriteSettings},
     {res::ID_SAVE, &CTesmarDlg::OnSave},
+    {res::ID_OPEN_SETTINGS_FILE, &CTesmarDlg::OnOpenSettingsFile},
+    {res::ID_SAVE_SETTINGS_FILE, &CTesmarDlg::OnSaveSettingsFile},
     {res::ID_HELP_DOCUMENT, &CTesmarDlg::OnHelpDocument},
 };
 
@@ -61,6 +63,7 @@ void RouteCommands(Window& window, CTesmarDlg& dlg) {
     window.SetHandler(route.command, [&dlg, handler] { (dlg.*handler)(); });
   }
   window.SetTickHandler([&dlg](int timerId) { dlg.OnClockTick(timerId); });
+  window.SetPortsChangedHandler([&dlg] { dlg.OnPortsChanged(); });
   window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
 }
 

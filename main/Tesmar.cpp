@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/ExeDir.h"
+#include "link/PortWatch.h"
 #include "main/Program.h"
 #include "main/Start.h"
 #include "ui/DialogBuilder.h"
@@ -94,6 +95,8 @@ int main(int argc, char* argv[]) {
   program::SystemServices system;
   ui::QtDesktop desktop;
   ui::MainWindow window;
+  // The port list follows the devices that come and go.
+  window.WatchPorts(SystemPortWatch());
   program::RunMainDialog(window, window.ui(), desktop, system, options,
                          [&window] { window.exec(); });
   return 0;

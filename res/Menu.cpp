@@ -7,7 +7,11 @@ namespace res {
 
 const std::vector<MenuDef>& MainMenu() {
   static const std::vector<MenuDef> menu{
-      {"文件 (&F)", {{"设置 (&E)", ID_MODULE_TYPE}, {"保存 (&S)", ID_SAVE}}},
+      {"文件 (&F)",
+       {{"设置 (&E)", ID_MODULE_TYPE},
+        {"保存 (&S)", ID_SAVE},
+        {"打开设置文件... (&O)", ID_OPEN_SETTINGS_FILE, "Ctrl+O"},
+        {"设置文件另存为... (&A)", ID_SAVE_SETTINGS_FILE, "Ctrl+Shift+S"}}},
       {"帮助 (&H)", {{"帮助文档 (&D)", ID_HELP_DOCUMENT}, {"关于... (&A)", ID_ABOUT}}},
   };
   return menu;

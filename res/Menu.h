@@ -7,6 +7,9 @@ namespace res {
 struct MenuItemDef {
   const char* text;
   int command;  // command number (res/Resource.h)
+  // Its keyboard accelerator, "Ctrl+O" or "Ctrl+Shift+S" (the same in every language); none
+  // when null.
+  const char* shortcut = nullptr;
 };
 
 struct MenuDef {

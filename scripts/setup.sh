@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
+  # the port lists follow plugging through udev's monitor (link/PortWatchLinux.cpp)
+  libudev-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev
   fonts-wqy-microhei xdg-utils qt6-translations-l10n

@@ -5,9 +5,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "link/PortWatch.h"
 #include "res/Menu.h"
 #include "res/Resource.h"
 #include "ui/AboutBox.h"
@@ -61,6 +63,20 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), dispatcher_(this) {
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
+void MainWindow::WatchPorts(std::unique_ptr<PortWatch> watch) {
+  delete portNotifier_;
+  portNotifier_ = nullptr;
+  portWatch_ = std::move(watch);
+  if (!portWatch_ || portWatch_->WaitHandle() < 0) return;
+  portNotifier_ = new QSocketNotifier(static_cast<qintptr>(portWatch_->WaitHandle()),
+                                      QSocketNotifier::Read, this);
+  connect(portNotifier_, &QSocketNotifier::activated, this, [this] {
+    // Everything that waits is taken at once, so that a burst (a USB adapter brings several
+    // events) reads the list once.
+    if (!portWatch_->TakeChanges().empty() && portsChanged_) portsChanged_();
+  });
+}
+
 QWidget* MainWindow::control(int id) const {
   auto it = built_.controls.find(id);
   return it == built_.controls.end() ? nullptr : it->second;
@@ -83,6 +99,10 @@ void MainWindow::BuildMenuBar() {
       const int command = item.command;
       QAction* action = menu->addAction(ResourceText(item.text));
       action->setData(command);
+      if (item.shortcut != nullptr) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+        addAction(action);  // the window's key, while no menu is open too
+      }
       connect(action, &QAction::triggered, this,
               [this, command] { QTimer::singleShot(0, this, [this, command] { Run(command); }); });
     }

@@ -13,6 +13,8 @@
 #include "ui/QtUi.h"
 
 class QMenuBar;
+class QSocketNotifier;
+class PortWatch;
 
 namespace ui {
 
@@ -38,6 +40,12 @@ class MainWindow : public QDialog {
   void SetHandler(int command, std::function<void()> handler);
   // Ticks of the timers started through ui(), with the timer's id.
   void SetTickHandler(std::function<void(int)> tick) { ui_->SetTickHandler(std::move(tick)); }
+  // Runs when the system's ports may have changed: the port watch's descriptor became readable
+  // and its changes were taken.
+  void SetPortsChangedHandler(std::function<void()> handler) { portsChanged_ = std::move(handler); }
+  // Follows the watch's descriptor with a socket notifier of the event loop; the window keeps
+  // the watch. A watch that has no descriptor is kept and never heard.
+  void WatchPorts(std::unique_ptr<PortWatch> watch);
   // Runs once when the window closes (close button, system menu, Alt+F4), before the modal
   // run ends.
   void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
@@ -63,6 +71,9 @@ class MainWindow : public QDialog {
   QtDispatcher dispatcher_;
   std::map<int, std::function<void()>> handlers_;
   std::function<void()> closeHandler_;
+  std::function<void()> portsChanged_;
+  std::unique_ptr<PortWatch> portWatch_;
+  QSocketNotifier* portNotifier_ = nullptr;
   std::string filesDir_;
 };
 

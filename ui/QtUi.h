@@ -26,6 +26,9 @@ class QtUi : public UiOps {
 
   // Receives the ticks of the timers started by StartTimer, with the timer's id.
   void SetTickHandler(std::function<void(int)> tick) { tick_ = std::move(tick); }
+  // What ChooseFile answers instead of a file dialog (the tests' seam); none: the dialog.
+  using FileChooser = std::function<std::string(FileDialog, const std::string&)>;
+  void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
   void SetText(int id, const std::string& text) override;
   std::string GetText(int id) override;
@@ -51,6 +54,9 @@ class QtUi : public UiOps {
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
+  // QFileDialog, in the window's language, on the settings files (*.ini) or all files; a file
+  // saved without a suffix gets ".ini" (ui/QtFileDialogs.cpp).
+  std::string ChooseFile(FileDialog kind, const std::string& start) override;
   // An empty caption is the application's name (QCoreApplication::applicationName).
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
   // The details stand behind the box's button that unfolds them.
@@ -77,6 +83,7 @@ class QtUi : public UiOps {
   std::map<int, QTimer*> timers_;
   std::map<int, Mark> marks_;
   std::function<void(int)> tick_;
+  FileChooser fileChooser_;
 };
 
 }  // namespace ui

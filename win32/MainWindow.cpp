@@ -1,5 +1,11 @@
 #include "win32/MainWindow.h"
 
+#include <dbt.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "res/Menu.h"
 #include "res/Resource.h"
 #include "win32/SmallDialogs.h"
@@ -11,6 +17,26 @@ namespace {
 bool IsEnterOrEscape(const MSG& m) {
   return (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR) &&
          (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE);
+}
+
+// The device interface class of serial ports (GUID_DEVINTERFACE_COMPORT).
+const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0,
+                                {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+// The window timer that lets a burst of device changes settle (the clock's is 1).
+constexpr UINT_PTR kPortsTimer = 2;
+
+// An accelerator of a menu item's shortcut, "Ctrl+O" or "Ctrl+Shift+S"; false for another form.
+bool AcceleratorOf(const char* shortcut, WORD command, ACCEL& out) {
+  std::string rest = shortcut;
+  out = ACCEL{FVIRTKEY, 0, command};
+  for (const auto& [prefix, flag] : {std::pair<std::string, BYTE>{"Ctrl+", FCONTROL}, {"Shift+", FSHIFT}}) {
+    if (rest.rfind(prefix, 0) != 0) continue;
+    out.fVirt |= flag;
+    rest = rest.substr(prefix.size());
+  }
+  if (rest.size() != 1 || rest[0] < 'A' || rest[0] > 'Z') return false;
+  out.key = static_cast<WORD>(rest[0]);  // the virtual key of a letter is its capital
+  return true;
 }
 
 bool IsDroppedList(HWND w) {
@@ -29,6 +55,8 @@ MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
 }
 
 MainWindow::~MainWindow() {
+  if (portNotification_) UnregisterDeviceNotification(portNotification_);
+  if (accelerators_) DestroyAcceleratorTable(accelerators_);
   if (hwnd()) DestroyWindow(hwnd());
   dispatcher_.Detach();
 }
@@ -37,8 +65,20 @@ bool MainWindow::Create() {
   if (!CreateModeless(nullptr)) return false;
   dispatcher_.Attach(hwnd());
   BuildMenus();
+  RegisterPortNotifications();
   CentreOver(nullptr);
   return true;
+}
+
+// Arrivals and removals of serial ports' device interfaces come to the window. Without the
+// registration (a system that refuses it) the window still hears DBT_DEVNODES_CHANGED, which
+// Windows sends to every top-level window.
+void MainWindow::RegisterPortNotifications() {
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = kComPortInterface;
+  portNotification_ = RegisterDeviceNotificationW(hwnd(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void MainWindow::Show() {
@@ -48,13 +88,24 @@ void MainWindow::Show() {
 
 void MainWindow::BuildMenus() {
   menu_ = CreateMenu();
+  std::vector<ACCEL> accelerators;
   for (const res::MenuDef& m : res::MainMenu()) {
     HMENU popup = CreatePopupMenu();
-    for (const res::MenuItemDef& item : m.items)
-      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command),
-                  ResourceText(item.text).c_str());
+    for (const res::MenuItemDef& item : m.items) {
+      // The shortcut stands at the item's right, after a tab, as Windows aligns it.
+      std::wstring label = ResourceText(item.text);
+      ACCEL accelerator;
+      if (item.shortcut != nullptr &&
+          AcceleratorOf(item.shortcut, static_cast<WORD>(item.command), accelerator)) {
+        label += L"\t" + Text(item.shortcut);
+        accelerators.push_back(accelerator);
+      }
+      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), label.c_str());
+    }
     AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), ResourceText(m.text).c_str());
   }
+  if (!accelerators.empty())
+    accelerators_ = CreateAcceleratorTableW(accelerators.data(), static_cast<int>(accelerators.size()));
   // The menu bar takes its room from the client area: the window grows by as much, so that the
   // layout keeps its size.
   RECT before;
@@ -90,7 +141,7 @@ void MainWindow::OnCommand(int id, int code) {
   if (code == BN_CLICKED && id != res::IDOK && id != res::IDCANCEL) RunCommand(id);
 }
 
-bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM, INT_PTR& result) {
+bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
   switch (message) {
     case Win32Dispatcher::kRunMessage:
       dispatcher_.RunQueued();
@@ -99,6 +150,24 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM, INT_PTR& result) {
     case WM_SYSCOMMAND:
       if ((w & 0xFFF0) != static_cast<WPARAM>(res::SystemMenuAbout().command)) return false;
       RunCommand(res::ID_ABOUT);
+      result = 0;
+      return true;
+    case WM_COMMAND:
+      // An accelerator's command (code 1, no control): the menu item's. Controls' notifications
+      // go on to the dialog.
+      if (HIWORD(w) != 1 || l != 0) return false;
+      RunCommand(LOWORD(w));
+      result = 0;
+      return true;
+    case WM_DEVICECHANGE:
+      if (w == DBT_DEVICEARRIVAL || w == DBT_DEVICEREMOVECOMPLETE || w == DBT_DEVNODES_CHANGED)
+        SetTimer(hwnd(), kPortsTimer, kPortsSettleMs, nullptr);  // a new change restarts it
+      result = TRUE;
+      return true;
+    case WM_TIMER:
+      if (w != kPortsTimer) return false;
+      KillTimer(hwnd(), kPortsTimer);
+      if (portsChanged_) portsChanged_();
       result = 0;
       return true;
     case WM_CLOSE:
@@ -134,6 +203,9 @@ bool MainWindow::IsDroppedKey(const MSG& m) const {
 
 void MainWindow::Handle(MSG& m) {
   if (IsDroppedKey(m)) return;
+  if (accelerators_ && hwnd() && (m.hwnd == hwnd() || IsChild(hwnd(), m.hwnd)) &&
+      TranslateAcceleratorW(hwnd(), accelerators_, &m))
+    return;
   if (hwnd() && IsDialogMessageW(hwnd(), &m)) return;
   TranslateMessage(&m);
   DispatchMessageW(&m);

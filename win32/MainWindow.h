@@ -30,6 +30,11 @@ class MainWindow : public Dialog {
   void SetHandler(int command, std::function<void()> handler);
   // Ticks of the timers started through ui(), with the timer's id.
   void SetTickHandler(std::function<void(int)> tick) { ui().SetTickHandler(std::move(tick)); }
+  // Runs when the system's serial ports may have changed: WM_DEVICECHANGE for a COM port's
+  // device interface (registered at Create) or for the device tree, kPortsSettleMs after the
+  // last of a burst, so that the system's list of ports has caught up.
+  void SetPortsChangedHandler(std::function<void()> handler) { portsChanged_ = std::move(handler); }
+  static constexpr int kPortsSettleMs = 250;
   // Runs once when the window closes (close button, system menu, Alt+F4), before it goes.
   void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
   // The folder of the text files that the about box and the module type dialog read and write;
@@ -49,6 +54,7 @@ class MainWindow : public Dialog {
 
  private:
   void BuildMenus();
+  void RegisterPortNotifications();
   void Close();
   void RunCommand(int command);
   bool IsDroppedKey(const MSG& message) const;
@@ -56,8 +62,11 @@ class MainWindow : public Dialog {
   Win32Dispatcher dispatcher_;
   std::map<int, std::function<void()>> handlers_;
   std::function<void()> closeHandler_;
+  std::function<void()> portsChanged_;
+  HDEVNOTIFY portNotification_ = nullptr;
   std::string filesDir_;
   HMENU menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;  // the menu items' shortcuts
   bool running_ = false;
 };
 

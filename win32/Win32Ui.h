@@ -43,6 +43,9 @@ class Win32Ui : public UiOps {
 
   // Receives the ticks of the timers started by StartTimer, with the timer's id.
   void SetTickHandler(std::function<void(int)> tick) { tick_ = std::move(tick); }
+  // What ChooseFile answers instead of a file dialog (the tests' seam); none: the dialog.
+  using FileChooser = std::function<std::string(FileDialog, const std::string&)>;
+  void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
   // The dialog's messages that its controls need answered: the colours of a marked field and
   // of the hyperlink label, changes of text and selection (which take a mark away), the ticks of
@@ -71,6 +74,9 @@ class Win32Ui : public UiOps {
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
+  // GetOpenFileNameW or GetSaveFileNameW, in the window's language, on the settings files
+  // (*.ini) or all files; a name saved without a suffix gets ".ini" (win32/FileDialogs.cpp).
+  std::string ChooseFile(FileDialog kind, const std::string& start) override;
   // An empty caption is the program's name.
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
   // The details follow the text in the box, after an empty line.
@@ -95,6 +101,7 @@ class Win32Ui : public UiOps {
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::function<void(int)> tick_;
+  FileChooser fileChooser_;
 };
 
 }  // namespace win32

@@ -133,6 +133,33 @@ TEST_F(CliEndToEnd, PortsListsAPublishedModule) {
   EXPECT_TRUE(std::regex_search(out, std::regex(com + " +" + port + " +Simulated module listed"))) << out;
 }
 
+// ports --watch sees modules come and go as they are published and unplugged, and ends at
+// Ctrl-C with status 0. The first module's "present" line shows that the watch is on.
+TEST_F(CliEndToEnd, PortsWatchSeesModulesComeAndGo) {
+  const std::string first = Sim("first");
+  ChildProcess run;
+  Start(run, {"ports", "--watch", "--json"});
+  // A line of that event for that device (the machine's own ports are listed too).
+  const auto shown = [&run](const std::string& event, const std::string& device) {
+    const std::regex line("\\{\"event\":\"" + event + "\",\"port\":\"COM[0-9]+\",\"device\":\"" +
+                          device + "\"");
+    return linktest::WaitFor([&] { return std::regex_search(run.Out(), line); }, kDeadlineMs);
+  };
+  ASSERT_TRUE(shown("present", first)) << run.Out() << run.Err();
+  const std::string second = Sim("second");
+  EXPECT_TRUE(shown("added", second)) << run.Out() << run.Err();
+  sims.front()->Unplug();
+  EXPECT_TRUE(shown("removed", first)) << run.Out() << run.Err();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(60)), 0) << run.Err();
+  const Strings lines = Lines(run.Out());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return Has(l, links); }),
+            3)
+      << run.Out();
+  EXPECT_TRUE(MatchesSchema(run.Out()));
+}
+
 TEST_F(CliEndToEnd, InfoAndReadAsJson) {
   const std::string port = Sim("m", {"--model", "无线模块-433", "--serial", "SN42", "--address",
                                      "7", "--channel", "3", "--power-index", "5"});

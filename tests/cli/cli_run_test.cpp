@@ -51,6 +51,8 @@ class CliRun : public ::testing::Test {
   std::ostringstream out, err;
   std::string device;
   std::string defaultPort;  // the environment's TESMAR_PORT
+  std::function<std::unique_ptr<PortWatch>()> makeWatch;
+  bool interrupted = false;
 
   void SetUp() override {
     clock.RunFree();
@@ -76,6 +78,8 @@ class CliRun : public ::testing::Test {
     s.out = to != nullptr ? to : &out;
     s.err = &err;
     s.defaultPort = defaultPort;
+    s.makePortWatch = makeWatch;
+    s.interrupted = [this] { return interrupted; };
     return cli::Run(args, s);
   }
   void AnswerIdentity() { serial.AddRule({IdentifyRequest(), IdentityReply("M-1", "V2", "SN3")}); }
@@ -336,6 +340,89 @@ TEST_F(CliRun, AReportThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(Run({"--help"}, &lost), 4);
   lost.clear();
   EXPECT_EQ(Run({"ports", "-j"}, &lost), 4);
+}
+
+// A port watch whose every wait is the next step of a script (a change of the port list); once
+// the script is over, the run is interrupted.
+class ScriptedWatch : public PortWatch {
+ public:
+  ScriptedWatch(std::vector<std::function<void()>> steps, bool& interrupted)
+      : steps_(std::move(steps)), interrupted_(interrupted) {}
+  bool ok() const override { return true; }
+  intptr_t WaitHandle() const override { return -1; }
+  bool Wait(int) override {
+    if (next_ == steps_.size()) {
+      interrupted_ = true;
+      return false;
+    }
+    steps_[next_++]();
+    pending_ = true;
+    return true;
+  }
+  std::vector<Change> TakeChanges() override {
+    if (!pending_) return {};
+    pending_ = false;
+    return {{Change::Kind::Changed, ""}};
+  }
+  void Wake() override {}
+
+ private:
+  std::vector<std::function<void()>> steps_;
+  size_t next_ = 0;
+  bool pending_ = false;
+  bool& interrupted_;
+};
+
+// ports --watch: the ports there are, then each that comes or goes, until interrupted; a name
+// that leads elsewhere went and came; a change that leaves the list as it was prints nothing.
+TEST_F(CliRun, PortsWatchPrintsThePortsThatComeAndGo) {
+  const std::vector<std::function<void()>> steps = {
+      [this] { ports.Add(5, "/dev/ttyUSB1"); ports.Add(12, "/dev/ttyUSB2"); },
+      [] {},
+      [this] { ports.Remove(3); },
+      [this] { ports.Add(5, "/dev/ttyUSB7"); },
+  };
+  makeWatch = [&] { return std::make_unique<ScriptedWatch>(steps, interrupted); };
+  ASSERT_EQ(Run({"ports", "--watch"}), 0) << err.str();
+  EXPECT_EQ(Lines(out.str()),
+            (Strings{"  COM3  " + device + "  -  -", "+ COM5  /dev/ttyUSB1  -  -",
+                     "+ COM12  /dev/ttyUSB2  -  -", "- COM3  " + device + "  -  -",
+                     "- COM5  /dev/ttyUSB1  -  -", "+ COM5  /dev/ttyUSB7  -  -"}));
+  EXPECT_EQ(err.str(), "");
+
+  ports.Remove(5);
+  ports.Remove(12);
+  ports.Add(3, device);
+  interrupted = false;
+  ASSERT_EQ(Run({"ports", "--watch", "-j"}), 0) << err.str();
+  const Strings records = Lines(out.str());
+  ASSERT_EQ(records.size(), 6u);
+  // (The device's path stands escaped: Windows' has backslashes.)
+  EXPECT_EQ(records[0].rfind("{\"event\":\"present\",\"port\":\"COM3\",\"device\":\"", 0), 0u);
+  EXPECT_NE(records[0].find("ttyTEST\",\"by_id\":null,\"by_path\":null,\"maker\":null,"
+                            "\"product\":null,\"description\":null}"),
+            std::string::npos)
+      << records[0];
+  EXPECT_EQ(records[3].rfind("{\"event\":\"removed\",\"port\":\"COM3\"", 0), 0u) << records[3];
+#ifndef _WIN32
+  EXPECT_TRUE(MatchesSchema(out.str()));
+#endif
+
+  // A reader that went ends the watch; a watch that cannot be had, or --watch elsewhere, is refused.
+  interrupted = false;
+  FullBuffer full;
+  std::ostream lost(&full);
+  EXPECT_EQ(Run({"ports", "--watch"}, &lost), 4);
+  struct Broken : ScriptedWatch {
+    using ScriptedWatch::ScriptedWatch;
+    bool ok() const override { return false; }
+    std::string why() const override { return "no inotify"; }
+  };
+  makeWatch = [&] { return std::make_unique<Broken>(steps, interrupted); };
+  EXPECT_EQ(Run({"ports", "--watch"}), 3);
+  EXPECT_EQ(err.str(), "tesmar-cli: cannot watch the serial ports for changes (no inotify)\n");
+  EXPECT_EQ(Run({"info", "-p", "COM3", "--watch"}), 2);
+  EXPECT_NE(err.str().find("--watch belongs to ports"), std::string::npos) << err.str();
 }
 
 // A port lost in the middle of a write is closed. A write request that went out shows as "asked";

@@ -77,7 +77,7 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
       {{"wr"}, {"write"}, {}},
       {{"write", "--s"}, {"--set", "--stop-bits"}, {}},
       {{"read", "--sa"}, {"--save"}, {}},
-      {{"ports", "-"}, {"-h", "--help", "--lang", "-j", "--json"}, {}},
+      {{"ports", "-"}, {"-h", "--help", "--lang", "-j", "--json", "--watch"}, {}},
       {{"write", "-s", "ch"}, {"channel="}, {}},
       {{"write", "--set", ""}, {"baud=", "parity=", "address=", "air-rate=", "freq=", "channel=",
                                "power="}, {}},

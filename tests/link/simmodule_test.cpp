@@ -192,6 +192,74 @@ TEST_F(RefusingModule, AnswersAWriteWithItsSettingsAsTheyWere) {
   EXPECT_EQ(Exchange(kReadSettings, kept.size()), kept);  // still at 9600, as it was
 }
 
+// The serial number in an identity reply, or "" for no whole reply.
+std::string SerialOf(const std::vector<uint8_t>& identity) {
+  if (identity.size() < 48) return "";
+  return std::string(reinterpret_cast<const char*>(identity.data()) + 31).substr(0, 15);
+}
+
+struct SwappingModule : SimModuleTest {
+  std::vector<std::string> ExtraOptions() const override {
+    return {"--swap-gap", "600", "--next-serials", "SN77", "--refuse-writes-of", "SN77"};
+  }
+  // Swaps the unit: the jig falls silent, then the next unit answers. Its serial number.
+  std::string Swap() {
+    EXPECT_EQ(kill(pid_, SIGUSR2), 0);
+    EXPECT_TRUE(WaitFor([&] { return Exchange(kIdentify, 48, 100).empty(); }, 5000))
+        << "the jig never fell silent";
+    std::string serial;
+    EXPECT_TRUE(WaitFor([&] { return !(serial = SerialOf(Exchange(kIdentify, 48, 100))).empty(); },
+                        10000));
+    return serial;
+  }
+};
+
+// Each swap brings the next unit, from the list and then counted up, with the starting settings;
+// only the unit named refuses writes.
+TEST_F(SwappingModule, EachSwapBringsTheNextUnitFromTheFactory) {
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  const std::vector<uint8_t> factory{0xAA, 0x55, 0x02, 3, 0, 7, 1, 0x05, 0xDC, 3, 5};
+  const std::vector<uint8_t> write{0xAA, 0x55, 0x03, 3, 0, 7, 1, 0x05, 0xDC, 9, 5};
+  std::vector<uint8_t> written = factory;
+  written[9] = 9;  // channel 9
+
+  EXPECT_EQ(SerialOf(Exchange(kIdentify, 48)), "SN42");
+  EXPECT_EQ(Exchange(write, written.size()), written);
+  EXPECT_EQ(Swap(), "SN77");
+  EXPECT_EQ(Exchange(kReadSettings, factory.size()), factory);
+  EXPECT_EQ(Exchange(write, factory.size()), factory);  // SN77 refuses
+  EXPECT_EQ(Swap(), "SN78");
+  EXPECT_EQ(Exchange(write, written.size()), written);
+  // The port stayed all along.
+  EXPECT_EQ(lib_.Flush(port_, flushsel::kPresence), 0);
+}
+
+struct UnpluggingSwap : SimModuleTest {
+  std::vector<std::string> ExtraOptions() const override {
+    return {"--swap-gap", "300", "--swap-unplug"};
+  }
+};
+
+// With --swap-unplug the port goes with the unit and comes back, a new terminal under the same
+// name, with the next unit behind it.
+TEST_F(UnpluggingSwap, ThePortGoesAndComesBackWithTheNextUnit) {
+  const fs::path link = links_ + "/bench";
+  const fs::path before = fs::read_symlink(link);
+  ASSERT_EQ(kill(pid_, SIGUSR2), 0);
+  EXPECT_TRUE(WaitFor([&] { return lib_.Flush(port_, flushsel::kPresence) != 0; }));
+  std::error_code ec;
+  ASSERT_TRUE(WaitFor([&] { return fs::read_symlink(link, ec) != before && !ec; }, 10000));
+  lib_.Close(port_);
+  PortNames names;
+  int count = 0;
+  ASSERT_EQ(list_.EnumSerialPorts(names, count), 1);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(names[0], "COM1");  // the same name keeps its number
+  ASSERT_EQ(lib_.Open(port_), 0) << lib_.LastOpenErrorText(port_);
+  ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
+  EXPECT_EQ(SerialOf(Exchange(kIdentify, 48)), "SN43");
+}
+
 struct TricklingModule : SimModuleTest {
   std::vector<std::string> ExtraOptions() const override { return {"--trickle", "3"}; }
 };

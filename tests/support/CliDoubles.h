@@ -12,6 +12,7 @@
 class Ports : public PortEnumerator {
  public:
   void Add(int port, const std::string& path) { paths_[port] = path; }
+  void Remove(int port) { paths_.erase(port); }
   int EnumSerialPorts(PortNames& names, int& count) override {
     count = 0;
     for (const auto& p : paths_) names[count++] = PortNameOf(p.first);

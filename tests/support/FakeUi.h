@@ -59,6 +59,14 @@ class FakeUi : public UiOps {
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
+  // Answers with the front of chosenFiles (taken), or "" (cancelled) when it is empty.
+  std::string ChooseFile(FileDialog kind, const std::string& start) override {
+    fileDialogs.push_back({kind, start});
+    if (chosenFiles.empty()) return {};
+    std::string path = chosenFiles.front();
+    chosenFiles.erase(chosenFiles.begin());
+    return path;
+  }
   void MessageBox(const std::string& text, const std::string& caption, Icon icon) override;
   void MessageBoxWithDetails(const std::string& text, const std::string& caption, Icon icon,
                              const std::string& details) override;
@@ -72,6 +80,8 @@ class FakeUi : public UiOps {
   // Texts that each control was set to, in order.
   std::map<int, std::vector<std::string>> textHistory;
   std::map<int, int> timers;  // timer id -> period
+  std::vector<std::string> chosenFiles;  // what the file dialogs answer, in turn
+  std::vector<std::pair<FileDialog, std::string>> fileDialogs;  // each dialog shown, with its start
 
  private:
   void Unmark(Control& c);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ class ListedPorts : public PortEnumerator {
     for (const auto& n : names_) out[count++] = n;
     return 1;
   }
+  std::string Describe(const std::string& name) const override {
+    const auto it = devices.find(name);
+    return it == devices.end() ? std::string() : it->second;
+  }
+  std::map<std::string, std::string> devices;  // the tool tips of the names that have one
 
  private:
   std::vector<std::string> names_;

@@ -57,6 +57,10 @@ bool SimProcess::Start(const std::string& program, const std::string& profile,
 
 void SimProcess::Unplug() { Stop(SIGUSR1); }
 
+void SimProcess::Swap() {
+  if (pid_ > 0) kill(pid_, SIGUSR2);
+}
+
 void SimProcess::Stop(int signal) {
   if (pid_ <= 0) return;
   kill(pid_, signal);

@@ -23,6 +23,9 @@ class SimProcess {
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Pulls the module out (the signal that unplugs it) and waits for it to end.
   void Unplug();
+  // Swaps the unit in the jig (SIGUSR2): the module falls silent for its --swap-gap and comes
+  // back as the next unit. Returns at once.
+  void Swap();
   bool Running() const { return pid_ > 0; }
 
  private:

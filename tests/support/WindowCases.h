@@ -86,9 +86,13 @@ inline const char* const kMenus[] = {"文件 (&F)", "帮助 (&H)"};
 struct MenuItemCase {
   const char* text;
   int command;
+  const char* shortcut = nullptr;
 };
 inline const MenuItemCase kMenuItems[] = {{"设置 (&E)", res::ID_MODULE_TYPE},
                                           {"保存 (&S)", res::ID_SAVE},
+                                          {"打开设置文件... (&O)", res::ID_OPEN_SETTINGS_FILE, "Ctrl+O"},
+                                          {"设置文件另存为... (&A)", res::ID_SAVE_SETTINGS_FILE,
+                                           "Ctrl+Shift+S"},
                                           {"帮助文档 (&D)", res::ID_HELP_DOCUMENT},
                                           {"关于... (&A)", res::ID_ABOUT}};
 

@@ -7,6 +7,7 @@
 #include "win32/Win32Api.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 
 #include <ctime>
 #include <fstream>
@@ -351,7 +352,10 @@ TEST_F(Face, WindowMenusAndIcon) {
     for (int k = 0; k < GetMenuItemCount(popup); ++k, ++item) {
       ASSERT_LT(item, std::size(windowcases::kMenuItems));
       GetMenuStringW(popup, k, text, 64, MF_BYPOSITION);
-      EXPECT_EQ(FromControl(text), windowcases::kMenuItems[item].text);
+      // A shortcut stands after a tab.
+      const windowcases::MenuItemCase& shown = windowcases::kMenuItems[item];
+      EXPECT_EQ(FromControl(text), std::string(shown.text) +
+                                       (shown.shortcut ? std::string("\t") + shown.shortcut : ""));
       EXPECT_EQ(static_cast<int>(GetMenuItemID(popup, k)), windowcases::kMenuItems[item].command);
     }
   }
@@ -693,6 +697,111 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
   // Only web addresses go to the browser.
   for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""})
     EXPECT_EQ(system.OpenUrl(refused), Desktop::kRefused) << refused;
+}
+
+// ---- Ports that come and go, settings files ---------------------------------------------------
+
+// WM_DEVICECHANGE as Windows gives it: sent for a serial port's arrival (its message carries the
+// device's description, so it cannot be posted), posted for any change of the device tree. The
+// port list follows a moment later, without "刷新".
+TEST_F(Face, ADeviceChangeRefillsThePortList) {
+  PutStartingFiles();
+  ports.names = {"COM1", "COM3"};
+  Start();
+  Choose(Control(res::IDC_PORT), 1);
+  ports.names = {"COM1", "COM3", "COM4"};
+  DEV_BROADCAST_HDR arrival{};
+  arrival.dbch_size = sizeof arrival;
+  arrival.dbch_devicetype = 5;  // DBT_DEVTYP_DEVICEINTERFACE
+  EXPECT_EQ(SendMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8000 /* DBT_DEVICEARRIVAL */,
+                         reinterpret_cast<LPARAM>(&arrival)),
+            TRUE);
+  ASSERT_TRUE(Pump([&] { return Entries(Control(res::IDC_PORT)).size() == 3; }));
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM4");  // just plugged in
+
+  Choose(Control(res::IDC_PORT), 1);
+  ports.names = {"COM3"};
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
+  ASSERT_TRUE(Pump([&] { return Entries(Control(res::IDC_PORT)).size() == 1; }));
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM3");  // it stayed
+  // Other device messages ask for nothing (a query to remove, a configuration change).
+  ports.names = {"COM3", "COM8"};
+  SendMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8001 /* DBT_DEVICEQUERYREMOVE */,
+               reinterpret_cast<LPARAM>(&arrival));
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0018 /* DBT_CONFIGCHANGED */, 0));
+  Pump([] { return false; }, 0);  // every message for a few seconds: longer than the settling
+  EXPECT_EQ(Entries(Control(res::IDC_PORT)), std::vector<std::string>{"COM3"});
+  EXPECT_TRUE(modals->boxes.empty());
+}
+
+// A settings file opened into the fields and saved again from the menu (the dialog answered
+// through the face's seam), a value that the module type refuses marked; the menu's keys run the
+// commands; without the seam, the system's own dialog opens and a cancel changes nothing.
+TEST_F(Face, SettingsFilesFromTheMenuAndItsKeys) {
+  PutStartingFiles();
+  Start();
+  std::vector<std::string> answers;
+  std::vector<UiOps::FileDialog> asked;
+  window->ui().SetFileChooser([&](UiOps::FileDialog kind, const std::string&) {
+    asked.push_back(kind);
+    const std::string path = answers.empty() ? std::string() : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return path;
+  });
+  Put("golden.ini", "ModuleBaud=2400\r\nModuleParity=Even\r\nModuleSpeed=4800\r\n"
+                    "ModuleChannelNumber=7\r\nModuleCarrierFrequency=433.125\r\nModuleAddress=200\r\n"
+                    "ModuleTxPower=5\r\n");
+  answers = {dir.path() + "golden.ini"};
+  Command(res::ID_OPEN_SETTINGS_FILE);
+  EXPECT_EQ(Shown(res::IDC_MODULE_BAUD), "2400");
+  EXPECT_EQ(Shown(res::IDC_MODULE_PARITY), "Even");
+  EXPECT_EQ(Shown(res::IDC_AIR_RATE), "4800");
+  EXPECT_EQ(Shown(res::IDC_CHANNEL), "7");
+  EXPECT_EQ(Shown(res::IDC_FREQ), "433.125");
+  EXPECT_EQ(Shown(res::IDC_ADDRESS), "200");
+  EXPECT_EQ(Shown(res::IDC_POWER), "5");
+  answers = {dir.path() + "copy.ini"};
+  Command(res::ID_SAVE_SETTINGS_FILE);
+  EXPECT_EQ(Get("copy.ini"), Get("golden.ini"));
+  EXPECT_TRUE(modals->boxes.empty());
+
+  Put("bad.ini", "ModuleAddress=256\r\n");
+  answers = {dir.path() + "bad.ini"};
+  Command(res::ID_OPEN_SETTINGS_FILE);
+  EXPECT_EQ(Shown(res::IDC_ADDRESS), "256");
+  EXPECT_TRUE(window->ui().IsMarked(res::IDC_ADDRESS));
+  EXPECT_FALSE(window->ui().IsMarked(res::IDC_CHANNEL));
+  ASSERT_EQ(modals->boxes.size(), 1u);
+  EXPECT_EQ(modals->Texts()[0].rfind("文件中有设置值不符合当前的模块类型", 0), 0u) << modals->Texts()[0];
+
+  // Ctrl+O and Ctrl+Shift+S, as the keyboard's state has them when the key comes.
+  asked.clear();
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  const auto press = [&](bool shift, WPARAM key) {
+    keys[VK_CONTROL] = 0x80;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(Control(res::IDC_FREQ), WM_KEYDOWN, key, 0);
+    Pump();
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  };
+  press(false, 'O');
+  press(true, 'S');  // the marked address: refused before any dialog
+  EXPECT_EQ(asked, std::vector<UiOps::FileDialog>{UiOps::FileDialog::OpenSettings});
+  EXPECT_EQ(modals->boxes.size(), 2u);
+
+  // The system's file dialog, answered with Cancel.
+  window->ui().SetFileChooser(nullptr);
+  bool shown = false;
+  modals->When("打开设置文件", [&shown](HWND d) {
+    shown = true;
+    PostMessageW(d, WM_COMMAND, res::IDCANCEL, 0);
+  });
+  Command(res::ID_OPEN_SETTINGS_FILE);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Shown(res::IDC_ADDRESS), "256");
 }
 
 }  // namespace

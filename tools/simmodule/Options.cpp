@@ -35,9 +35,35 @@ const char kUsage[] =
     "                     bytes every MS milliseconds that never holds a settings record, and\n"
     "                     no answer to any request\n"
     "  --refuse-writes    keep the settings when a write comes, and answer it with them\n"
+    "  --refuse-writes-of SERIAL[,SERIAL...]\n"
+    "                     only the units of these serial numbers refuse writes\n"
+    "  --swap-gap MS      a swapped unit's silence before the next one is in (default 2000)\n"
+    "  --swap-unplug      a swap takes the port away too: the link goes, and a new terminal\n"
+    "                     is published under the same name when the next unit is in\n"
+    "  --next-serials SERIAL[,SERIAL...]\n"
+    "                     serial numbers of the units that swaps bring in turn (default: the\n"
+    "                     last one's number counted up)\n"
     "  --log              log every frame in hex on stderr\n"
-    "Signals: SIGUSR1 unplugs the module (the line hangs up and the link goes away); SIGINT\n"
-    "and SIGTERM do the same and end the program.\n";
+    "Signals: SIGUSR2 swaps the unit: it goes silent for the swap gap and comes back as the\n"
+    "next unit, with the next serial number and the starting settings. SIGUSR1 unplugs the\n"
+    "module (the line hangs up and the link goes away); SIGINT and SIGTERM do the same and end\n"
+    "the program.\n";
+
+// "A,B,C" as its items, each in code page 936; false for an empty item.
+bool TakeList(const char* text, std::vector<std::string>& out) {
+  out.clear();
+  std::string item;
+  for (const char* c = text;; ++c) {
+    if (*c != ',' && *c != '\0') {
+      item += *c;
+      continue;
+    }
+    if (item.empty()) return false;
+    out.push_back(Utf8ToGbk(item));
+    item.clear();
+    if (*c == '\0') return true;
+  }
+}
 
 bool ToNumber(const char* text, long low, long high, long& value) {
   char* end = nullptr;
@@ -78,12 +104,15 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
     return key != "--name" || (!o.name.empty() && o.name[0] != '.' &&
                                o.name.find('/') == std::string::npos);
   }
-  const struct { const char* key; int* at; long low; } times[] = {
-      {"--delay", &o.delayMs, 0}, {"--trickle", &o.trickleMs, 0}, {"--noise", &o.noiseMs, 1},
-      {"--burst", &o.burstMs, 1}};
+  if (key == "--next-serials") return TakeList(value, o.nextSerials);
+  if (key == "--refuse-writes-of") return TakeList(value, o.refuseSerials);
+  const struct { const char* key; int* at; long low; long high; } times[] = {
+      {"--delay", &o.delayMs, 0, 60000}, {"--trickle", &o.trickleMs, 0, 60000},
+      {"--noise", &o.noiseMs, 1, 60000}, {"--burst", &o.burstMs, 1, 60000},
+      {"--swap-gap", &o.swapGapMs, 0, 600000}};
   for (const auto& t : times) {
     if (key != t.key) continue;
-    if (!ToNumber(value, t.low, 60000, n)) return false;
+    if (!ToNumber(value, t.low, t.high, n)) return false;
     *t.at = static_cast<int>(n);
     return true;
   }
@@ -134,6 +163,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
       options.lineTime = true;
     } else if (arg == "--no-echo") {
       options.echo = false;
+    } else if (arg == "--swap-unplug") {
+      options.swapUnplug = true;
     } else if (arg.rfind("--", 0) == 0) {
       if (i + 1 >= argc || !TakeValue(arg, argv[i + 1], options)) {
         message = "bad or missing value for " + arg + "\n" + kUsage;

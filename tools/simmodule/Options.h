@@ -1,6 +1,7 @@
 #pragma once
 // The simulated module's command line.
 #include <string>
+#include <vector>
 
 #include "SimModule.h"
 
@@ -22,6 +23,13 @@ struct Options {
   int noiseMs = 0;                // line noise every noiseMs, and no answers (0: none)
   bool refuseWrites = false;      // a write leaves the settings and is answered with them
   bool log = false;               // every frame in hex on stderr
+  // A swap (SIGUSR2): the unit in the jig is taken out, and after swapGapMs of silence the next
+  // one is in, with the next serial number and the starting settings. With swapUnplug the port
+  // goes too (the link and the terminal) and comes back as a new terminal under the same name.
+  int swapGapMs = 2000;
+  bool swapUnplug = false;
+  std::vector<std::string> nextSerials;    // the serial numbers of the units that come in turn
+  std::vector<std::string> refuseSerials;  // units that refuse writes, by serial number
   Identity identity{"SIM-MODULE", "1.00", "SN0000000001"};
   Settings settings{3, 0, 0, 3, 0x01, 0xF4, 0, 7};  // 9600, None, address 0, 9600, +500 kHz, 0, 7
 };

@@ -73,12 +73,11 @@ class Server {
   Server(SimPty& pty, SimModule& module, const Options& options)
       : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]),
         nextNoiseMs_(NowMs() + options.noiseMs) {
-    module_.RefuseWrites(options.refuseWrites);
     module_.EchoHeader(options.echo);
   }
 
-  void Run(const volatile std::sig_atomic_t& stop) {
-    while (stop == 0) {
+  void Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
+    while (stop == 0 && swap == 0) {
       int64_t dueMs = NowMs() + kIdleWaitMs;
       if (!queue_.empty()) dueMs = std::min(dueMs, queue_.front().dueMs);
       if (options_.noiseMs > 0) dueMs = std::min(dueMs, nextNoiseMs_);
@@ -167,8 +166,21 @@ class Server {
 }  // namespace
 
 void Serve(SimPty& pty, SimModule& module, const Options& options,
-           const volatile std::sig_atomic_t& stop) {
-  Server(pty, module, options).Run(stop);
+           const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
+  Server(pty, module, options).Run(stop, swap);
+}
+
+void Silence(SimPty& pty, int ms, const volatile std::sig_atomic_t& stop) {
+  const int64_t endMs = NowMs() + ms;
+  uint8_t buffer[kReadChunk];
+  while (stop == 0 && NowMs() < endMs) {
+    const int waitMs = static_cast<int>(std::min<int64_t>(kIdleWaitMs, endMs - NowMs()));
+    pollfd in{pty.master(), POLLIN, 0};  // a negative descriptor is only waited on
+    if (poll(&in, 1, waitMs) > 0 && (in.revents & POLLIN) != 0) {
+      const ssize_t n = read(pty.master(), buffer, sizeof buffer);
+      (void)n;
+    }
+  }
 }
 
 }  // namespace sim

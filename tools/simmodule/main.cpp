@@ -1,6 +1,7 @@
 // tesmar-simmodule: a radio module on a pseudo-terminal, for trying the program and for tests.
 // It answers the identify, settings and write requests of a module profile, only while the
-// line is at the module's own serial rate, and moves to the rate that a write sets.
+// line is at the module's own serial rate, and moves to the rate that a write sets. SIGUSR2 swaps
+// the unit (Units.h): silence for the swap gap, then the next unit.
 
 #include <csignal>
 #include <cstdio>
@@ -9,19 +10,25 @@
 #include "Options.h"
 #include "Serve.h"
 #include "SimPty.h"
+#include "Units.h"
+#include "config/Gbk.h"
 #include "link/PortListLinux.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_swap = 0;
 
-void OnSignal(int signal) { g_signal = signal; }
+void OnSignal(int signal) { g_stop = signal; }
+void OnSwap(int) { g_swap = 1; }
 
 void CatchSignals() {
   struct sigaction action {};
   action.sa_handler = OnSignal;  // no SA_RESTART: a signal ends the wait at once
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGUSR1, SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  action.sa_handler = OnSwap;
+  sigaction(SIGUSR2, &action, nullptr);
 }
 
 // Removes the link unless another module has taken its name since.
@@ -59,8 +66,34 @@ int main(int argc, char** argv) {
               link.c_str());
   std::fflush(stdout);
 
-  sim::SimModule module(profile, options.identity, options.settings);
-  sim::Serve(pty, module, options, g_signal);
+  sim::Units units(options);
+  for (;;) {
+    sim::SimModule module(profile, units.current(), options.settings);
+    module.RefuseWrites(units.Refuses());
+    sim::Serve(pty, module, options, g_stop, g_swap);
+    if (g_stop != 0) break;
+
+    // A swap: the unit is taken out; a second swap asked meanwhile is the same swap.
+    std::printf("tesmar-simmodule: unit %s out for %d ms\n",
+                GbkToUtf8(units.current().serialNumber).c_str(), options.swapGapMs);
+    std::fflush(stdout);
+    if (options.swapUnplug) {
+      pty.Close();
+      Unpublish(link, pty.terminalPath());
+    }
+    sim::Silence(pty, options.swapGapMs, g_stop);
+    if (g_stop != 0) break;
+    g_swap = 0;
+    units.Next();
+    if (options.swapUnplug &&
+        (!pty.Create(message) ||
+         !sim::PublishLink(options.linksDir, options.name, pty.terminalPath(), message))) {
+      std::fprintf(stderr, "tesmar-simmodule: %s\n", message.c_str());
+      return 1;
+    }
+    std::printf("tesmar-simmodule: unit %s in\n", GbkToUtf8(units.current().serialNumber).c_str());
+    std::fflush(stdout);
+  }
 
   pty.Close();
   Unpublish(link, pty.terminalPath());
