@@ -1,5 +1,6 @@
 #include "cli/Station.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -22,6 +23,7 @@ using modlink::Task;
 
 constexpr int kWaitPassMs = 500;  // between two looks for a module on a port that waits
 constexpr int kTickMs = 250;      // how often the run looks at the interrupt
+constexpr int kGoneWindowMinMs = 200;  // the shortest wait for a module that is done to answer
 
 int64_t WallMs() {
   using namespace std::chrono;
@@ -87,6 +89,7 @@ class Station {
     std::thread thread;   // without one loop: the thread that runs the task
     std::atomic<bool> busy{false};  // a module in hand: an interrupt lets it finish
     std::atomic<bool> running{false};
+    int64_t answerMs = exch::kIdentifyWaitMs;  // how long its module took to answer, when found
   };
 
   // ---- Driving the ports' tasks ------------------------------------------------------------
@@ -251,6 +254,8 @@ class Station {
       } else {
         e = link.SetLine(o_.job.line);  // a module programmed before moved the line
         if (e == Error::None) e = co_await link.IdentifyOnceTask(identity);
+        // How long the module takes to answer sets how long the watch of it waits.
+        p.answerMs = link.io().NowMs() - since;
         if (e == Error::None) e = co_await link.ReadSettingsTask(settings);
       }
       if (e == Error::None || e == Error::PortLost || e == Error::Stopped ||
@@ -297,12 +302,19 @@ class Station {
     for (;;) {
       if (!co_await link.io().Sleep(kGoneLookMs)) co_return Error::Stopped;
       proto::Identity now;
-      const Error e = co_await link.IdentifyOnceTask(now);
+      const Error e = co_await link.IdentifyOnceTask(now, GoneWindowMs(p));
       if (e == Error::PortLost || e == Error::Stopped) co_return e;
       if (e == Error::None && now.serialNo != done.serialNo) co_return Error::None;
       silences = e == Error::None ? 0 : silences + 1;
       if (silences >= kGoneAfterSilences) co_return Error::NoReply;
     }
+  }
+
+  // A module that is done is asked with a window of a few times its own answer's time, so that a
+  // silence is soon told while a slow module still counts as there.
+  static int GoneWindowMs(const Port& p) {
+    return static_cast<int>(std::clamp<int64_t>(3 * p.answerMs + 50, kGoneWindowMinMs,
+                                                exch::kIdentifyWaitMs));
   }
 
   // ---- What the station tells ----------------------------------------------------------------

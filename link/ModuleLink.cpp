@@ -172,8 +172,8 @@ Task<Error> ModuleLink::IdentifyTask(proto::Identity& out) {
   co_return co_await IdentifyTask(out, {exch::kIdentifyWaitMs, exch::kRetryWaitMs, 0});
 }
 
-Task<Error> ModuleLink::IdentifyOnceTask(proto::Identity& out) {
-  co_return co_await IdentifyTask(out, QuickWaits(proto::kIdReplySize));
+Task<Error> ModuleLink::IdentifyOnceTask(proto::Identity& out, int windowMs) {
+  co_return co_await IdentifyTask(out, {windowMs, 0, 0});
 }
 
 Task<Error> ModuleLink::IdentifyTask(proto::Identity& out, const Waits& waits) {

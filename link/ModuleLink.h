@@ -116,9 +116,9 @@ class ModuleLink {
   // (its first bytes are not defined, and a short one is legitimate).
   Error Identify(proto::Identity& out) { return io_.RunBlocking(IdentifyTask(out)); }
   Task<Error> IdentifyTask(proto::Identity& out);
-  // One identify request with a short window (the quick round's) and no second try: whether a
-  // module answers at all, for a watch that asks often.
-  Task<Error> IdentifyOnceTask(proto::Identity& out);
+  // One identify request that waits at most windowMs, with no second try: whether a module
+  // answers at all, for a watch that asks often.
+  Task<Error> IdentifyOnceTask(proto::Identity& out, int windowMs = exch::kIdentifyWaitMs);
   // The settings request: only a settings record counts.
   Error ReadSettings(proto::Record& out) { return io_.RunBlocking(ReadSettingsTask(out)); }
   Task<Error> ReadSettingsTask(proto::Record& out);
