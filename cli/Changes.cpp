@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/Report.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/SavedSettings.h"
@@ -84,7 +85,7 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
   std::string bytes;
   int err = 0;
   if (!cfg::ReadSmallFile(path, bytes, &err)) {
-    error = text::F(Id::CliCannotRead, {path, cfg::SystemReason(err)});
+    error = text::F(Id::CliCannotRead, {path, ReadReason(path, err)});
     return false;
   }
   // A later line of a key replaces an earlier one, as when the window reads the file; so the
@@ -120,7 +121,7 @@ bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
   std::string old;
   int err = 0;
   if (!cfg::ReadSmallFile(path, old, &err) && err != ENOENT) {
-    error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
+    error = text::F(Id::CliSaveFailed, {path, ReadReason(path, err)});
     return false;
   }
   std::string bytes;

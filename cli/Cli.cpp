@@ -28,8 +28,10 @@ using text::Id;
 constexpr char kProgram[] = "tesmar-cli";
 constexpr char kClearLine[] = "\r\033[K";
 
+// Every message is one line; what it quotes of the user's input, the files or the modules may
+// hold control characters, which are shown, not obeyed.
 void Say(const System& s, const std::string& message) {
-  *s.err << kProgram << ": " << message << "\n" << std::flush;
+  *s.err << kProgram << ": " << text::Visible(message) << "\n" << std::flush;
 }
 
 int Refuse(const System& s, const std::string& message, int status) {
@@ -105,7 +107,7 @@ bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
       const std::string listPath = dir + cfg::kTypeListFile;
       cfg::TypeListFile list;
       if (!cfg::ReadSmallFile(listPath, bytes, &err)) {
-        error = text::F(Id::CliGiveType, {text::F(Id::CliCannotRead, {listPath, cfg::SystemReason(err)})});
+        error = text::F(Id::CliGiveType, {text::F(Id::CliCannotRead, {listPath, ReadReason(listPath, err)})});
         return false;
       }
       cfg::ParseTypeList(bytes, list, 0);
@@ -122,7 +124,7 @@ bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
     path = dir + name + cfg::kProfileExtension;
   }
   if (!cfg::ReadSmallFile(path, bytes, &err)) {
-    error = text::F(Id::CliCannotReadProfile, {path, cfg::SystemReason(err)});
+    error = text::F(Id::CliCannotReadProfile, {path, ReadReason(path, err)});
     if (!c.type.empty()) error = WithKnownTypes(error, dir);
     return false;
   }
@@ -176,7 +178,7 @@ std::string ProgressText(const Progress& p) {
   if (p.total > 1) text = text::F(Id::CliProgressPorts, {std::to_string(p.done), std::to_string(p.total)});
   if (!p.step.empty())
     text += (text.empty() ? "" : "  ") + text::F(Id::CliProgressSearching, {p.step});
-  return text;
+  return text::Visible(text);
 }
 
 // The trace that --trace asks for: none, standard error, or a file of its own.

@@ -1,9 +1,11 @@
 #include "cli/Report.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cli/Json.h"
 #include "config/Gbk.h"
+#include "config/TextFile.h"
 #include "link/OpenError.h"
 #include "link/Settings.h"
 
@@ -251,9 +253,25 @@ std::vector<std::string> PortLines(const std::vector<std::pair<std::string, Port
   return Align(rows);
 }
 
-std::vector<std::string> Align(const std::vector<std::vector<std::string>>& rows) {
+std::string ReadReason(const std::string& path, int error) {
+  if (error == EISDIR || error == EINVAL) {
+    switch (cfg::KindOfPath(path)) {
+      case cfg::PathKind::Folder: return text::T(Id::CliIsFolder);
+      case cfg::PathKind::Fifo: return text::T(Id::CliIsFifo);
+      case cfg::PathKind::Device: return text::T(Id::CliIsDevice);
+      case cfg::PathKind::Socket: return text::T(Id::CliIsSocket);
+      default: break;
+    }
+  }
+  return cfg::SystemReason(error);
+}
+
+std::vector<std::string> Align(const std::vector<std::vector<std::string>>& given) {
+  std::vector<std::vector<std::string>> rows;
   std::vector<size_t> widths;
-  for (const auto& row : rows) {
+  for (const auto& cells : given) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const std::string& cell : cells) row.push_back(text::Visible(cell));
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
     for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
   }

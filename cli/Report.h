@@ -40,8 +40,13 @@ std::string PortJson(const std::string& name, const PortInfo& info);
 // One aligned line per port: name, device, maker and product (or the description), by-id path.
 std::vector<std::string> PortLines(const std::vector<std::pair<std::string, PortInfo>>& ports);
 
+// Why a file could not be read, for a message (error: ReadSmallFile's errno value): what the
+// path names when it is no file ("a FIFO, not a file"), else the system's reason.
+std::string ReadReason(const std::string& path, int error);
+
 // Lines of cells with each column padded to its widest cell, in terminal columns (characters
-// of East Asian scripts take two). The last column is not padded.
+// of East Asian scripts take two). The last column is not padded. The cells hold outside text
+// (port names, what devices and modules report): each is shown through text::Visible.
 std::vector<std::string> Align(const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace cli

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +20,8 @@
 #include "tests/support/ScriptedSerial.h"
 #include "tests/support/TempDir.h"
 #ifndef _WIN32
+#include <sys/stat.h>
+
 #include "tests/support/SchemaCheck.h"
 #endif
 
@@ -152,6 +156,52 @@ TEST_F(CliRun, RefusalsSendNothing) {
   // The same in Chinese.
   EXPECT_EQ(Run({"info", "--port", "COM3", "--lang", "zh_CN"}), 2);
   EXPECT_NE(err.str().find("未选定模块类型"), std::string::npos) << err.str();
+}
+
+// A path that is no file is called what it is; control characters of what the user gave or a
+// file holds are written out in the message, never handed to the terminal.
+TEST_F(CliRun, MessagesShowWhatTheInputIs) {
+  Put("vt.ini", "ModuleChannelNumber=6\v\r\n");
+  const std::string folder = dir.path() + "sub";
+  std::filesystem::create_directory(folder);
+#ifndef _WIN32
+  const std::string fifo = dir.path() + "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
+  struct Case {
+    Strings args;
+    std::string message;
+  } cases[] = {
+      {{"write", "-p", "COM3", "--from", folder}, "cannot read " + folder + " (a folder, not a file)"},
+#ifndef _WIN32
+      {{"write", "-p", "COM3", "--from", "/dev/null"}, "cannot read /dev/null (a device, not a file)"},
+      {{"write", "-p", "COM3", "--from", fifo}, "cannot read " + fifo + " (a FIFO, not a file)"},
+      {{"info", "-p", "COM3", "--profile", fifo},
+       "cannot read the module profile " + fifo + " (a FIFO, not a file)"},
+#else
+      {{"write", "-p", "COM3", "--from", "COM1.ini"}, "cannot read COM1.ini (a device, not a file)"},
+      {{"info", "-p", "COM3", "--profile", "NUL"}, "the module profile NUL (a device, not a file)"},
+#endif
+      {{"write", "-p", "COM3", "-s", "channel=6\r"}, "channel=6\\r: not accepted; channel takes"},
+      {{"write", "-p", "COM3", "--from", dir.path() + "vt.ini"}, "ModuleChannelNumber=6\\x0B: not accepted"},
+      {{"write", "-p", "COM3", "-s", "ch\x1b[2K\x7f=1"}, "unknown key ch\\x1B[2K\\x7F ("},
+      {{"info", "-p", "COM3\r"}, "--port COM3\\r: give COMn"},
+      {{"info", "-p", "COM3", "--type", "T\n1"}, "T\\n1.ini (No such file or directory)"},
+      {{"write", "-p", "COM3", "--lang", "zh_CN", "-s", "\xC2\x9B" "2J=1"}, "未知的设置 \\u009B2J（"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    const std::string said = err.str();
+    EXPECT_EQ(said.find_first_of("\r\t\x1b\x7f"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;  // the message, the hint
+  }
+  // What a module reports is outside text as well.
+  serial.AddRule({IdentifyRequest(), IdentityReply("M\r1", "V\x1b", "S\n3")});
+  AnswerSettings(kBefore);
+  EXPECT_EQ(Run({"info", "-p", "COM3"}), 0);
+  EXPECT_EQ(out.str().rfind("COM3  M\\r1  S\\n3  ok version=V\\x1B baud=9600 ", 0), 0u) << out.str();
 }
 
 TEST_F(CliRun, HelpAndVersion) {
