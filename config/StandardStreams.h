@@ -9,10 +9,10 @@ namespace cfg {
 // toolkit). Each program calls it first thing in main, before anything is opened. False when the
 // null device cannot be opened: the program must not go on then.
 //
-// Windows needs nothing of this (it returns true): a new handle is never given the number of a
-// closed standard stream there, a missing standard handle is NULL, which no CreateFile returns,
-// and the C library keeps its descriptors 0-2 taken even without a handle behind them, so that
-// _open never hands them out.
+// Windows needs nothing of this (it returns true): handles are not numbered like descriptors,
+// so no CreateFile gives a port the number of a missing standard stream; a missing standard
+// handle is NULL, which no CreateFile returns; and a C stream without a handle behind it (its
+// descriptor -2) writes nowhere, never through a descriptor that _open hands out later.
 bool OpenMissingStandardStreams();
 
 }  // namespace cfg
