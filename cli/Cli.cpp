@@ -170,6 +170,11 @@ int ListPorts(const Command& c, const System& s, Output& out) {
   } else {
     for (const std::string& line : PortLines(ports)) out.Line(line);
   }
+  // The listing holds every device: one beyond the list's room has no COMn, but is named.
+  for (const PortInfo& info : s.ports->LeftOut()) {
+    Say(s, LeftOutWarning(info));
+    if (c.json) out.Line(LeftOutPortJson(info));
+  }
   return kOk;
 }
 
@@ -264,8 +269,10 @@ int RunModules(const Command& c, const System& s, Output& out) {
   job.searchFirst = c.verb != Verb::Search && !c.lineGiven &&
                     modlink::FindingOf(job.profile) == modlink::Finding::Search;
   std::vector<Target> targets;
+  std::vector<PortInfo> leftOut;
   int status = kOk;
-  if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);
+  if (!ResolveTargets(c.ports, *s.ports, targets, error, status, &leftOut))
+    return Refuse(s, error, status);
   if (!c.save.empty() && targets.size() != 1)
     return Refuse(s, text::F(Id::CliSaveOnePort, {std::to_string(targets.size())}), kBadInput);
   TraceOutput trace;
@@ -273,13 +280,18 @@ int RunModules(const Command& c, const System& s, Output& out) {
   if (!trace.Open(c.trace, *s.err, reason))
     return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
 
+  // A device that "all" could not take is not worked on: said before the run, a failed result
+  // in JSON after the others.
+  for (const PortInfo& info : leftOut) Say(s, LeftOutWarning(info));
   const std::vector<PortResult> results = RunTargets(c, s, job, targets, trace.log());
   if (c.json) {
     for (const PortResult& r : results) out.Line(ResultJson(c.verb, job.profile, r));
+    for (const PortInfo& info : leftOut) out.Line(LeftOutResultJson(c.verb, info));
   } else {
     for (const std::string& line : ResultLines(c.verb, job.profile, results)) out.Line(line);
   }
   for (const PortResult& r : results) status = std::max(status, r.status());
+  if (!leftOut.empty()) status = std::max(status, static_cast<int>(kPortFailed));
   if (!c.save.empty()) status = std::max(status, Save(c, s, job.profile, results.front()));
   reason = trace.Close();
   if (!reason.empty()) {

@@ -232,14 +232,53 @@ std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
   return Align(rows);
 }
 
-std::string PortJson(const std::string& name, const PortInfo& info) {
-  JsonObject o;
-  o.Add("port", name).Add("device", info.path);
+namespace {
+
+constexpr char kLeftOutCode[] = "too-many-ports";
+
+std::string LeftOutDetail(const PortInfo& info, text::Lang lang) {
+  return text::Format(Id::CliPortLeftOut, {info.path, std::to_string(kMaxPorts)}, lang);
+}
+
+// What the list knows of a port: device, by_id, by_path, maker, product, description.
+void AddPortFields(JsonObject& o, const PortInfo& info) {
+  o.Add("device", info.path);
   o.AddTextOrNull("by_id", info.byId).AddTextOrNull("by_path", info.byPath);
   o.AddTextOrNull("maker", info.maker).AddTextOrNull("product", info.product);
   o.AddTextOrNull("description", info.description);
+}
+
+}  // namespace
+
+std::string PortJson(const std::string& name, const PortInfo& info) {
+  JsonObject o;
+  o.Add("port", name);
+  AddPortFields(o, info);
   return o.str();
 }
+
+std::string LeftOutPortJson(const PortInfo& info) {
+  JsonObject o;
+  o.AddNull("port");
+  AddPortFields(o, info);
+  o.Add("error", kLeftOutCode).Add("detail", LeftOutDetail(info, text::Lang::En));
+  return o.str();
+}
+
+std::string LeftOutResultJson(Verb verb, const PortInfo& info) {
+  JsonObject o;
+  o.Add("port", info.path).Add("device", info.path).AddBool("ok", false);
+  o.Add("error", kLeftOutCode).Add("detail", LeftOutDetail(info, text::Lang::En));
+  o.AddNull("line").AddNull("identity");
+  if (verb == Verb::Write) {
+    o.AddNull("before").AddNull("asked").AddNull("after");
+  } else {
+    o.AddNull("settings");
+  }
+  return o.str();
+}
+
+std::string LeftOutWarning(const PortInfo& info) { return LeftOutDetail(info, text::Current()); }
 
 std::vector<std::string> PortLines(const std::vector<std::pair<std::string, PortInfo>>& ports) {
   std::vector<std::vector<std::string>> rows;

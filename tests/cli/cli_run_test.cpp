@@ -363,6 +363,55 @@ TEST_F(CliRun, EveryPortAskedForGetsARecord) {
       << out.str();
 }
 
+// A device beyond the list's 255 ports is never dropped without a word: ports and "all" name it
+// in a warning and, with --json, in a record with its code; "all" ends with status 3.
+TEST_F(CliRun, ADeviceThatTheListLeftOutIsNamed) {
+  const std::string left = dir.path() + "ttyLEFT";
+  ports.LeaveOut(left);
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  const std::string detail =
+      left + " left out: the port list holds at most 255 ports; give the device with --port to "
+             "work on it";
+  const std::string leftResult = "{\"port\":\"" + left + "\",\"device\":\"" + left +
+                                 "\",\"ok\":false,\"error\":\"too-many-ports\",\"detail\":\"" +
+                                 detail + "\",\"line\":null,\"identity\":null,";
+  struct Case {
+    Strings args;
+    int status;
+    Strings lines;  // each starts the line of standard output at its place
+  } cases[] = {
+      {{"ports"}, 0, {"COM3  " + device}},
+      {{"ports", "-j"}, 0,
+       {"{\"port\":\"COM3\",",
+        "{\"port\":null,\"device\":\"" + left + "\",\"by_id\":null,\"by_path\":null,\"maker\":null,"
+        "\"product\":null,\"description\":null,\"error\":\"too-many-ports\",\"detail\":\"" +
+            detail + "\"}"}},
+      {{"info", "-p", "all"}, 3, {"COM3  M-1  SN3  ok"}},
+      {{"info", "-p", "all", "-j"}, 3, {"{\"port\":\"COM3\",", leftResult + "\"settings\":null}"}},
+      {{"write", "-p", "all", "-s", "channel=0", "-j"}, 3,
+       {"{\"port\":\"COM3\",", leftResult + "\"before\":null,\"asked\":null,\"after\":null}"}},
+  };
+  std::string records;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    serial.ClearLog();
+    EXPECT_EQ(Run(c.args), c.status) << err.str();
+    const Strings lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), c.lines.size()) << out.str();
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+    EXPECT_EQ(err.str(), "tesmar-cli: " + detail + "\n");
+    EXPECT_LE(serial.Count("open"), 1);  // COM3 alone
+    if (c.args.back() == "-j") records += out.str();
+  }
+  // A run on ports given by name says nothing of the list's room.
+  EXPECT_EQ(Run({"info", "-p", "COM3"}), 0);
+  EXPECT_EQ(err.str(), "");
+#ifndef _WIN32
+  EXPECT_TRUE(MatchesSchema(records));
+#endif
+}
+
 // A stream that takes nothing, as standard output on a full disk.
 class FullBuffer : public std::streambuf {
  protected:
