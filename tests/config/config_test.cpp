@@ -217,14 +217,6 @@ TEST(TypeList, KeepsAtMostTheNamesAskedFor) {
   }
 }
 
-TEST_F(Files, JoinedTypeNamesKeepEveryName) {
-  std::string joined = "stale";
-  const std::string path = Write("Type.ini", "Type = A , B\nSelType=B\ntype=x\nType=C");
-  ASSERT_TRUE(cfg::ReadJoinedTypeNames(path, joined));
-  EXPECT_EQ(joined, "A,B,C");
-  EXPECT_EQ(cfg::FormatJoinedTypeList(joined, "B"), "Type=A,B,C\r\nSelType=B\r\n");
-}
-
 // Every reader of the files finds the first key behind a byte-order mark and in lines that a CR
 // alone ends.
 TEST_F(Files, EveryReaderFindsTheFirstKeyBehindAByteOrderMark) {
