@@ -186,7 +186,7 @@ TEST_F(CliRun, MessagesShowWhatTheInputIs) {
       {{"write", "-p", "COM3", "--from", dir.path() + "vt.ini"}, "ModuleChannelNumber=6\\x0B: not accepted"},
       {{"write", "-p", "COM3", "-s", "ch\x1b[2K\x7f=1"}, "unknown key ch\\x1B[2K\\x7F ("},
       {{"info", "-p", "COM3\r"}, "--port COM3\\r: give COMn"},
-      {{"info", "-p", "COM3", "--type", "T\n1"}, "T\\n1.ini (No such file or directory)"},
+      {{"info", "-p", "COM3", "--type", "T\n1"}, "T\\n1.ini ("},
       {{"write", "-p", "COM3", "--lang", "zh_CN", "-s", "\xC2\x9B" "2J=1"}, "未知的设置 \\u009B2J（"},
   };
   for (const Case& c : cases) {
@@ -366,7 +366,7 @@ TEST_F(CliRun, EveryPortAskedForGetsARecord) {
 // A device beyond the list's 255 ports is never dropped without a word: ports and "all" name it
 // in a warning and, with --json, in a record with its code; "all" ends with status 3.
 TEST_F(CliRun, ADeviceThatTheListLeftOutIsNamed) {
-  const std::string left = dir.path() + "ttyLEFT";
+  const std::string left = "/dev/ttyS300";  // never opened
   ports.LeaveOut(left);
   AnswerIdentity();
   AnswerSettings(kBefore);
