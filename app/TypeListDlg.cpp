@@ -21,13 +21,15 @@ void CTesmar_SETTING::LoadTypeList() {
     ui_.MessageBox(text::T(text::Id::TypeListNotOpened), std::string(), UiOps::Icon::None);
     return;
   }
-  read_ = std::move(file.names);
-  cut_ = file.cut;
-  for (const std::string& name : read_) ui_.AddEntry(res::IDC_TYPE_LIST, GbkToUtf8(name));
-  if (cut_) {
-    ui_.SetToolTip(res::IDC_TYPE_LIST,
-                   text::F(text::Id::TypeListCut, {std::to_string(cfg::kMaxTypeNames)}));
+  // A list cut short would show another type than the stored one, and OK would store that:
+  // a list longer than the dialog takes is refused whole, and the file is never rewritten.
+  if (file.cut) {
+    ui_.MessageBox(text::F(text::Id::TypeListTooLong, {std::to_string(cfg::kMaxTypeNames)}),
+                   std::string(), UiOps::Icon::Exclamation);
+    return;
   }
+  read_ = std::move(file.names);
+  for (const std::string& name : read_) ui_.AddEntry(res::IDC_TYPE_LIST, GbkToUtf8(name));
   if (!read_.empty()) ui_.SelectIndex(res::IDC_TYPE_LIST, 0);
   if (file.hasSelType) m_selType = file.selType;
   ui_.SelectEntryByText(res::IDC_TYPE_LIST, GbkToUtf8(m_selType));
@@ -49,9 +51,7 @@ int CTesmar_SETTING::StoreTypeList() {
   const int selected = ui_.SelectedIndex(res::IDC_TYPE_LIST);
   const std::string selType = (selected >= 0 && selected < count) ? names[selected] : std::string();
   const std::string path = m_exeDir + cfg::kTypeListFile;
-  std::string bytes = cfg::FormatTypeList(names, selType);
-  std::string all;
-  if (cut_ && cfg::ReadJoinedTypeNames(path, all)) bytes = cfg::FormatJoinedTypeList(all, selType);
+  const std::string bytes = cfg::FormatTypeList(names, selType);
   int error = 0;
   if (!cfg::WriteFileAtomic(path, bytes, &error)) {
     ui_.MessageBoxWithDetails(text::T(text::Id::TypeListNotCreated), std::string(), UiOps::Icon::None,

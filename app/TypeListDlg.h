@@ -16,15 +16,14 @@ class CTesmar_SETTING {
 
   // Fills list 1008 from the file and selects the stored type, or the first entry when no
   // entry begins with it. A file that cannot be opened gives "无法打开配置文件！" and an empty list.
-  // At most cfg::kMaxTypeNames types are listed; a longer list is cut, and the list's tool
-  // tip says so.
+  // A file of more than cfg::kMaxTypeNames types is refused with a box that says so, and the
+  // list stays empty: the dialog never shows part of a list.
   void LoadTypeList();
 
   // Writes the file anew: "Type=" with the entries in list order, "SelType=" with the selected
   // one. Returns 1 when the dialog may close, 0 after "无法创建配置文件！" (the old file stays;
-  // the box's details name the file and the system's reason). An empty list has nothing to
-  // store: the file is left as it is and 1 returned. After a cut list, the names are those of
-  // the whole file, so that the types that were not listed are kept.
+  // the box's details name the file and the system's reason). An empty list (a file that could
+  // not be read or was refused) has nothing to store: the file is left as it is and 1 returned.
   int StoreTypeList();
 
   // The OK step: true when the dialog is to close.
@@ -43,5 +42,4 @@ class CTesmar_SETTING {
   std::string m_exeDir;
   std::string m_selType;         // from the file's "SelType" line, code page 936
   std::vector<std::string> read_;  // the names as read, code page 936
-  bool cut_ = false;               // the file named more types than the list shows
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/Report.h"
 #include "config/SavedSettings.h"
 #include "config/TextFile.h"
 #include "link/SettingsFile.h"
@@ -78,7 +79,7 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
   settings::FileTexts found;
   int err = 0;
   if (!settings::ReadSettingsFile(path, found, err)) {
-    error = text::F(Id::CliCannotRead, {path, cfg::SystemReason(err)});
+    error = text::F(Id::CliCannotRead, {path, ReadReason(path, err)});
     return false;
   }
   // A later line of a key replaces an earlier one: the values are checked once the whole file
@@ -102,7 +103,7 @@ bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
     error = text::F(Id::CliSaveNoValue,
                     {path, unvalued->key, std::to_string(settings::Code(unvalued->id, record))});
   } else {
-    error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
+    error = text::F(Id::CliSaveFailed, {path, ReadReason(path, err)});
   }
   return false;
 }

@@ -30,8 +30,10 @@ using text::Id;
 constexpr char kProgram[] = "tesmar-cli";
 constexpr char kClearLine[] = "\r\033[K";
 
+// Every message is one line; what it quotes of the user's input, the files or the modules may
+// hold control characters, which are shown, not obeyed.
 void Say(const System& s, const std::string& message) {
-  *s.err << kProgram << ": " << message << "\n" << std::flush;
+  *s.err << kProgram << ": " << text::Visible(message) << "\n" << std::flush;
 }
 
 int Refuse(const System& s, const std::string& message, int status) {
@@ -107,7 +109,7 @@ bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
       const std::string listPath = dir + cfg::kTypeListFile;
       cfg::TypeListFile list;
       if (!cfg::ReadSmallFile(listPath, bytes, &err)) {
-        error = text::F(Id::CliGiveType, {text::F(Id::CliCannotRead, {listPath, cfg::SystemReason(err)})});
+        error = text::F(Id::CliGiveType, {text::F(Id::CliCannotRead, {listPath, ReadReason(listPath, err)})});
         return false;
       }
       cfg::ParseTypeList(bytes, list, 0);
@@ -124,7 +126,7 @@ bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
     path = dir + name + cfg::kProfileExtension;
   }
   if (!cfg::ReadSmallFile(path, bytes, &err)) {
-    error = text::F(Id::CliCannotReadProfile, {path, cfg::SystemReason(err)});
+    error = text::F(Id::CliCannotReadProfile, {path, ReadReason(path, err)});
     if (!c.type.empty()) error = WithKnownTypes(error, dir);
     return false;
   }
@@ -170,6 +172,11 @@ int ListPorts(const Command& c, const System& s, Output& out) {
   } else {
     for (const std::string& line : PortLines(ports)) out.Line(line);
   }
+  // The listing holds every device: one beyond the list's room has no COMn, but is named.
+  for (const PortInfo& info : s.ports->LeftOut()) {
+    Say(s, LeftOutWarning(info));
+    if (c.json) out.Line(LeftOutPortJson(info));
+  }
   return kOk;
 }
 
@@ -178,7 +185,7 @@ std::string ProgressText(const Progress& p) {
   if (p.total > 1) text = text::F(Id::CliProgressPorts, {std::to_string(p.done), std::to_string(p.total)});
   if (!p.step.empty())
     text += (text.empty() ? "" : "  ") + text::F(Id::CliProgressSearching, {p.step});
-  return text;
+  return text::Visible(text);
 }
 
 // The trace that --trace asks for: none, standard error, or a file of its own.
@@ -339,8 +346,10 @@ int RunModules(const Command& c, const System& s, Output& out) {
   job.searchFirst = c.verb != Verb::Search && !c.lineGiven &&
                     modlink::FindingOf(job.profile) == modlink::Finding::Search;
   std::vector<Target> targets;
+  std::vector<PortInfo> leftOut;
   int status = kOk;
-  if (!ResolveTargets(c.ports, *s.ports, targets, error, status)) return Refuse(s, error, status);
+  if (!ResolveTargets(c.ports, *s.ports, targets, error, status, &leftOut))
+    return Refuse(s, error, status);
   if (!c.save.empty() && targets.size() != 1)
     return Refuse(s, text::F(Id::CliSaveOnePort, {std::to_string(targets.size())}), kBadInput);
   TraceOutput trace;
@@ -348,13 +357,18 @@ int RunModules(const Command& c, const System& s, Output& out) {
   if (!trace.Open(c.trace, *s.err, reason))
     return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
 
+  // A device that "all" could not take is not worked on: said before the run, a failed result
+  // in JSON after the others.
+  for (const PortInfo& info : leftOut) Say(s, LeftOutWarning(info));
   const std::vector<PortResult> results = RunTargets(c, s, job, targets, trace.log());
   if (c.json) {
     for (const PortResult& r : results) out.Line(ResultJson(c.verb, job.profile, r));
+    for (const PortInfo& info : leftOut) out.Line(LeftOutResultJson(c.verb, info));
   } else {
     for (const std::string& line : ResultLines(c.verb, job.profile, results)) out.Line(line);
   }
   for (const PortResult& r : results) status = std::max(status, r.status());
+  if (!leftOut.empty()) status = std::max(status, static_cast<int>(kPortFailed));
   if (!c.save.empty()) status = std::max(status, Save(c, s, job.profile, results.front()));
   reason = trace.Close();
   if (!reason.empty()) {

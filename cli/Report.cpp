@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <cerrno>
 
 #include "cli/Json.h"
 #include "config/Gbk.h"
+#include "config/TextFile.h"
 #include "link/OpenError.h"
 #include "link/Settings.h"
 
@@ -328,11 +330,51 @@ std::string StationSummary(const StationTotals& t) {
 std::string PortJson(const std::string& name, const PortInfo& info) {
   JsonObject o;
   o.Add("port", name).Add("device", info.path);
+constexpr char kLeftOutCode[] = "too-many-ports";
+
+std::string LeftOutDetail(const PortInfo& info, text::Lang lang) {
+  return text::Format(Id::CliPortLeftOut, {info.path, std::to_string(kMaxPorts)}, lang);
+}
+
+// What the list knows of a port: device, by_id, by_path, maker, product, description.
+void AddPortFields(JsonObject& o, const PortInfo& info) {
+  o.Add("device", info.path);
   o.AddTextOrNull("by_id", info.byId).AddTextOrNull("by_path", info.byPath);
   o.AddTextOrNull("maker", info.maker).AddTextOrNull("product", info.product);
   o.AddTextOrNull("description", info.description);
+}
+
+}  // namespace
+
+std::string PortJson(const std::string& name, const PortInfo& info) {
+  JsonObject o;
+  o.Add("port", name);
+  AddPortFields(o, info);
   return o.str();
 }
+
+std::string LeftOutPortJson(const PortInfo& info) {
+  JsonObject o;
+  o.AddNull("port");
+  AddPortFields(o, info);
+  o.Add("error", kLeftOutCode).Add("detail", LeftOutDetail(info, text::Lang::En));
+  return o.str();
+}
+
+std::string LeftOutResultJson(Verb verb, const PortInfo& info) {
+  JsonObject o;
+  o.Add("port", info.path).Add("device", info.path).AddBool("ok", false);
+  o.Add("error", kLeftOutCode).Add("detail", LeftOutDetail(info, text::Lang::En));
+  o.AddNull("line").AddNull("identity");
+  if (verb == Verb::Write) {
+    o.AddNull("before").AddNull("asked").AddNull("after");
+  } else {
+    o.AddNull("settings");
+  }
+  return o.str();
+}
+
+std::string LeftOutWarning(const PortInfo& info) { return LeftOutDetail(info, text::Current()); }
 
 std::vector<std::string> PortLines(const std::vector<std::pair<std::string, PortInfo>>& ports) {
   std::vector<std::vector<std::string>> rows;
@@ -346,9 +388,25 @@ std::vector<std::string> PortLines(const std::vector<std::pair<std::string, Port
   return Align(rows);
 }
 
-std::vector<std::string> Align(const std::vector<std::vector<std::string>>& rows) {
+std::string ReadReason(const std::string& path, int error) {
+  if (error == EISDIR || error == EINVAL) {
+    switch (cfg::KindOfPath(path)) {
+      case cfg::PathKind::Folder: return text::T(Id::CliIsFolder);
+      case cfg::PathKind::Fifo: return text::T(Id::CliIsFifo);
+      case cfg::PathKind::Device: return text::T(Id::CliIsDevice);
+      case cfg::PathKind::Socket: return text::T(Id::CliIsSocket);
+      default: break;
+    }
+  }
+  return cfg::SystemReason(error);
+}
+
+std::vector<std::string> Align(const std::vector<std::vector<std::string>>& given) {
+  std::vector<std::vector<std::string>> rows;
   std::vector<size_t> widths;
-  for (const auto& row : rows) {
+  for (const auto& cells : given) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const std::string& cell : cells) row.push_back(text::Visible(cell));
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
     for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
   }

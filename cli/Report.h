@@ -50,8 +50,21 @@ std::string PortJson(const std::string& name, const PortInfo& info);
 // One aligned line per port: name, device, maker and product (or the description), by-id path.
 std::vector<std::string> PortLines(const std::vector<std::pair<std::string, PortInfo>>& ports);
 
+// Why a file could not be read, for a message (error: ReadSmallFile's errno value): what the
+// path names when it is no file ("a FIFO, not a file"), else the system's reason.
+std::string ReadReason(const std::string& path, int error);
+
+// A device that the port list left out (more than kMaxPorts are attached): for ports --json its
+// record (the fields of PortJson, port null, then error "too-many-ports" and detail); for the
+// other commands' --json its result (port and device: its path, error "too-many-ports", detail,
+// the rest null); for people the warning, in the texts' language.
+std::string LeftOutPortJson(const PortInfo& info);
+std::string LeftOutResultJson(Verb verb, const PortInfo& info);
+std::string LeftOutWarning(const PortInfo& info);
+
 // Lines of cells with each column padded to its widest cell, in terminal columns (characters
-// of East Asian scripts take two). The last column is not padded.
+// of East Asian scripts take two). The last column is not padded. The cells hold outside text
+// (port names, what devices and modules report): each is shown through text::Visible.
 std::vector<std::string> Align(const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace cli

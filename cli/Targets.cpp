@@ -16,6 +16,9 @@ class Resolver {
  public:
   Resolver(PortEnumerator& system, std::vector<Target>& out) : system_(system), out_(out) {}
 
+  // What "all" could not take: the devices that the list left out.
+  const std::vector<PortInfo>& leftOut() const { return leftOut_; }
+
   bool Add(const std::string& value, std::string& error, int& status) {
     if (cfg::EqualsIgnoringCase(value, "all")) return AddAll(error, status);
     if (platform::IsDevicePath(value)) {
@@ -67,6 +70,7 @@ class Resolver {
       if (!system_.FindPort(number, info) || info.path.empty()) continue;  // gone meanwhile
       AddPath(name, info.path);
     }
+    if (leftOut_.empty()) leftOut_ = system_.LeftOut();
     return true;
   }
 
@@ -93,16 +97,19 @@ class Resolver {
   std::vector<std::string> names_;
   std::set<std::string> seen_;    // devices
   std::set<std::string> failed_;  // names without a device
+  std::vector<PortInfo> leftOut_;
 };
 
 }  // namespace
 
 bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
-                    std::vector<Target>& out, std::string& error, int& status) {
+                    std::vector<Target>& out, std::string& error, int& status,
+                    std::vector<PortInfo>* leftOut) {
   out.clear();
   Resolver resolver(system, out);
   for (const std::string& value : values)
     if (!resolver.Add(value, error, status)) return false;
+  if (leftOut != nullptr) *leftOut = resolver.leftOut();
   if (out.size() > static_cast<size_t>(kMaxPorts)) {
     error = text::F(Id::CliTooManyPorts, {std::to_string(kMaxPorts)});
     status = kBadInput;

@@ -20,9 +20,11 @@ struct Target {
 // stays a target with its failure, so that it gets its result like every other. Returns false
 // with a one-line message and a status when the run cannot be made: kBadInput for a value that
 // is no port name or too many ports, kPortFailed when the port list cannot be read or "all"
-// finds no port.
+// finds no port. The devices that the list left out (more than kMaxPorts are attached) are no
+// targets; "all" gives them in leftOut, so that the user can be told.
 bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
-                    std::vector<Target>& out, std::string& error, int& status);
+                    std::vector<Target>& out, std::string& error, int& status,
+                    std::vector<PortInfo>* leftOut = nullptr);
 
 // The targets as a port list for the serial library: port number n is the nth target.
 class TargetPorts : public PortEnumerator {

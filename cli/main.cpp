@@ -7,9 +7,13 @@
 #include "cli/Platform.h"
 #include "link/EventLoop.h"
 #include "link/PortWatch.h"
+#include "config/StandardStreams.h"
 #include "link/SystemPorts.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a port must never take the number of a closed standard stream
+  // (--trace - would write into it). Without the null device nothing could be told safely.
+  if (!cfg::OpenMissingStandardStreams()) return cli::kNotWritten;
   namespace platform = cli::platform;
   platform::SetUpConsole();
   platform::CatchInterrupts();

@@ -32,15 +32,19 @@ std::vector<std::string> SplitTokens(std::string_view line, std::string_view sep
 }
 
 void ForEachLine(std::string_view bytes, const std::function<void(std::string_view line)>& onLine) {
+  // An editor that saves UTF-8 may put a byte-order mark first; it would stick to the first key.
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    bytes.remove_prefix(kByteOrderMark.size());
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    onLine(line);
-    start = next;
+    const size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      onLine(bytes.substr(start));
+      return;
+    }
+    onLine(bytes.substr(start, end - start));
+    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+    start = end + (crLf ? 2 : 1);
   }
 }
 

@@ -27,8 +27,15 @@ void ForEachToken(std::string_view line, std::string_view separators,
 std::vector<std::string> SplitTokens(std::string_view line, std::string_view separators,
                                      size_t maxTokens = SIZE_MAX);
 
-// Calls onLine for each line of bytes: a line ends at LF, a CR before the LF is dropped, the
-// last line needs no line end.
+// The byte-order mark that some editors put before UTF-8 text. The files are code page 936 and
+// are never written with one; a reader skips it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Calls onLine for each line of bytes, after a leading byte-order mark: a line ends at CR LF (the
+// files' own line end), at LF, or at a CR alone, the last line needs no line end. No value of
+// these files can hold a CR (they are single-line fields, numbers and names), so a CR alone only
+// ever comes from an editor that ends lines with it or from a conversion that doubled it (CR CR
+// LF): either way it meant a line's end.
 void ForEachLine(std::string_view bytes, const std::function<void(std::string_view line)>& onLine);
 
 // Reads a file (see ReadSmallFile: at most kMaxFileBytes) and calls onLine for each line.

@@ -18,6 +18,11 @@ constexpr size_t kMaxFileBytes = 1024 * 1024;
 // "COM1.ini", which is never opened) or that is larger (EFBIG).
 bool ReadSmallFile(const std::string& path, std::string& bytes, int* error = nullptr);
 
+// What a path names. ReadSmallFile refuses anything but a regular file, with a reason (EISDIR,
+// EINVAL) that says little of what the path is; a message tells it from this. Links are followed.
+enum class PathKind { Missing, File, Folder, Fifo, Device, Socket, Other };
+PathKind KindOfPath(const std::string& path);
+
 // The one temporary file that a save of path writes before it takes path's place: a hidden
 // name beside path.
 std::string TemporaryPathOf(const std::string& path);

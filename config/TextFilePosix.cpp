@@ -164,6 +164,17 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
   return true;
 }
 
+PathKind KindOfPath(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Other;
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  if (S_ISFIFO(st.st_mode)) return PathKind::Fifo;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return PathKind::Device;
+  if (S_ISSOCK(st.st_mode)) return PathKind::Socket;
+  return PathKind::Other;
+}
+
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
   // Keep the old file's permissions; a new file gets the usual ones.
   struct stat st {};

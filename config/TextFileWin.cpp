@@ -223,6 +223,17 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
   return true;
 }
 
+PathKind KindOfPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  // The device namespace: a named pipe, or any other device such as \\.\COM3.
+  if (wide.rfind(L"\\\\.\\pipe\\", 0) == 0) return PathKind::Fifo;
+  if (IsDeviceName(wide) || wide.rfind(L"\\\\.\\", 0) == 0) return PathKind::Device;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return LastErrno() == ENOENT ? PathKind::Missing : PathKind::Other;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File;
+}
+
 // Not ReplaceFileW: it refuses a file that is still open (ERROR_SHARING_VIOLATION), and the
 // writer must hold its lock until the rename is done.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {

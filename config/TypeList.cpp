@@ -46,30 +46,13 @@ bool ReadTypeList(const std::string& path, TypeListFile& out, size_t maxNames) {
   return true;
 }
 
-bool ReadJoinedTypeNames(const std::string& path, std::string& joined) {
-  joined.clear();
-  return ReadLines(path, [&](std::string_view line) {
-    int index = 0;
-    ForEachToken(line, kTypeListSeparators, [&](std::string_view token) {
-      if (index++ == 0) return token == kTypeKey;
-      if (!joined.empty()) joined += ',';
-      joined.append(token);
-      return true;
-    });
-  });
-}
-
 std::string FormatTypeList(const std::vector<std::string>& names, const std::string& selType) {
   std::string joined;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) joined += ",";
     joined += names[i];
   }
-  return FormatJoinedTypeList(joined, selType);
-}
-
-std::string FormatJoinedTypeList(const std::string& joinedNames, const std::string& selType) {
-  return "Type=" + joinedNames + "\r\nSelType=" + selType + "\r\n";
+  return "Type=" + joined + "\r\nSelType=" + selType + "\r\n";
 }
 
 }  // namespace cfg

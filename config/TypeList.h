@@ -26,13 +26,8 @@ void ParseTypeList(std::string_view bytes, TypeListFile& out, size_t maxNames = 
 // Reads the type list file. Returns false when it cannot be read.
 bool ReadTypeList(const std::string& path, TypeListFile& out, size_t maxNames = kMaxTypeNames);
 
-// Every name of the file's "Type" lines, in order, joined by "," without keeping them one by one:
-// for storing a list that was too long to show whole. Returns false when it cannot be read.
-bool ReadJoinedTypeNames(const std::string& path, std::string& joined);
-
 // The two lines that store a type list: "Type=" and the names joined by ",", then "SelType="
 // and the selected name, each ending in CR LF.
 std::string FormatTypeList(const std::vector<std::string>& names, const std::string& selType);
-std::string FormatJoinedTypeList(const std::string& joinedNames, const std::string& selType);
 
 }  // namespace cfg

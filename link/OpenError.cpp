@@ -51,8 +51,11 @@ std::string DescribePermission(const SerialLibrary::OpenFailure& f, text::Lang l
 
 }  // namespace
 
-std::string Describe(const SerialLibrary::OpenFailure& f, text::Lang lang) {
+std::string Describe(const SerialLibrary::OpenFailure& failure, text::Lang lang) {
   using text::Id;
+  // The path is the user's or a device's name: shown, control characters and all.
+  SerialLibrary::OpenFailure f = failure;
+  f.where = text::Visible(failure.where);
   switch (f.error) {
     case OpenError::None:
       return {};

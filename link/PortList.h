@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int kMaxPorts = 255;
 using PortNames = std::array<std::string, kMaxPorts>;
@@ -39,4 +40,7 @@ class PortEnumerator {
     (void)info;
     return false;
   }
+  // The devices that the last listing found but left out, since the list holds at most
+  // kMaxPorts: what is known of each (its path at least), so that the user can be told.
+  virtual std::vector<PortInfo> LeftOut() const { return {}; }
 };

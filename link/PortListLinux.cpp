@@ -41,15 +41,25 @@ int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::vector<int> numbers = numbers_.Assign(identities);
   listed_.clear();
-  for (size_t i = 0; i < found.size(); ++i)
+  leftOut_.clear();
+  for (size_t i = 0; i < found.size(); ++i) {
+    const serialdev::Found& f = found[i];
+    const PortInfo info{f.path, f.description, f.byId, f.byPath, f.maker, f.product};
     if (numbers[i] != 0) {
-      const serialdev::Found& f = found[i];
-      listed_[numbers[i]] = {f.path, f.description, f.byId, f.byPath, f.maker, f.product};
+      listed_[numbers[i]] = info;
+    } else {
+      leftOut_.push_back(info);
     }
+  }
 
   count = 0;
   for (const auto& entry : listed_) names[count++] = PortNameOf(entry.first);
   return 1;
+}
+
+std::vector<PortInfo> PortListLinux::LeftOut() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return leftOut_;
 }
 
 std::string PortListLinux::Describe(const std::string& name) const {

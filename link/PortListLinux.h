@@ -33,7 +33,8 @@ struct PortSources {
 // Numbers (PortNumbers): each device gets the number 1..255 that it had before, in this run or,
 // with a numbers file, in an earlier one; a device seen for the first time gets the lowest
 // number that no remembered device holds. A device is known by a stable identity (StableIdentity).
-// Devices beyond the 255th are left out. The names come in ascending number order.
+// Devices beyond the 255th are left out (LeftOut tells them). The names come in ascending number
+// order.
 //
 // The list counts as unreadable (EnumSerialPorts gives 0 and keeps the count) when neither the
 // tty class folder nor the links folder can be opened: no sysfs and nothing published. A
@@ -57,10 +58,12 @@ class PortListLinux : public PortEnumerator {
   // "<path> — <description>", e.g. "/dev/ttyUSB0 — FTDI FT232R USB UART (0403:6001)".
   std::string Describe(const std::string& name) const override;
   bool FindPort(int port, PortInfo& info) const override;
+  std::vector<PortInfo> LeftOut() const override;
 
  private:
   const PortSources sources_;
   mutable std::mutex mutex_;
   PortNumbers numbers_;
   std::map<int, PortInfo> listed_;       // the devices of the last listing by number
+  std::vector<PortInfo> leftOut_;        // and those that found no number
 };

@@ -25,7 +25,7 @@ bool ReadKey(const PortRegistryKey& key, std::vector<Listed>& out) {
   if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
     return false;
   std::vector<wchar_t> name(16384);  // the longest value name the registry allows, and its end
-  for (DWORD index = 0; out.size() < kMaxPorts; ++index) {
+  for (DWORD index = 0;; ++index) {
     DWORD nameSize = static_cast<DWORD>(name.size());
     wchar_t data[64] = {};
     DWORD dataBytes = sizeof data - sizeof(wchar_t);  // room for an end the data may lack
@@ -83,16 +83,20 @@ int PortListWin::EnumSerialPorts(PortNames& names, int& count) {
 
   std::lock_guard<std::mutex> lock(mutex_);
   listed_.clear();
+  leftOut_.clear();
   count = 0;
   for (const Listed& port : found) {
-    names[count++] = port.name;
     const int number = PortNumberOf(port.name);
-    if (number <= 0) continue;  // a name that the serial library cannot open
     PortInfo info;
-    info.path = "\\\\.\\COM" + std::to_string(number);
+    info.path = number > 0 ? "\\\\.\\COM" + std::to_string(number) : "\\\\.\\" + port.name;
     auto it = friendly.find(port.name);
     info.description = it != friendly.end() ? it->second : port.device;
-    listed_[number] = info;
+    if (count == kMaxPorts) {
+      leftOut_.push_back(info);
+      continue;
+    }
+    names[count++] = port.name;
+    if (number > 0) listed_[number] = info;  // else a name that the serial library cannot open
   }
   return 1;
 }
@@ -100,6 +104,11 @@ int PortListWin::EnumSerialPorts(PortNames& names, int& count) {
 std::string PortListWin::Describe(const std::string& name) const {
   PortInfo info;
   return FindPort(PortNumberOf(name), info) ? info.description : std::string();
+}
+
+std::vector<PortInfo> PortListWin::LeftOut() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return leftOut_;
 }
 
 bool PortListWin::FindPort(int port, PortInfo& info) const {

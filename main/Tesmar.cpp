@@ -11,6 +11,7 @@
 
 #include "config/ExeDir.h"
 #include "link/PortWatch.h"
+#include "config/StandardStreams.h"
 #include "main/Program.h"
 #include "main/Start.h"
 #include "ui/DialogBuilder.h"
@@ -52,6 +53,9 @@ bool StyleChosenByUser(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before anything is opened: a port or file must never take the number of a closed standard
+  // stream, where the toolkit's warnings go.
+  if (!cfg::OpenMissingStandardStreams()) return 1;
   // The program's options; the toolkit takes the others, and ignores what it does not know.
   const WindowCommandLine options =
       program::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));

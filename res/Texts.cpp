@@ -56,6 +56,31 @@ std::string Format(Id id, std::initializer_list<std::string_view> args, Lang lan
   return out;
 }
 
+std::string Visible(std::string_view outside) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(outside.size());
+  for (size_t i = 0; i < outside.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(outside[i]);
+    const unsigned char next = i + 1 < outside.size() ? static_cast<unsigned char>(outside[i + 1]) : 0;
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 .. U+009F
+      out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 std::string Translate(std::string_view zh, Lang lang) {
   if (lang == Lang::Zh) return std::string(zh);
   const auto it = ByChinese().find(zh);

@@ -28,6 +28,12 @@ inline std::string F(Id id, std::initializer_list<std::string_view> args) {
   return Format(id, args, Current());
 }
 
+// Outside text (a value, a file's path, a port's name, what a module or a device reports) as a
+// message shows it: each control character is written out as \r, \n, \t or \xNN (\u0080 ..
+// \u009F for those of UTF-8), so that none can hide in a message or move a terminal's cursor
+// over it. Everything else stands as it is. Every message that shows such text passes it here.
+std::string Visible(std::string_view outside);
+
 // A text of the window's resources (the layouts, the menus), named by its Chinese text: the
 // catalog's text in lang. A text that is no entry's Chinese text stands as it is.
 std::string Translate(std::string_view zh, Lang lang);

@@ -89,26 +89,44 @@ TEST_F(FileSafety, EachFileIsReadUpToTheLimitAndNotBeyond) {
   }
 }
 
-TEST_F(FileSafety, TheTypeListIsCutAtItsLimitAndOkKeepsEveryType) {
-  for (size_t count : {cfg::kMaxTypeNames, cfg::kMaxTypeNames + 1}) {
-    SCOPED_TRACE(count);
+// The module type dialog shows a list whole, with the stored type selected wherever it stands, or
+// refuses it: a list longer than it takes is never shown in part, and OK then leaves the file as
+// it is, byte for byte; no choice is stored that the user did not make.
+TEST_F(FileSafety, TheTypeListIsShownWholeOrRefusedAndNoChoiceIsMadeForTheUser) {
+  const size_t kMax = cfg::kMaxTypeNames;
+  struct Case {
+    size_t count;
+    size_t selected;  // SelType names the type of this index
+  } cases[] = {{kMax, 5}, {kMax, kMax - 1}, {kMax + 1, 5}, {kMax + 1, kMax}, {kMax + 500, kMax + 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " types, the stored one at " + std::to_string(c.selected));
     std::string names;
-    for (size_t i = 0; i < count; ++i) names += (i > 0 ? "," : "") + ("T" + std::to_string(i));
-    Put("Type.ini", "Type=" + names + "\r\nSelType=T5\r\n");
+    for (size_t i = 0; i < c.count; ++i) names += (i > 0 ? "," : "") + ("T" + std::to_string(i));
+    const std::string stored = "T" + std::to_string(c.selected);
+    const std::string file = "Type=" + names + "\r\nSelType=" + stored + "\r\n";
+    Put("Type.ini", file);
     FakeUi types;
     CTesmar_SETTING dlgTypes(types, dir.path());
     dlgTypes.InitDialog();
-    EXPECT_EQ(types.EntryCount(res::IDC_TYPE_LIST), static_cast<int>(cfg::kMaxTypeNames));
-    EXPECT_EQ(types.SelectedText(res::IDC_TYPE_LIST), "T5");
-    const std::string tip = types.control(res::IDC_TYPE_LIST).toolTip;
-    if (count > cfg::kMaxTypeNames) {
-      EXPECT_EQ(tip, "Type.ini 中的模块类型多于 1000 个，这里只列出前 1000 个");
+    if (c.count <= kMax) {
+      EXPECT_TRUE(types.boxes.empty());
+      EXPECT_EQ(types.EntryCount(res::IDC_TYPE_LIST), static_cast<int>(c.count));
+      EXPECT_EQ(types.SelectedText(res::IDC_TYPE_LIST), stored);
+      ASSERT_TRUE(dlgTypes.OnOK());
+      EXPECT_EQ(Get("Type.ini"), file);  // OK without a change stores what was there
+      types.SelectIndex(res::IDC_TYPE_LIST, 9);
+      ASSERT_TRUE(dlgTypes.OnOK());
+      EXPECT_EQ(Get("Type.ini"), "Type=" + names + "\r\nSelType=T9\r\n");
     } else {
-      EXPECT_EQ(tip, "");
+      ASSERT_EQ(types.boxes.size(), 1u);
+      EXPECT_EQ(types.boxes[0].text,
+                "Type.ini 中的模块类型多于 1000 个，本窗口最多只能列出 1000 个。文件保持不变；"
+                "请先在文件中删减型号，再打开本窗口。");
+      EXPECT_EQ(types.boxes[0].icon, UiOps::Icon::Exclamation);
+      EXPECT_EQ(types.EntryCount(res::IDC_TYPE_LIST), 0);
+      ASSERT_TRUE(dlgTypes.OnOK());
+      EXPECT_EQ(Get("Type.ini"), file);
     }
-    types.SelectIndex(res::IDC_TYPE_LIST, 9);
-    ASSERT_TRUE(dlgTypes.OnOK());
-    EXPECT_EQ(Get("Type.ini"), "Type=" + names + "\r\nSelType=T9\r\n");
   }
 }
 

@@ -89,8 +89,9 @@ TEST(Texts, PlaceholdersAndResourcesInBothLanguages) {
   EXPECT_EQ(text::Format(text::Id::DeviceMissing, {"COM9"}, Lang::Zh), "设备不存在：COM9");
   EXPECT_EQ(text::Format(text::Id::DeviceMissing, {"COM9"}, Lang::En), "No such device: COM9");
   // A placeholder that comes twice takes its argument twice.
-  EXPECT_EQ(text::Format(text::Id::TypeListCut, {"1000"}, Lang::En),
-            "Type.ini lists more than 1000 module types; only the first 1000 are shown");
+  EXPECT_EQ(text::Format(text::Id::TypeListTooLong, {"1000"}, Lang::En),
+            "Type.ini lists more than 1000 module types; this window takes at most 1000. The file "
+            "is left as it is: shorten its list, then open this window again.");
   EXPECT_EQ(text::Translate("串口设置", Lang::En), "Serial port");
   EXPECT_EQ(text::Translate("串口设置", Lang::Zh), "串口设置");
   // What is not the program's own text (a user's data) stands as it is.

@@ -346,6 +346,36 @@ TEST_F(CliEndToEnd, TheProductionLine) {
   }
 }
 
+// What a module heard, from the frames that its --log wrote: the bytes of every "<-" line, in
+// order, whatever the simulated module made of them.
+std::string Heard(const std::string& log) {
+  std::string bytes;
+  for (const std::string& line : Lines(log)) {
+    if (line.rfind("<- ", 0) != 0) continue;
+    bytes += " " + line.substr(3, line.find("  (") - 3);
+  }
+  return bytes;
+}
+
+// With standard error closed, the trace of --trace - goes nowhere: the port, opened later, never
+// takes descriptor 2, and the module hears only the requests, as when standard error is open.
+TEST_F(CliEndToEnd, ATraceToAClosedStandardErrorNeverReachesThePort) {
+  const std::string log = dir.path() + "heard.log";
+  SimProcess sim;
+  sim.LogTo(log);
+  ASSERT_TRUE(sim.Start(simProgram, dir.path() + "T1.ini", links, "closed", {"--delay", "10", "--log"}));
+  const std::string port = links + "/closed";
+  std::string out, err;
+  ASSERT_EQ(Cli({"info", "-p", port, "--trace", "-"}, &out, &err), 0) << err;
+  EXPECT_TRUE(Has(err, "> aa 55 01")) << err;
+  const std::string requests = Heard(ReadFile(log));
+  EXPECT_EQ(requests, " AA 55 01 AA 55 03");
+
+  EXPECT_EQ(Cli({"info", "-p", port, "--trace", "-"}, &out, &err, {}, "exec \"$0\" \"$@\" 2>&-"), 0);
+  EXPECT_TRUE(Has(out, "SIM-MODULE  SN0000000001  ok version=1.00")) << out;
+  EXPECT_EQ(Heard(ReadFile(log)), requests + requests);
+}
+
 // A report or trace that cannot be written whole fails the run with a message, after the
 // modules were worked on; a trace FIFO that nothing reads is refused before anything is sent.
 TEST_F(CliEndToEnd, AReportOrTraceThatCannotBeWritten) {

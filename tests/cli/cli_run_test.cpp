@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +20,8 @@
 #include "tests/support/ScriptedSerial.h"
 #include "tests/support/TempDir.h"
 #ifndef _WIN32
+#include <sys/stat.h>
+
 #include "tests/support/SchemaCheck.h"
 #endif
 
@@ -156,6 +160,52 @@ TEST_F(CliRun, RefusalsSendNothing) {
   // The same in Chinese.
   EXPECT_EQ(Run({"info", "--port", "COM3", "--lang", "zh_CN"}), 2);
   EXPECT_NE(err.str().find("未选定模块类型"), std::string::npos) << err.str();
+}
+
+// A path that is no file is called what it is; control characters of what the user gave or a
+// file holds are written out in the message, never handed to the terminal.
+TEST_F(CliRun, MessagesShowWhatTheInputIs) {
+  Put("vt.ini", "ModuleChannelNumber=6\v\r\n");
+  const std::string folder = dir.path() + "sub";
+  std::filesystem::create_directory(folder);
+#ifndef _WIN32
+  const std::string fifo = dir.path() + "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
+  struct Case {
+    Strings args;
+    std::string message;
+  } cases[] = {
+      {{"write", "-p", "COM3", "--from", folder}, "cannot read " + folder + " (a folder, not a file)"},
+#ifndef _WIN32
+      {{"write", "-p", "COM3", "--from", "/dev/null"}, "cannot read /dev/null (a device, not a file)"},
+      {{"write", "-p", "COM3", "--from", fifo}, "cannot read " + fifo + " (a FIFO, not a file)"},
+      {{"info", "-p", "COM3", "--profile", fifo},
+       "cannot read the module profile " + fifo + " (a FIFO, not a file)"},
+#else
+      {{"write", "-p", "COM3", "--from", "COM1.ini"}, "cannot read COM1.ini (a device, not a file)"},
+      {{"info", "-p", "COM3", "--profile", "NUL"}, "the module profile NUL (a device, not a file)"},
+#endif
+      {{"write", "-p", "COM3", "-s", "channel=6\r"}, "channel=6\\r: not accepted; channel takes"},
+      {{"write", "-p", "COM3", "--from", dir.path() + "vt.ini"}, "ModuleChannelNumber=6\\x0B: not accepted"},
+      {{"write", "-p", "COM3", "-s", "ch\x1b[2K\x7f=1"}, "unknown key ch\\x1B[2K\\x7F ("},
+      {{"info", "-p", "COM3\r"}, "--port COM3\\r: give COMn"},
+      {{"info", "-p", "COM3", "--type", "T\n1"}, "T\\n1.ini ("},
+      {{"write", "-p", "COM3", "--lang", "zh_CN", "-s", "\xC2\x9B" "2J=1"}, "未知的设置 \\u009B2J（"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    const std::string said = err.str();
+    EXPECT_EQ(said.find_first_of("\r\t\x1b\x7f"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;  // the message, the hint
+  }
+  // What a module reports is outside text as well.
+  serial.AddRule({IdentifyRequest(), IdentityReply("M\r1", "V\x1b", "S\n3")});
+  AnswerSettings(kBefore);
+  EXPECT_EQ(Run({"info", "-p", "COM3"}), 0);
+  EXPECT_EQ(out.str().rfind("COM3  M\\r1  S\\n3  ok version=V\\x1B baud=9600 ", 0), 0u) << out.str();
 }
 
 TEST_F(CliRun, HelpAndVersion) {
@@ -315,6 +365,55 @@ TEST_F(CliRun, EveryPortAskedForGetsARecord) {
   EXPECT_EQ(Lines(out.str()).size(), 2u) << out.str();
   EXPECT_NE(out.str().find("COM9  -    -    not found (No such device: COM9)"), std::string::npos)
       << out.str();
+}
+
+// A device beyond the list's 255 ports is never dropped without a word: ports and "all" name it
+// in a warning and, with --json, in a record with its code; "all" ends with status 3.
+TEST_F(CliRun, ADeviceThatTheListLeftOutIsNamed) {
+  const std::string left = "/dev/ttyS300";  // never opened
+  ports.LeaveOut(left);
+  AnswerIdentity();
+  AnswerSettings(kBefore);
+  const std::string detail =
+      left + " left out: the port list holds at most 255 ports; give the device with --port to "
+             "work on it";
+  const std::string leftResult = "{\"port\":\"" + left + "\",\"device\":\"" + left +
+                                 "\",\"ok\":false,\"error\":\"too-many-ports\",\"detail\":\"" +
+                                 detail + "\",\"line\":null,\"identity\":null,";
+  struct Case {
+    Strings args;
+    int status;
+    Strings lines;  // each starts the line of standard output at its place
+  } cases[] = {
+      {{"ports"}, 0, {"COM3  " + device}},
+      {{"ports", "-j"}, 0,
+       {"{\"port\":\"COM3\",",
+        "{\"port\":null,\"device\":\"" + left + "\",\"by_id\":null,\"by_path\":null,\"maker\":null,"
+        "\"product\":null,\"description\":null,\"error\":\"too-many-ports\",\"detail\":\"" +
+            detail + "\"}"}},
+      {{"info", "-p", "all"}, 3, {"COM3  M-1  SN3  ok"}},
+      {{"info", "-p", "all", "-j"}, 3, {"{\"port\":\"COM3\",", leftResult + "\"settings\":null}"}},
+      {{"write", "-p", "all", "-s", "channel=0", "-j"}, 3,
+       {"{\"port\":\"COM3\",", leftResult + "\"before\":null,\"asked\":null,\"after\":null}"}},
+  };
+  std::string records;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    serial.ClearLog();
+    EXPECT_EQ(Run(c.args), c.status) << err.str();
+    const Strings lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), c.lines.size()) << out.str();
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+    EXPECT_EQ(err.str(), "tesmar-cli: " + detail + "\n");
+    EXPECT_LE(serial.Count("open"), 1);  // COM3 alone
+    if (c.args.back() == "-j") records += out.str();
+  }
+  // A run on ports given by name says nothing of the list's room.
+  EXPECT_EQ(Run({"info", "-p", "COM3"}), 0);
+  EXPECT_EQ(err.str(), "");
+#ifndef _WIN32
+  EXPECT_TRUE(MatchesSchema(records));
+#endif
 }
 
 // A stream that takes nothing, as standard output on a full disk.

@@ -126,6 +126,24 @@ TEST_F(SavedFile, TakesTheModuleSettingsAsTheWindowWritesThem) {
   EXPECT_EQ(changes.ApplyTo({}), (proto::Record{4, 1, 7, 1, 0x05, 0xDC, 12, 5}));
 }
 
+// A byte-order mark before the first key, lines ended by a CR alone, a CR doubled before the LF:
+// the file is read as its editor meant it.
+TEST_F(SavedFile, ReadsTheFileAsItsEditorMeantIt) {
+  const char* files[] = {
+      "\xEF\xBB\xBFModuleChannelNumber=6\r\nModuleAddress=7\r\n",
+      "ModuleChannelNumber=6\rModuleAddress=7\r",
+      "ModuleChannelNumber=6\r\r\nModuleAddress=7\r\r\n",
+      "\xEF\xBB\xBFModuleChannelNumber=6\rModuleAddress=7",
+  };
+  for (const char* bytes : files) {
+    SCOPED_TRACE(bytes);
+    cli::Changes changes;
+    std::string error;
+    ASSERT_TRUE(cli::AddSavedFile(T433(), Put(bytes), changes, error)) << error;
+    EXPECT_EQ(changes.ApplyTo({}), (proto::Record{0, 0, 7, 0, 0, 0, 6, 0}));
+  }
+}
+
 TEST_F(SavedFile, RefusesWhatCannotBeWritten) {
   cli::Changes changes;
   std::string error;

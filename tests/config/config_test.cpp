@@ -71,11 +71,26 @@ class Files : public ::testing::Test {
   }
 };
 
-TEST_F(Files, LinesEndInLfOrCrLfAndTheLastNeedsNone) {
-  for (const char* bytes : {"a\r\nb\r\nc", "a\nb\nc\n", "a\r\nb\nc\r\n"}) {
+TEST_F(Files, LinesEndInCrLfLfOrCrAndTheLastNeedsNone) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string bytes;
     Tokens lines;
-    ASSERT_TRUE(cfg::ReadLines(Write("f", bytes), [&](std::string_view l) { lines.emplace_back(l); }));
-    EXPECT_EQ(lines, (Tokens{"a", "b", "c"}));
+  } cases[] = {
+      {"a\r\nb\r\nc", {"a", "b", "c"}},
+      {"a\nb\nc\n", {"a", "b", "c"}},
+      {"a\r\nb\nc\r\n", {"a", "b", "c"}},
+      {"a\rb\rc\r", {"a", "b", "c"}},          // a CR alone ends a line
+      {"a\r\r\nb\r\r\n", {"a", "", "b", ""}},  // and a doubled CR is a line end too
+      {"a\n\r\nb", {"a", "", "b"}},
+      {bom + "a\r\nb", {"a", "b"}},           // a leading byte-order mark is skipped,
+      {bom, {}},
+      {"a\r\n" + bom + "b", {"a", bom + "b"}},  // only there
+  };
+  for (const Case& c : cases) {
+    Tokens lines;
+    ASSERT_TRUE(cfg::ReadLines(Write("f", c.bytes), [&](std::string_view l) { lines.emplace_back(l); }));
+    EXPECT_EQ(lines, c.lines) << c.bytes;
   }
   EXPECT_FALSE(cfg::ReadLines(dir.path() + "missing", [](std::string_view) {}));
   EXPECT_FALSE(cfg::ReadLines(dir.path(), [](std::string_view) {}));  // a folder is no file
@@ -202,12 +217,27 @@ TEST(TypeList, KeepsAtMostTheNamesAskedFor) {
   }
 }
 
-TEST_F(Files, JoinedTypeNamesKeepEveryName) {
-  std::string joined = "stale";
-  const std::string path = Write("Type.ini", "Type = A , B\nSelType=B\ntype=x\nType=C");
-  ASSERT_TRUE(cfg::ReadJoinedTypeNames(path, joined));
-  EXPECT_EQ(joined, "A,B,C");
-  EXPECT_EQ(cfg::FormatJoinedTypeList(joined, "B"), "Type=A,B,C\r\nSelType=B\r\n");
+// Every reader of the files finds the first key behind a byte-order mark and in lines that a CR
+// alone ends.
+TEST_F(Files, EveryReaderFindsTheFirstKeyBehindAByteOrderMark) {
+  for (const std::string end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : "CR LF");
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string value;
+    cfg::ParseKeyValues(bom + "Company=A" + end + "Other=B" + end, {"Company"},
+                        [&](size_t, const std::string& v) { value = v; });
+    EXPECT_EQ(value, "A");
+    cfg::TypeListFile types;
+    cfg::ParseTypeList(bom + "Type=A,B" + end + "SelType=B" + end, types);
+    EXPECT_EQ(types.names, (Tokens{"A", "B"}));
+    EXPECT_EQ(types.selType, "B");
+    const std::string profileText = bom + "Head=170" + end + "Type=1" + end + "Write=2" + end + "Read=3";
+    ModuleProfile profile;
+    cfg::ParseModuleProfile(profileText, profile);
+    EXPECT_EQ(profile.headCount, 1);
+    EXPECT_EQ(profile.readCode, 3);
+    EXPECT_TRUE(cfg::MissingProfileKeys(profileText).empty());
+  }
 }
 
 TEST_F(Files, KeyValuesTakeTheFirstTokenAfterTheKey) {

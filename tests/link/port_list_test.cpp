@@ -201,7 +201,8 @@ TEST(PortList, NumbersStayWithTheirDevices) {
   }
 }
 
-// At most 255 ports; once every number has been used, a new device takes a freed one.
+// At most 255 ports, the others told as left out; once every number has been used, a new device
+// takes a freed one.
 TEST(PortList, HoldsAtMost255Ports) {
   linktest::Pty pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
@@ -212,12 +213,17 @@ TEST(PortList, HoldsAtMost255Ports) {
   ASSERT_EQ(names.size(), 255u);
   EXPECT_EQ(names.front(), "COM1");
   EXPECT_EQ(names.back(), "COM255");
+  const std::vector<PortInfo> leftOut = list.LeftOut();
+  ASSERT_EQ(leftOut.size(), 45u);
+  EXPECT_EQ(leftOut.front().path, (m.root() / "links" / "m1255").string());
+  EXPECT_EQ(leftOut.back().path, (m.root() / "links" / "m1299").string());
 
   fs::remove(m.root() / "links" / "m1009");  // was COM10
   for (int i = 255; i < 300; ++i) fs::remove(m.root() / "links" / ("m" + std::to_string(1000 + i)));
   m.Link("new", pty.path());
   names = List(list);
   ASSERT_EQ(names.size(), 255u);
+  EXPECT_TRUE(list.LeftOut().empty());
   PortInfo info;
   ASSERT_TRUE(list.FindPort(10, info));
   EXPECT_EQ(info.path, (m.root() / "links" / "new").string());

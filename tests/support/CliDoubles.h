@@ -3,16 +3,23 @@
 // devices, and a serial library that hands every call to a scripted double the test keeps.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "link/PortList.h"
 #include "link/SerialLibrary.h"
 #include "tests/support/ScriptedSerial.h"
 
-// A port list of the given ports.
+// A port list of the given ports, and of devices that it leaves out.
 class Ports : public PortEnumerator {
  public:
   void Add(int port, const std::string& path) { paths_[port] = path; }
   void Remove(int port) { paths_.erase(port); }
+  void LeaveOut(const std::string& path) {
+    PortInfo info;
+    info.path = path;
+    leftOut_.push_back(info);
+  }
+  std::vector<PortInfo> LeftOut() const override { return leftOut_; }
   int EnumSerialPorts(PortNames& names, int& count) override {
     count = 0;
     for (const auto& p : paths_) names[count++] = PortNameOf(p.first);
@@ -27,6 +34,7 @@ class Ports : public PortEnumerator {
 
  private:
   std::map<int, std::string> paths_;
+  std::vector<PortInfo> leftOut_;
 };
 
 // The tool's serial library, handed to the scripted double.

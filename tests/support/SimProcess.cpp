@@ -33,6 +33,10 @@ bool SimProcess::Start(const std::string& program, const std::string& profile,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (!logFile_.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile_.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+  }
   const int err = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {

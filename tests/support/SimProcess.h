@@ -21,6 +21,8 @@ class SimProcess {
   bool Start(const std::string& program, const std::string& profile, const std::string& linksDir,
              const std::string& name, const std::vector<std::string>& options = {},
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // From the next Start on, the module's standard error (the frames of --log) goes to this file.
+  void LogTo(const std::string& path) { logFile_ = path; }
   // Pulls the module out (the signal that unplugs it) and waits for it to end.
   void Unplug();
   // Swaps the unit in the jig (SIGUSR2): the module falls silent for its --swap-gap and comes
@@ -31,4 +33,5 @@ class SimProcess {
  private:
   void Stop(int signal);
   pid_t pid_ = -1;
+  std::string logFile_;
 };

@@ -89,6 +89,12 @@ TEST_F(PortListWinTest, AtMost255Names) {
   ASSERT_EQ(names.size(), static_cast<size_t>(kMaxPorts));
   EXPECT_EQ(names.front(), "COM1");
   EXPECT_EQ(names.back(), "COM255");
+  // The ports beyond are told, so that they are not dropped without a word.
+  std::vector<std::string> leftOut;
+  for (const PortInfo& info : list.LeftOut()) leftOut.push_back(info.path);
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"\\\\.\\COM256", "\\\\.\\COM257",
+                                               "\\\\.\\COM258", "\\\\.\\COM259",
+                                               "\\\\.\\COM260"}));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "config/StandardStreams.h"
+
 namespace {
 
 constexpr int kReplyLimitMs = 2000;
@@ -58,6 +60,7 @@ double Ms(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!cfg::OpenMissingStandardStreams()) return 1;  // before the device is opened
   std::vector<Exchange> exchanges(argc > 3 ? argc - 3 : 0);
   const speed_t speed = argc > 3 ? SpeedOf(std::strtol(argv[2], nullptr, 10)) : B0;
   bool parsed = speed != B0;

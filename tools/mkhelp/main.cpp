@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "config/StandardStreams.h"
+
 namespace {
 
 constexpr double kBodyPointSize = 10.5;
@@ -61,6 +63,7 @@ QString ChineseFamily() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (!cfg::OpenMissingStandardStreams()) return 1;  // before the manual's files are opened
   QGuiApplication app(argc, argv);
   if (argc != 3) return Fail(QStringLiteral("usage: mkhelp MANUAL.html OUT.pdf"));
   const QString sourcePath = QFile::decodeName(argv[1]);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/StandardStreams.h"
 #include "tools/simmodule/SimPty.h"
 
 namespace {
@@ -71,6 +72,7 @@ void Send(int fd, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!cfg::OpenMissingStandardStreams()) return 1;  // before the pseudo-terminal is made
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: tesmar-ptypeer LINK [SECONDS]\n");
     return 2;

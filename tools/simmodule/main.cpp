@@ -12,6 +12,7 @@
 #include "SimPty.h"
 #include "Units.h"
 #include "config/Gbk.h"
+#include "config/StandardStreams.h"
 #include "link/PortListLinux.h"
 
 namespace {
@@ -40,6 +41,9 @@ void Unpublish(const std::filesystem::path& link, const std::string& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Its pseudo-terminal must never take the number of a closed standard stream: the frames that
+  // --log writes to standard error would go down the line.
+  if (!cfg::OpenMissingStandardStreams()) return 1;
   sim::Options options;
   std::string message;
   bool help = false;

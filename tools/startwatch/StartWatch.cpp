@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "config/StandardStreams.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -112,6 +114,8 @@ class Watch {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the display's connection is made: its line goes to standard output.
+  if (!cfg::OpenMissingStandardStreams()) return 1;
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: %s [--settle MS] [--timeout MS] -- program [arguments...]\n", argv[0]);
