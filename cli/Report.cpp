@@ -327,9 +327,8 @@ std::string StationSummary(const StationTotals& t) {
                                          std::to_string(t.repeated)});
 }
 
-std::string PortJson(const std::string& name, const PortInfo& info) {
-  JsonObject o;
-  o.Add("port", name).Add("device", info.path);
+namespace {
+
 constexpr char kLeftOutCode[] = "too-many-ports";
 
 std::string LeftOutDetail(const PortInfo& info, text::Lang lang) {

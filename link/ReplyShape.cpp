@@ -24,11 +24,15 @@ uint8_t CodeOf(const ModuleProfile& p, Asked asked) {
 }
 
 // What may stand before the record of a settings or write reply: nothing, the header, or the
-// echo of the header and the request's code.
+// echo of the header and the request's code. A settings request's code is the tag itself: its
+// echo is the header and the record's own tag, so it adds no shape of its own.
 std::vector<Prefix> RecordPrefixes(const ModuleProfile& p, Asked asked) {
-  Prefix echo = Header(p);
-  echo.push_back(CodeOf(p, asked));
-  std::vector<Prefix> prefixes{Prefix{}, Header(p), echo};
+  std::vector<Prefix> prefixes{Prefix{}, Header(p)};
+  if (CodeOf(p, asked) != p.readCode) {
+    Prefix echo = Header(p);
+    echo.push_back(CodeOf(p, asked));
+    prefixes.push_back(echo);
+  }
   std::sort(prefixes.begin(), prefixes.end());
   prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
   return prefixes;

@@ -14,10 +14,11 @@ enum class Asked { Identify, Settings, Write };
 
 // True when the bytes are exactly a whole reply of a known shape and could not still grow into a
 // longer one. An identity reply is whole at 48 bytes. A settings or write reply is whole when it
-// is the settings record alone (the tag first), the profile's header then the record, or the
-// header and the request's code (its echo) then the record. Any other shape (noise before the
-// tag, a tag byte inside the echo that a longer shape could still follow, two records) is whole
-// only once the line has been quiet after it.
+// is the settings record alone (the tag first), or the profile's header then the record: for a
+// settings request that is its echo, since its code is the tag. A write reply may also be the
+// header and the write code (the request's echo) then the record. Any other shape (noise before
+// the tag, a tag byte inside the echo that a longer shape could still follow, two records) is
+// whole only once the line has been quiet after it.
 bool WholeByShape(const ModuleProfile& profile, Asked asked, const uint8_t* reply, int count);
 
 // True when the reply begins as the answer to another request does: the header followed by

@@ -48,12 +48,13 @@ struct Fast : ::testing::Test {
 };
 
 // A reply of a known shape is whole the moment its last byte is there: the record alone (the tag
-// first), the header and the record, or the request's echo (header and code) and the record. Any
-// other reply is whole once the line has then been quiet: at 9600 8N1 that is 25 ms after its
-// last byte (three characters take about 3 ms, and no gap is shorter than 25 ms).
+// first), or the header and the record (the request's echo, whose code is the tag, and the
+// settings). Any other reply is whole once the line has then been quiet: at 9600 8N1 that is
+// 25 ms after its last byte (three characters take about 3 ms, and no gap is shorter than 25 ms).
 TEST_F(Fast, SettingsRepliesEndWhenWholeAndNotBefore) {
   Bytes startsWithTag = kRecord;  // a record whose first setting equals the tag: 9600 is rate 3
   startsWithTag[1] = 0x03;
+  Bytes headerAndTag = Cat({0xaa, 0x55}, {0x03});  // the tag where a header would end
   struct Case {
     const char* name;
     std::vector<Chunk> chunks;
@@ -63,11 +64,12 @@ TEST_F(Fast, SettingsRepliesEndWhenWholeAndNotBefore) {
   } cases[] = {
       {"tag first, no header echo", {{50, kRecord}}, 50, Error::None, kRecord},
       {"the header, then the record", {{50, Cat({0xaa, 0x55}, kRecord)}}, 50, Error::None, kRecord},
-      {"the request's echo, then the record", {{50, Cat({0xaa, 0x55, 0x03}, kRecord)}}, 50,
-       Error::None, kRecord},
-      // Header and record, or the start of the echo and a record: only a quiet line tells.
-      {"the header, then a record whose first setting is the tag",
-       {{50, Cat({0xaa, 0x55}, startsWithTag)}}, 75, Error::None, startsWithTag},
+      {"the header, then a record whose first setting equals the tag",
+       {{50, Cat({0xaa, 0x55}, startsWithTag)}}, 50, Error::None, startsWithTag},
+      // The echo and then a record of its own: the echo's code is a tag too, and only a quiet
+      // line tells which record counts.
+      {"the request's echo, then a record", {{50, Cat(headerAndTag, kRecord)}}, 75, Error::None,
+       kRecord},
       // The echoed header holds the tag and eight more bytes: the real record comes 10 ms later.
       {"a tag inside the header", {{50, {0xaa, 0x03, 1, 2, 3, 4, 5, 6, 7, 8}}, {60, kRecord}}, 85,
        Error::None, kRecord},
@@ -138,16 +140,20 @@ TEST_F(Fast, FullWaitsTakeTheWholeTime) {
 }
 
 TEST_F(Fast, AWriteWaitsForTheLineOnlyWhenTheModuleMoves) {
+  const proto::Record stays{3, 0, 9, 3, 0x06, 0x1f, 200, 7};
   struct Case {
     const char* name;
     bool fast;
     proto::Record reported;
+    Bytes before;  // what the answer has before its record: each shape is whole at once
     int64_t endsAt;
   } cases[] = {
       // 19200 Odd, from the 9600 None of the opening: the module moves.
-      {"moves", true, kValues, 50 + 1000},
-      {"stays", true, {3, 0, 9, 3, 0x06, 0x1f, 200, 7}, 50},
-      {"stays, full waits", false, {3, 0, 9, 3, 0x06, 0x1f, 200, 7}, 1000 + 1000},
+      {"moves", true, kValues, {}, 50 + 1000},
+      {"stays", true, stays, {}, 50},
+      {"stays, the header before the record", true, stays, {0xaa, 0x55}, 50},
+      {"stays, the write's echo before the record", true, stays, {0xaa, 0x55, 0x02}, 50},
+      {"stays, full waits", false, stays, {}, 1000 + 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +161,8 @@ TEST_F(Fast, AWriteWaitsForTheLineOnlyWhenTheModuleMoves) {
     Open(c.fast);
     Bytes request{0xaa, 0x55, 0x02};
     request.insert(request.end(), c.reported.begin(), c.reported.end());
-    line.Answer(request, {{50, Cat({0x03}, Bytes(c.reported.begin(), c.reported.end()))}});
+    line.Answer(request,
+                {{50, Cat(c.before, Cat({0x03}, Bytes(c.reported.begin(), c.reported.end())))}});
     const int64_t start = line.NowMs();
     const modlink::WriteResult r = link->Write(c.reported);
     EXPECT_EQ(r.error, Error::None);
