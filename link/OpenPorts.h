@@ -25,6 +25,9 @@ class OpenPorts {
     // Bytes that a wait has already taken from the device, for the next read (Windows, where
     // waiting for bytes is a read).
     std::vector<uint8_t> waiting;
+    // Waits under way that have a read of the device outstanding (Windows): while there are any,
+    // what arrives goes to them, and no other read is started.
+    int waits = 0;
   };
 
   // release closes a device handle, releaseWake a wake handle; they are called under the port's

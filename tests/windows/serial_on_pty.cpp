@@ -8,6 +8,7 @@
 // be seen from the far side, and the DCB table (win32_line_test) covers them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,32 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadli
   return true;
 }
 
+// A WaitReadable of a minute on a thread of its own, which only what the test does ends: the
+// bounds below only catch a wait that hangs. It counts its looks at the stop condition.
+struct LongWait {
+  LongWait(SerialLibrary& lib, int port)
+      : thread([this, &lib, port] {
+          result = lib.WaitReadable(port, 60000, [this] {
+            ++looks;
+            return stop.load();
+          });
+          done = true;
+        }) {}
+  ~LongWait() { thread.join(); }
+  bool Looked(int times) {
+    return WaitFor([&] { return looks.load() >= times; }, std::chrono::seconds(20));
+  }
+  bool Ended() {
+    return WaitFor([&] { return done.load(); }, std::chrono::seconds(20));
+  }
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> looks{0};
+  std::atomic<int> result{2};
+  std::atomic<bool> done{false};
+  std::thread thread;  // last: it starts once the rest is there
+};
+
 class SerialOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,11 +95,18 @@ class SerialOnPty : public ::testing::Test {
   }
   void TearDown() override { lib_.Close(port_); }
 
-  // Sends the bytes and reads until the answer ends in a line end, for at most 5 s.
+  // Sends the bytes and gives the answer.
   std::string Ask(const std::string& bytes) {
+    Send(bytes);
+    return Answer();
+  }
+  void Send(const std::string& bytes) {
     EXPECT_EQ(lib_.Write(port_, reinterpret_cast<const uint8_t*>(bytes.data()),
                          static_cast<int>(bytes.size())),
               static_cast<int>(bytes.size()));
+  }
+  // Reads until the answer ends in a line end, for at most 5 s.
+  std::string Answer() {
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while ((answer.empty() || answer.back() != '\n') &&
@@ -123,6 +157,64 @@ TEST_F(SerialOnPty, BytesBothWaysFlushAndPresence) {
   EXPECT_EQ(lib_.Flush(port_, 3), -1);
 }
 
+// A wait ends on a Wake only once its stop condition holds; until then it looks and goes on, and
+// bytes end it, to be read whole.
+TEST_F(SerialOnPty, AWaitLooksAtItsStopOnWakeAndEndsOnBytes) {
+  ASSERT_EQ(lib_.SetLine(port_, kBaud9600, kData8), 0);
+  {
+    LongWait wait(lib_, port_);
+    ASSERT_TRUE(wait.Looked(1));
+    lib_.Wake(port_);
+    ASSERT_TRUE(wait.Looked(2));
+    // A silent line leaves the wait alone: it never looks again by itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(wait.looks, 2);
+    EXPECT_FALSE(wait.done);
+    Send("hi\n");  // the far side sends it back, while the wait's read is outstanding
+    ASSERT_TRUE(wait.Ended());
+    EXPECT_EQ(wait.result, 1);
+    EXPECT_EQ(Answer(), "hi\n");
+  }
+  {
+    LongWait wait(lib_, port_);
+    ASSERT_TRUE(wait.Looked(1));
+    wait.stop = true;
+    lib_.Wake(port_);
+    ASSERT_TRUE(wait.Ended());
+    EXPECT_EQ(wait.result, 0);
+    EXPECT_EQ(wait.looks, 2);
+  }
+  // A Wake with no wait under way is kept for the next one, which looks again at once.
+  lib_.Wake(port_);
+  {
+    LongWait wait(lib_, port_);
+    ASSERT_TRUE(wait.Looked(2));
+    wait.stop = true;
+    lib_.Wake(port_);
+    ASSERT_TRUE(wait.Ended());
+    EXPECT_EQ(wait.result, 0);
+  }
+  uint8_t buffer[16];
+  EXPECT_EQ(lib_.Read(port_, buffer, sizeof buffer), 0);
+}
+
+// Closing the port from another thread ends a wait under way, and lets the device go.
+TEST_F(SerialOnPty, CloseEndsAWaitUnderWay) {
+  {
+    LongWait wait(lib_, port_);
+    ASSERT_TRUE(wait.Looked(1));
+    lib_.Close(port_);
+    ASSERT_TRUE(wait.Ended());
+    EXPECT_LT(wait.result, 0);
+  }
+  EXPECT_LT(lib_.WaitReadable(port_, 60000, {}), 0);
+  lib_.Wake(port_);  // harmless on a closed port
+  ASSERT_EQ(lib_.Open(port_), 0) << lib_.LastOpenErrorText(port_);
+  ASSERT_EQ(lib_.SetLine(port_, kBaud9600, kData8), 0);
+  EXPECT_EQ(lib_.WaitReadable(port_, 0, {}), 0);  // nothing there
+  EXPECT_EQ(Ask("again\n"), "again\n");
+}
+
 TEST_F(SerialOnPty, OpenTwiceInOneProgramIsBusy) {
   EXPECT_EQ(lib_.Open(port_), -1);
   EXPECT_EQ(lib_.LastOpenError(port_), SerialLibrary::OpenError::Busy);
@@ -157,6 +249,7 @@ TEST(SimulatedModule, AnswersAndOnceUnpluggedFailsEveryCall) {
   EXPECT_TRUE(
       WaitFor([&] { return lib.Flush(port, flushsel::kPresence) != 0; }, std::chrono::seconds(10)));
   EXPECT_LE(lib.Read(port, reply, sizeof reply), 0);
+  EXPECT_LT(lib.WaitReadable(port, 60000, {}), 0);  // at once, not after the minute
   EXPECT_LT(lib.Write(port, request.data(), static_cast<int>(request.size())),
             static_cast<int>(request.size()));
   lib.Close(port);
