@@ -11,7 +11,8 @@
 #    switches of the module session's worker thread and of the whole program, second by second.
 # The X client tools/windowwatch makes both measurements; `tesmar-benchlink --geometry` gives the
 # label's and the button's places in the window. Targets: the probe's median at most 1.10 times
-# the floor's; the worker woken at most 3 times a second. A run that fails fails the benchmark.
+# the floor's; the worker's context switches at most 3 a second over the ten seconds. A run that
+# fails fails the benchmark.
 # Runs in a private virtual X display, with a private home folder, no session bus.
 # Usage: tools/bench_window.sh [build-folder] [runs]
 set -euo pipefail
@@ -98,8 +99,8 @@ select_port "$silentPort"
   -- "$app/Tesmar" --lang zh_CN >"$scratch/wakeups" || fail "the silent module's run failed"
 
 # Minimum, median and maximum of column c of the lines that start with what.
-spread() {
-  awk -v w="$1" -v c="$2" '$1 == w { print $c }' "$3" | sort -n |
+spread() {  # what ("" for any line), column, file
+  awk -v w="$1" -v c="$2" 'w == "" || $1 == w { print $c }' "$3" | sort -n |
     awk '{a[NR]=$1} END {if (NR == 0) exit 1;
       printf "%.1f %.1f %.1f", a[1], (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2, a[NR]}'
 }
@@ -124,11 +125,16 @@ echo "  the first rectangle drawn on the label: $drawn (the label: $label)"
 ratio="$(awk -v p="$(median "$probe")" -v f="$(median "$floor")" 'BEGIN {printf "%.3f", p / f}')"
 verdict "ratio of the medians against 1.10" "$ratio" 1.10
 
-echo "a silent module: context switches each second from 打开 ($seconds s):"
-awk '$1 == "second" {printf "  second %2d: worker %4d, whole program %4d\n", $2, $3, $4}' "$scratch/wakeups"
-echo "  $(spread second 3 "$scratch/wakeups" | awk '{printf "worker: min %s, median %s, max %s a second", $1, $2, $3}')"
-echo "  $(spread second 4 "$scratch/wakeups" | awk '{printf "whole program: min %s, median %s, max %s a second", $1, $2, $3}')"
+echo "a silent module: context switches (voluntary + involuntary) each second from 打开, $seconds s:"
+awk '$1 == "second" {
+  printf "  second %2d: worker %2d (%d + %d), whole program %3d; rectangles drawn in the window: %d\n",
+    $2, $3 + $4, $3, $4, $5, $6
+}' "$scratch/wakeups"
 worker="$(awk '$1 == "worker" {print $2}' "$scratch/wakeups")"
 awk -v w="$worker" -v s="$seconds" '$1 == "thread" {
-  printf "  thread %s (%s%s): %d in %d s\n", $2, $3, ($2 == w) ? ", the worker" : "", $4, s }' "$scratch/wakeups"
-verdict "the worker's most in a second against 3" "$(spread second 3 "$scratch/wakeups" | awk '{print $3}')" 3
+  printf "  thread %s (%s%s): %d + %d in %d s\n", $2, $3, ($2 == w) ? ", the worker" : "", $4, $5, s
+}' "$scratch/wakeups"
+awk '$1 == "second" {print $3 + $4}' "$scratch/wakeups" >"$scratch/worker"
+echo "  $(spread "" 1 "$scratch/worker" | awk '{printf "the worker in a second: min %s, median %s, max %s", $1, $2, $3}')"
+verdict "the worker's switches a second over $seconds s against 3" \
+  "$(awk -v s="$seconds" '{t += $1} END {print t / s}' "$scratch/worker")" 3

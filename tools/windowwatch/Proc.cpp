@@ -83,24 +83,21 @@ bool Holds(pid_t pid, const std::string& device) {
 
 namespace {
 
-long SwitchesOf(const std::string& statusPath) {
+Switched SwitchesOf(const std::string& statusPath) {
   std::ifstream status(statusPath);
   std::string key;
-  long total = 0;
+  Switched switched;
   while (status >> key) {
-    long value = 0;
-    if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
-      status >> value;
-      total += value;
-    }
+    if (key == "voluntary_ctxt_switches:") status >> switched.voluntary;
+    if (key == "nonvoluntary_ctxt_switches:") status >> switched.involuntary;
   }
-  return total;
+  return switched;
 }
 
 }  // namespace
 
-std::map<int, long> Switches(pid_t pid) {
-  std::map<int, long> threads;
+std::map<int, Switched> Switches(pid_t pid) {
+  std::map<int, Switched> threads;
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return threads;

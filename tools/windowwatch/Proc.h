@@ -24,9 +24,15 @@ std::string ReadAll(int fd);
 // True when the process holds the device open.
 bool Holds(pid_t pid, const std::string& device);
 
-// The process's threads: each thread's id and its context switches so far (voluntary and
-// involuntary together).
-std::map<int, long> Switches(pid_t pid);
+// A thread's context switches so far: voluntary (it waited: each one a wake-up to come) and
+// involuntary (the scheduler took the core from it).
+struct Switched {
+  long voluntary = 0;
+  long involuntary = 0;
+  long Total() const { return voluntary + involuntary; }
+};
+// The process's threads by id, with their context switches so far.
+std::map<int, Switched> Switches(pid_t pid);
 // A thread's name (its command, unless it named itself).
 std::string ThreadName(pid_t pid, int tid);
 

@@ -15,8 +15,9 @@
 //   tesmar-windowwatch wakeups --button X,Y,W,H --size W,H [--seconds N] -- PROGRAM...
 // Presses 打开 and follows the thread that the opening starts: its context switches (voluntary
 // and involuntary), and the whole process's, for each second. Prints "worker TID", then
-// "second K WORKER PROCESS" lines, then "thread TID NAME SWITCHES" for each thread: its context
-// switches over those seconds (from its start for a thread that started after the click).
+// "second K VOLUNTARY INVOLUNTARY PROCESS DRAWN" lines (the worker's switches, the process's,
+// and the rectangles that the window drew), then "thread TID NAME VOLUNTARY INVOLUNTARY" for each
+// thread, over those seconds (from its start for a thread that started after the click).
 //
 // The geometry (in the window's pixels) comes from `tesmar-benchlink --geometry`; the window's
 // size must match it. Exit status 0 when every run went through, 1 otherwise, 2 for bad usage.
@@ -192,19 +193,19 @@ int Probe(watch::XWindow& x, const Options& o) {
 
 // Context switches since the last sample, summed over the threads; a thread new since then
 // counts from its start.
-long Delta(const std::map<int, long>& now, const std::map<int, long>& before) {
+long Delta(const std::map<int, watch::Switched>& now,
+           const std::map<int, watch::Switched>& before) {
   long sum = 0;
   for (const auto& [tid, count] : now) {
     auto it = before.find(tid);
-    sum += count - (it == before.end() ? 0 : it->second);
+    sum += count.Total() - (it == before.end() ? 0 : it->second.Total());
   }
   return sum;
 }
 
-int Wakeups(watch::XWindow& x, const Options& o) {
-  Program program(x, o);
-  std::map<int, long> before = watch::Switches(program.pid());
-  const Clock::time_point clicked = x.Click();
+// The one thread that the click on 打开 started.
+int AwaitWorker(const Program& program, const std::map<int, watch::Switched>& before,
+                Clock::time_point clicked) {
   std::vector<int> fresh;
   while (fresh.empty() && MsBetween(clicked, Clock::now()) < kWorkerLookMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -215,25 +216,34 @@ int Wakeups(watch::XWindow& x, const Options& o) {
   if (fresh.size() != 1) {
     Fail("the opening started " + std::to_string(fresh.size()) + " threads, not one");
   }
-  const int worker = fresh.front();
+  return fresh.front();
+}
+
+int Wakeups(watch::XWindow& x, const Options& o) {
+  Program program(x, o);
+  const std::map<int, watch::Switched> atClick = watch::Switches(program.pid());
+  const Clock::time_point clicked = x.Click();
+  const int worker = AwaitWorker(program, atClick, clicked);
   std::printf("worker %d\n", worker);
-  long workerBefore = 0;  // the worker counts from its start
-  const std::map<int, long> atClick = before;
-  std::map<int, long> now;
+  watch::Switched workerBefore;  // the worker counts from its start
+  std::map<int, watch::Switched> before = atClick, now;
   for (int second = 1; second <= o.seconds; ++second) {
-    std::this_thread::sleep_until(clicked + std::chrono::seconds(second));
+    const int drawn = x.CountDrawn(clicked + std::chrono::seconds(second));
     now = watch::Switches(program.pid());
     auto it = now.find(worker);
     if (it == now.end()) Fail("the worker ended while the port was open");
-    std::printf("second %d %ld %ld\n", second, it->second - workerBefore, Delta(now, before));
+    std::printf("second %d %ld %ld %ld %d\n", second,
+                it->second.voluntary - workerBefore.voluntary,
+                it->second.involuntary - workerBefore.involuntary, Delta(now, before), drawn);
     std::fflush(stdout);
     workerBefore = it->second;
     before = now;
   }
   for (const auto& [tid, count] : now) {
     auto it = atClick.find(tid);
-    std::printf("thread %d %s %ld\n", tid, watch::ThreadName(program.pid(), tid).c_str(),
-                count - (it == atClick.end() ? 0 : it->second));
+    const watch::Switched from = it == atClick.end() ? watch::Switched{} : it->second;
+    std::printf("thread %d %s %ld %ld\n", tid, watch::ThreadName(program.pid(), tid).c_str(),
+                count.voluntary - from.voluntary, count.involuntary - from.involuntary);
   }
   x.Click();  // 关闭
   return 0;

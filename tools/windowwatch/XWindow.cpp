@@ -128,6 +128,17 @@ bool XWindow::AwaitDrawn(const Rect& area, int timeoutMs, const std::function<bo
   }
 }
 
+int XWindow::CountDrawn(Clock::time_point end) {
+  int count = 0;
+  for (;;) {
+    count += static_cast<int>(drawn_.size());
+    drawn_.clear();
+    const double left = MsBetween(Clock::now(), end);
+    if (left <= 0) return count;
+    Pump(static_cast<int>(left) + 1);
+  }
+}
+
 Rect XWindow::Size() {
   auto geometry = Own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window_), nullptr));
   if (!geometry) return {};

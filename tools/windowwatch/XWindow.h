@@ -52,6 +52,9 @@ class XWindow {
   // off the queue.
   bool AwaitDrawn(const Rect& area, int timeoutMs, const std::function<bool()>& alive, Drawn& out);
 
+  // Reads what arrives until the time given: the number of rectangles drawn into the window.
+  int CountDrawn(Clock::time_point end);
+
   // The window's size in pixels.
   Rect Size();
   // The pixels of an area of the window, as the X server holds them.
