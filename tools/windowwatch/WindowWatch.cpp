@@ -121,6 +121,8 @@ class Program {
     if (!x.AwaitQuiet(kQuietMs, kWaitMs, alive())) Fail("the window never stopped drawing");
   }
   pid_t pid() const { return child_.pid; }
+  bool Alive() const { return watch::Running(child_.pid); }
+  // Alive() for the X waits, which end at once when the program has gone.
   std::function<bool()> alive() const {
     return [pid = child_.pid] { return watch::Running(pid); };
   }
@@ -146,7 +148,7 @@ void RunFloor(const Options& o, int xFd, double& wallMs, double& ownMs) {
 void AwaitReleased(const Program& program, const std::string& device) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitMs);
   while (watch::Holds(program.pid(), device)) {
-    if (Clock::now() > end || !program.alive()()) Fail("the program kept the port after 关闭");
+    if (Clock::now() > end || !program.Alive()) Fail("the program kept the port after 关闭");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
