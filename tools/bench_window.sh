@@ -115,7 +115,7 @@ median() { echo "$1" | awk '{print $2}'; }
 echo "from 打开 to label 模块状态 drawn, $runs runs by turns with the floor (reply delay $delay ms, 9600 baud):"
 probe="$(spread probe 2 "$scratch/runs")"
 floor="$(spread floor 2 "$scratch/runs")"
-show "the window: click to 找到模块 drawn" "$probe" ms
+show "the window: click to the label drawn" "$probe" ms
 show "  its first drawing after the click" "$(spread probe 3 "$scratch/runs")" ms
 show "the floor: tesmar-linefloor, start to exit" "$floor" ms
 show "  the floor's own figure (its exchanges)" "$(spread floor 3 "$scratch/runs")" ms
