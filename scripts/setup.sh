@@ -14,8 +14,9 @@ packages=(
   xvfb xauth
   # packages and the install check (scripts/package.sh, scripts/check_install.sh)
   file librsvg2-bin desktop-file-utils appstream lintian xdotool x11-utils
-  # the start-up benchmark's X client (tools/startwatch); the CLI benchmark's CPU and wake-ups
-  libxcb1-dev libxcb-damage0-dev time
+  # the benchmarks' X clients (tools/startwatch, tools/windowwatch); the CLI benchmark's CPU and
+  # wake-ups (time)
+  libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev time
   # the Windows build and its tests under Wine (GoogleTest's sources come with googletest above,
   # the virtual display with xvfb); makensis for the Windows setup program
   g++-mingw-w64-x86-64-posix wine wine64 nsis

@@ -8,6 +8,10 @@
 // measured) fails the benchmark with status 1.
 //
 // usage: tesmar-benchlink [--runs N] [--delay MS] [--sim PATH] [--floor PATH]
+//
+// `tesmar-benchlink --geometry [--lang NAME]` times nothing: it shows the main window on the
+// display (the xcb platform) and prints where its controls lie (Geometry.h), for the window
+// benchmark's X client (tools/bench_window.sh).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -27,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Geometry.h"
 #include "app/TesmarDlg.h"
 #include "link/Clock.h"
 #include "link/PortListLinux.h"
@@ -231,6 +236,14 @@ bool ParseArgs(int argc, char** argv, Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--geometry") {
+    const bool lang = argc == 4 && std::string(argv[2]) == "--lang";
+    if (argc != 2 && !lang) {
+      std::fputs("usage: tesmar-benchlink --geometry [--lang NAME]\n", stderr);
+      return 2;
+    }
+    return benchlink::PrintGeometry(argc, argv, lang ? argv[3] : "");
+  }
   QApplication app(argc, argv);
   Args args;
   if (!ParseArgs(argc, argv, args)) {
