@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/Platform.h"
 #include "config/Gbk.h"
 #include "config/KeyValue.h"
 #include "config/SavedSettings.h"
@@ -103,8 +104,27 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
   return true;
 }
 
+bool SaveAllowed(const std::string& path, bool force, std::string& error) {
+  switch (platform::KindOf(path)) {
+    case platform::FileKind::Link:
+      if (force) return true;
+      error = text::F(Id::CliSaveIsLink, {path});
+      return false;
+    case platform::FileKind::ReadOnly:
+      if (force) return true;
+      error = text::F(Id::CliSaveReadOnly, {path});
+      return false;
+    case platform::FileKind::Other:
+      error = text::F(Id::CliSaveNotAFile, {path});
+      return false;
+    default:
+      return true;  // a folder is refused by the write, with the system's reason
+  }
+}
+
 bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
-                  const std::string& path, std::string& error) {
+                  const std::string& path, bool force, std::string& error) {
+  if (!SaveAllowed(path, force, error)) return false;
   std::vector<std::pair<std::string, std::string>> lines;
   std::vector<std::string> keys;
   for (const settings::Setting* s : SavedSettings()) {
@@ -130,8 +150,12 @@ bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
       bytes.append(line).append("\r\n");
   });
   bytes += cfg::FormatKeyValueLines(lines);
-  if (!cfg::WriteFileAtomic(path, bytes, &err)) {
-    error = text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)});
+  if (force) platform::AllowReplacing(path);
+  std::string failed;
+  if (!cfg::WriteFileAtomic(path, bytes, &err, &failed)) {
+    // The reason belongs to the step that failed, which may be the temporary file or the folder.
+    error = failed == path ? text::F(Id::CliSaveFailed, {path, cfg::SystemReason(err)})
+                           : text::F(Id::CliSaveStepFailed, {path, failed, cfg::SystemReason(err)});
     return false;
   }
   return true;

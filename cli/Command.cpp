@@ -143,6 +143,8 @@ bool CheckCombination(const Command& c, std::string& error) {
     error = text::T(Id::CliNothingToWrite);
   } else if (!c.save.empty() && (c.verb == Verb::Write || c.verb == Verb::Ports)) {
     error = text::T(Id::CliSaveBelongsToRead);
+  } else if (c.force && c.save.empty()) {
+    error = text::T(Id::CliForceBelongsToSave);
   }
   return error.empty();
 }
@@ -159,6 +161,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.fullWaits = false;
   } else if (arg == "--full-waits") {
     c.fullWaits = true;
+  } else if (arg == "--force") {
+    c.force = true;
   } else {
     return false;
   }

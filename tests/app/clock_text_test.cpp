@@ -63,6 +63,17 @@ TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
   }
 }
 
+// The English window writes the date as ISO 8601 does, with the whole year: "26-12-17" reads
+// as the 26th in much of the world.
+TEST(ClockText, EnglishDateIsIso) {
+  text::SetCurrent(text::Lang::En);
+  const std::tm when = At(2026, 12, 17, 9, 5, 3);
+  EXPECT_EQ(clocktext::Format(when, clocktext::DateFormat()), "2026-12-17");
+  EXPECT_EQ(clocktext::Format(At(1999, 1, 2, 0, 0, 0), clocktext::DateFormat()), "1999-01-02");
+  EXPECT_EQ(clocktext::Format(when, clocktext::TimeFormat()), "09:05:03");
+  text::SetCurrent(text::Lang::Zh);
+}
+
 TEST(ClockText, ShowsALeapSecond) {
   if (!testplatform::kLeapSeconds) GTEST_SKIP() << "this C library's strftime() has no leap second";
   const std::tm when = At(2000, 12, 31, 23, 59, 60);
