@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "app/HyperLinkRules.h"
 #include "app/TesmarClock.h"
 #include "app/TesmarDlg.h"
@@ -495,15 +496,17 @@ TEST_F(Face, AboutBoxFromTheMenuAndFromTheSystemMenu) {
         Pump();
       }};
   for (const auto& open : opens) {
-    std::string copyright, focus;
+    std::string copyright, version, focus;
     modals->When("关于 Tesmar", [&](HWND box) {
       copyright = TextOf(GetDlgItem(box, res::IDC_COPYRIGHT));
+      version = TextOf(GetDlgItem(box, res::IDC_ABOUT_VERSION));
       focus = GetFocus() == GetDlgItem(box, res::IDOK) ? "OK" : "elsewhere";
       PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);  // Enter closes the box
     });
     open();
     EXPECT_TRUE(modals->Done("关于 Tesmar"));
     EXPECT_EQ(copyright, "版权所有");
+    EXPECT_EQ(version, std::string("Tesmar ") + ProgramVersion() + " 版");
     EXPECT_EQ(focus, "OK");
   }
 }
