@@ -190,13 +190,13 @@ struct FakeDesktop : Desktop {
   std::vector<std::string> urls, documents;
   int beeps = 0;
   bool opens = true;
-  bool OpenDocument(const std::string& path) override {
+  void OpenDocument(const std::string& path, Done done) override {
     documents.push_back(path);
-    return opens;
+    done(opens ? kOpened : 2, std::string());
   }
-  int OpenUrl(const std::string& url) override {
+  void OpenUrl(const std::string& url, Done done) override {
     urls.push_back(url);
-    return urlResult;
+    done(urlResult, std::string());
   }
   void Beep() override { ++beeps; }
 };
@@ -676,7 +676,8 @@ TEST_F(Face, HyperLinkLabelOpensItsAddressOrExplains) {
   SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
   EXPECT_EQ(desktop.beeps, 1);
   ASSERT_EQ(modals->boxes.size(), 1u);
-  EXPECT_EQ(modals->boxes[0].text, "Unable to open hyperlink:\n\nThe specified file was not found.");
+  EXPECT_EQ(modals->boxes[0].text,
+            "无法打开网址 http://www.example.com：\n\nThe specified file was not found.");
   EXPECT_EQ(modals->boxes[0].caption, GetAppName());
 }
 
@@ -686,16 +687,23 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
   Command(res::ID_HELP_DOCUMENT);
   EXPECT_EQ(desktop.documents, std::vector<std::string>{dir.path() + "help.pdf"});
 
-  // This system's desktop on a manual that is not there: the window says where it lies.
+  // This system's desktop on a manual that is not there: the shell's answer is a failure, and
+  // the window says where the manual lies.
   win32::Win32Desktop system;
-  EXPECT_FALSE(system.OpenDocument(dir.path() + "help.pdf"));
+  int result = 0;
+  const Desktop::Done keep = [&result](int r, const std::string&) { result = r; };
+  system.OpenDocument(dir.path() + "help.pdf", keep);
+  EXPECT_FALSE(Desktop::Succeeded(result)) << result;
   desktop.opens = false;
   Command(res::ID_HELP_DOCUMENT);
   ASSERT_EQ(modals->boxes.size(), 1u);
   EXPECT_EQ(modals->boxes[0].text, "无法打开帮助文档。请用 PDF 阅读器打开：" + dir.path() + "help.pdf");
   // Only web addresses go to the browser.
-  for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""})
-    EXPECT_EQ(system.OpenUrl(refused), Desktop::kRefused) << refused;
+  for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""}) {
+    result = 0;
+    system.OpenUrl(refused, keep);
+    EXPECT_EQ(result, Desktop::kRefused) << refused;
+  }
 }
 
 }  // namespace
