@@ -77,6 +77,7 @@ class QtUi : public UiOps {
   std::map<int, QTimer*> timers_;
   std::map<int, Mark> marks_;
   std::function<void(int)> tick_;
+  int focusBack_ = 0;  // the control that had the focus when it was disabled
 };
 
 }  // namespace ui

@@ -95,6 +95,7 @@ class Win32Ui : public UiOps {
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::function<void(int)> tick_;
+  int focusBack_ = 0;  // the control that had the focus when it was disabled
 };
 
 }  // namespace win32

@@ -549,6 +549,18 @@ TEST_F(Face, WorkPostedFromAnotherThreadRunsInOrderOnTheWindowsThread) {
 
 // ---- The controls behind UiOps ------------------------------------------------------------------
 
+// Read, Write and Open keep the focus through their exchange, as uiopscases::FocusFaults says.
+TEST_F(Face, FocusStaysWithTheLockedButton) {
+  window->Show();
+  const std::vector<std::string> faults = uiopscases::FocusFaults(
+      window->ui(), [this](int id) { SetFocus(Control(id)); },
+      [this] {
+        const HWND f = GetFocus();
+        return f == nullptr || f == window->hwnd() ? 0 : GetDlgCtrlID(f);
+      });
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST_F(Face, DropDownListsKeepWindowsSemantics) {
   const std::vector<std::string> faults = uiopscases::DropDownFaults(window->ui());
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
