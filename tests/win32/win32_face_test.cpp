@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -24,8 +25,10 @@
 #include "config/ExeDir.h"
 #include "main/Program.h"
 #include "res/Icon.h"
+#include "res/Layout.h"
 #include "res/Menu.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/UiOpsCases.h"
 #include "tests/support/WindowCases.h"
@@ -324,6 +327,99 @@ TEST_F(Face, EveryControlStandsAsTheLayoutSays) {
     next = GetNextDlgTabItem(dialog, next, FALSE);
   } while (next != Control(res::IDC_PORT) && order.size() <= windowcases::kTabOrder.size());
   EXPECT_EQ(order, windowcases::kTabOrder);
+}
+
+// The font of each language, and every text within its control at that font: the fixed layout
+// must hold the English texts too, and the web link its frame. The Chinese window asks for "宋体"
+// as it always has; the English one for the shell's font, which every Windows has (here Wine's
+// stand-in), since a replacement for "宋体" may draw Latin letters too wide.
+TEST_F(Face, EveryTextFitsItsControlInBothLanguages) {
+  struct Shown {
+    int id;
+    std::vector<text::Id> texts;
+  };
+  const Shown later[] = {
+      {res::IDC_OPEN, {text::Id::ButtonOpen, text::Id::ButtonClose}},
+      {res::IDC_PORT_STATUS,
+       {text::Id::PortNotOpen, text::Id::PortOpened, text::Id::PortOpenFailed,
+        text::Id::PortClosed, text::Id::LineFailed, text::Id::LineSet, text::Id::PortListError}},
+      {res::IDC_MODULE_STATUS,
+       {text::Id::Searching, text::Id::ModuleFound, text::Id::NoModule, text::Id::ReadOk,
+        text::Id::ReadFailed, text::Id::Writing, text::Id::WriteOk, text::Id::WriteFailed}},
+  };
+  const struct {
+    text::Lang lang;
+    const char* face;
+  } languages[] = {{text::Lang::Zh, "宋体"}, {text::Lang::En, "MS Shell Dlg 2"}};
+  for (const auto& l : languages) {
+    text::SetCurrent(l.lang);
+    SCOPED_TRACE(l.face);
+    Build();
+    PutStartingFiles();
+    Start();
+    const HWND dialog = window->hwnd();
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(FromControl(font.lfFaceName), l.face);
+
+    const res::DialogDef& def = res::MainDialog();
+    const std::vector<HWND>& controls = window->ui().windows();
+    // The width that text takes in the control's font, in pixels.
+    const auto need = [](HWND w, const std::string& shown) {
+      const HFONT f = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+      HDC dc = GetDC(w);
+      const HGDIOBJ old = SelectObject(dc, f);
+      const std::wstring wide = Text(shown);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(w, dc);
+      return static_cast<int>(size.cx);
+    };
+    for (size_t i = 0; i < def.controls.size(); ++i) {
+      const res::ControlDef& c = def.controls[i];
+      const HWND w = controls[i];
+      // The room: a button's width less its edges, a frame's less its title's margins, a
+      // caption's up to the next control on its row or the edge of its frame, else the width.
+      const RECT place = DialogRect(dialog, c.x, c.y, c.width, c.height);
+      int room = place.right - place.left;
+      if (c.kind == res::Kind::Button || c.kind == res::Kind::DefaultButton) {
+        room -= 2 * 3;
+      } else if (c.kind == res::Kind::GroupBox) {
+        room -= DialogRect(dialog, 0, 0, 2 * 4, 0).right;
+      } else if (c.kind == res::Kind::Label && c.id < 0) {
+        int right = def.width;
+        for (const res::ControlDef& o : def.controls) {
+          const bool sameRow = o.y < c.y + c.height && c.y < o.y + o.height;
+          if (&o == &c || !sameRow) continue;
+          if (o.kind == res::Kind::GroupBox && o.x <= c.x && c.x < o.x + o.width) {
+            right = std::min(right, o.x + o.width);
+          } else if (o.kind != res::Kind::GroupBox && o.x > c.x) {
+            right = std::min(right, o.x);
+          }
+        }
+        room = DialogRect(dialog, c.x, 0, right - c.x, 0).right - place.left;
+      }
+      std::vector<std::string> texts;
+      if (*c.text != '\0' && c.kind != res::Kind::HyperLink) texts.push_back(text::Tr(c.text));
+      for (const Shown& s : later)
+        if (s.id == c.id)
+          for (text::Id t : s.texts) texts.push_back(text::T(t));
+      std::tm late{};
+      late.tm_year = 99, late.tm_mon = 11, late.tm_mday = 31, late.tm_hour = 23, late.tm_min = 59,
+      late.tm_sec = 59;
+      if (c.id == res::IDC_DATE) texts.push_back(clocktext::Format(late, clocktext::DateFormat()));
+      if (c.id == res::IDC_TIME) texts.push_back(clocktext::Format(late, clocktext::TimeFormat()));
+      for (const std::string& t : texts)
+        EXPECT_LE(need(w, t), room) << "\"" << t << "\" in control " << c.id;
+    }
+    // The web link, fitted to its text, stays inside the frame of the support information.
+    const RECT frame = DialogRect(dialog, 7, 211, 411, 29);
+    const RECT link = PlaceOf(Control(res::IDC_WEBSITE));
+    EXPECT_LE(link.right, frame.right - DialogRect(dialog, 0, 0, 2, 0).right)
+        << "the link runs over its frame";
+  }
+  text::SetCurrent(text::Lang::Zh);
 }
 
 TEST_F(Face, WindowMenusAndIcon) {
