@@ -156,13 +156,12 @@ bool PortListWin::FindPort(int port, PortInfo& info) const {
       return true;
     }
   }
-  // A port that came after the last listing, or that no listing has been asked for (tesmar-cli
-  // -p COMn): the system's device name decides.
-  std::string target;
-  if (port <= 0 || !key_.dosDevices || !DosDeviceTarget(cfg::Widen(PortNameOf(port)), target))
-    return false;
+  // A port that the last listing lacks (tesmar-cli -p COMn, a port plugged in since) is tried by
+  // its name: \\.\COMn may open although no list names it (Wine's dosdevices links, which even
+  // QueryDosDeviceW does not see). Opening it tells whether it is there; nothing is opened here.
+  if (port <= 0 || !key_.dosDevices) return false;
   info = PortInfo();
   info.path = "\\\\.\\COM" + std::to_string(port);
-  info.description = target;
+  DosDeviceTarget(cfg::Widen(PortNameOf(port)), info.description);
   return true;
 }

@@ -9,7 +9,8 @@
 #include "link/PortList.h"
 
 // Where the list is read: the system's key, or one that a test writes; and whether the system's
-// DOS device names add to it (a test of the key alone leaves them out).
+// device names count too (a test of the key alone leaves them out): the DOS device names join
+// the list, and a COMn that the list lacks is still tried by its name.
 struct PortRegistryKey {
   HKEY root = HKEY_LOCAL_MACHINE;
   std::wstring path = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
@@ -37,8 +38,9 @@ class PortListWin : public PortEnumerator {
   int EnumSerialPorts(PortNames& names, int& count) override;
   // The port's description, e.g. "USB-SERIAL CH340 (COM3)" or "\Device\Serial0".
   std::string Describe(const std::string& name) const override;
-  // The path of a listed COMn is "\\.\COMn"; so is that of a COMn that the last listing lacks
-  // but the DOS device names hold now.
+  // The path of a listed COMn is "\\.\COMn". So is that of any other COMn while the system's
+  // device names count: opening it tells whether it is there, as Windows has no list that names
+  // every port that opens (a port lacking is then "missing" when opened, as a listed one gone).
   bool FindPort(int port, PortInfo& info) const override;
 
  private:

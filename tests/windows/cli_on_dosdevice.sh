@@ -1,9 +1,10 @@
 #!/bin/sh
-# cli_on_dosdevice.sh SIMMODULE WINE CLI: a COM port that the system names but SERIALCOMM lacks,
-# as Wine's dosdevices links and some virtual-port drivers make them. A simulated module (the
-# Linux build's) on COM42, a link in the prefix's dosdevices and nothing in the registry:
-# tesmar-cli.exe lists it, reads it by its name, and still calls a name that nothing holds "not
-# found". The tool reads the starting text files beside it (a portable folder).
+# cli_on_dosdevice.sh SIMMODULE WINE CLI: a COM port that opens but SERIALCOMM lacks, as Wine's
+# dosdevices links and some virtual-port drivers make them. A simulated module (the Linux
+# build's) on COM42, a link in the prefix's dosdevices and nothing in the registry (Wine's
+# QueryDosDeviceW does not see such a link either): tesmar-cli.exe reads it by its name, and
+# still calls a name that nothing holds "not found". The tool reads the starting text files
+# beside it (a portable folder).
 set -eu
 sim="$1"
 wine="$2"
@@ -46,7 +47,6 @@ expect() {
   fi
 }
 
-expect 0 "COM42" ports
 expect 0 "COM42  SIM-MODULE  SN0000000001  ok version=1.00" info -p COM42
 expect 0 '"port":"COM42","device":"\\\\.\\COM42","ok":true' info -p COM42 --json
 expect 3 "COM43  -  -  not found" info -p COM43
