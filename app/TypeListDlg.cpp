@@ -56,8 +56,8 @@ int CTesmar_SETTING::StoreTypeList() {
   std::string failed;
   if (!cfg::WriteFileAtomic(path, bytes, &error, &failed)) {
     // A failed save, as the main window's: the file of the step that failed, and the error icon.
-    ui_.MessageBoxWithDetails(text::T(text::Id::TypeListNotCreated), std::string(), UiOps::Icon::Error,
-                              cfg::FailureDetail(failed, error));
+    ui_.MessageBoxWithDetails(text::T(text::Id::TypeListNotCreated), std::string(),
+                              UiOps::Icon::Error, cfg::FailureDetail(failed, error));
     return 0;
   }
   return 1;

@@ -81,7 +81,8 @@ inline std::vector<std::string> FocusFaults(UiOps& ui, const std::function<void(
     if (focused() != pressed) faults.push_back(name + " takes no focus");
     lock(true);
     if (focused() != 0 && focused() != pressed)
-      faults.push_back("while " + name + " was locked the focus fell to " + std::to_string(focused()));
+      faults.push_back("while " + name + " was locked the focus fell to " +
+                       std::to_string(focused()));
     lock(false);
     if (focused() != pressed) faults.push_back("the focus did not come back to " + name);
   }
@@ -89,7 +90,8 @@ inline std::vector<std::string> FocusFaults(UiOps& ui, const std::function<void(
   lock(true);
   focus(res::IDC_CHANNEL);  // the user goes on meanwhile
   lock(false);
-  if (focused() != res::IDC_CHANNEL) faults.push_back("the focus was taken from where the user put it");
+  if (focused() != res::IDC_CHANNEL)
+    faults.push_back("the focus was taken from where the user put it");
   ui.Enable(res::IDC_WRITE, false);
   ui.Enable(res::IDC_WRITE, true);
   if (focused() != res::IDC_CHANNEL) faults.push_back("a button that had no focus took it");

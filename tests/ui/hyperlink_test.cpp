@@ -318,7 +318,8 @@ void HyperLinkTest::refusedAddressIsNeverHandedOn() {
   QCOMPARE(link.shown, std::vector<int>{Desktop::kRefused});
   QCOMPARE(desktop.beeps, 1);
   int result = 0;
-  link.OpenLink(QStringLiteral("/usr/bin/xterm"), [&result](int r, const std::string&) { result = r; });
+  link.OpenLink(QStringLiteral("/usr/bin/xterm"),
+                [&result](int r, const std::string&) { result = r; });
   QCOMPARE(result, Desktop::kRefused);
 }
 
