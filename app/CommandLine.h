@@ -14,5 +14,9 @@ struct WindowCommandLine {
 // Reads the arguments that follow the program's name.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);
 
-// The text of --help; program is the executable's name.
+// The text of --help for a terminal, its options in a column and lines of at most 80
+// characters; program is the executable's name.
 std::string WindowUsage(const std::string& program);
+// The same for a message box, which breaks the lines itself in a proportional font: a paragraph
+// for each option, with no line break inside a sentence.
+std::string WindowUsageForBox(const std::string& program);

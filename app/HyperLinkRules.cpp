@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "res/Texts.h"
+
 namespace hyperlink {
 namespace {
 
@@ -86,7 +88,9 @@ std::string OpenErrorText(int code) {
   }
 }
 
-std::string OpenErrorMessage(int code) { return "Unable to open hyperlink:\n\n" + OpenErrorText(code); }
+std::string OpenErrorMessage(int code, const std::string& address, const std::string& reason) {
+  return text::F(text::Id::LinkNotOpened, {address, reason.empty() ? OpenErrorText(code) : reason});
+}
 
 Box FitBox(const Box& label, int textWidth, int textHeight, bool centred, bool right,
            bool vcentred) {

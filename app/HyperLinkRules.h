@@ -34,9 +34,10 @@ constexpr Color TextColor(bool hover, bool visited, Color link, Color visitedCol
 // characters) is refused.
 bool ToWebAddress(const std::string& address, std::string& url);
 
-// The text for an open's result code, and the whole message shown when an open fails.
+// The text for an open's result code (the Windows shell's), and the whole message shown when an
+// open fails: it names the address and gives the opener's reason, or else the code's text.
 std::string OpenErrorText(int code);
-std::string OpenErrorMessage(int code);
+std::string OpenErrorMessage(int code, const std::string& address, const std::string& reason = "");
 
 // A rectangle in pixels: its top-left corner and its size.
 struct Box {

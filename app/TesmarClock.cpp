@@ -2,6 +2,7 @@
 #include "app/TesmarClock.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/TesmarDlg.h"
 #include "config/FileNames.h"
@@ -49,14 +50,18 @@ void CTesmarDlg::OnClockTick(int timerId) {
 }
 
 // The manual of the window's language (help.pdf in Chinese, help.en.pdf in English; the Chinese
-// one where the English one is missing). When no program opens it, a box says where it lies.
+// one where the English one is missing). When no program opens it, a box says where it lies, and
+// what the opener said.
 void CTesmarDlg::OnHelpDocument() {
   if (svc_.desktop == nullptr) return;
   std::string manual = m_manualDir + cfg::kManualFile;
   const std::string english = m_manualDir + cfg::kEnglishManualFile;
   if (text::Current() == text::Lang::En && IsRegularFile(english)) manual = english;
-  if (!svc_.desktop->OpenDocument(manual)) {
-    ui_.MessageBox(text::F(text::Id::ManualNotOpened, {manual}), std::string(),
-                   UiOps::Icon::Exclamation);
-  }
+  const std::weak_ptr<int> alive = m_alive;
+  svc_.desktop->OpenDocument(manual, [this, alive, manual](int result, const std::string& reason) {
+    if (alive.expired() || Desktop::Succeeded(result)) return;
+    std::string message = text::F(text::Id::ManualNotOpened, {manual});
+    if (!reason.empty()) message += "\n\n" + reason;
+    ui_.MessageBox(message, std::string(), UiOps::Icon::Exclamation);
+  });
 }

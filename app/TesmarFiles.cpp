@@ -63,8 +63,10 @@ bool ReadBeforeReplacing(const std::string& path, std::string& bytes, int& error
   return cfg::ReadSmallFile(path, bytes, &error) || error == ENOENT;
 }
 
+// The details name the file of the step that failed (the file, its temporary file or its
+// folder) with that step's reason.
 void ShowSaveFailed(UiOps& ui, const char* text, const std::string& path, int error) {
-  ui.MessageBoxWithDetails(text, "", UiOps::Icon::None, cfg::FailureDetail(path, error));
+  ui.MessageBoxWithDetails(text, "", UiOps::Icon::Error, cfg::FailureDetail(path, error));
 }
 
 }  // namespace
@@ -136,9 +138,13 @@ void CTesmarDlg::OnSave() {
   int error = 0;
   std::string old;
   // The support information is saved only after the settings were.
-  if (!ReadBeforeReplacing(settingsPath, old, error) ||
-      !cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error)) {
+  if (!ReadBeforeReplacing(settingsPath, old, error)) {
     ShowSaveFailed(ui_, kSettingsFailed, settingsPath, error);
+    return;
+  }
+  std::string failed;
+  if (!cfg::WriteFileAtomic(settingsPath, cfg::FormatKeyValueLines(settings), &error, &failed)) {
+    ShowSaveFailed(ui_, kSettingsFailed, failed, error);
     return;
   }
 
@@ -158,7 +164,7 @@ void CTesmarDlg::OnSave() {
     const std::vector<std::string> tokens = cfg::SplitTokens(line, cfg::kSeparators, 1);
     if (!tokens.empty() && tokens[0] == cfg::kCopyRightKey) bytes.append(line).append("\r\n");
   });
-  if (!cfg::WriteFileAtomic(supportPath, bytes, &error)) {
-    ShowSaveFailed(ui_, kSupportFailed, supportPath, error);
+  if (!cfg::WriteFileAtomic(supportPath, bytes, &error, &failed)) {
+    ShowSaveFailed(ui_, kSupportFailed, failed, error);
   }
 }

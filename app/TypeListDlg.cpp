@@ -53,9 +53,11 @@ int CTesmar_SETTING::StoreTypeList() {
   const std::string path = m_exeDir + cfg::kTypeListFile;
   const std::string bytes = cfg::FormatTypeList(names, selType);
   int error = 0;
-  if (!cfg::WriteFileAtomic(path, bytes, &error)) {
-    ui_.MessageBoxWithDetails(text::T(text::Id::TypeListNotCreated), std::string(), UiOps::Icon::None,
-                              cfg::FailureDetail(path, error));
+  std::string failed;
+  if (!cfg::WriteFileAtomic(path, bytes, &error, &failed)) {
+    // A failed save, as the main window's: the file of the step that failed, and the error icon.
+    ui_.MessageBoxWithDetails(text::T(text::Id::TypeListNotCreated), std::string(),
+                              UiOps::Icon::Error, cfg::FailureDetail(failed, error));
     return 0;
   }
   return 1;

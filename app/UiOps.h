@@ -14,6 +14,10 @@ class UiOps {
 
   virtual void SetText(int id, const std::string& text) = 0;
   virtual std::string GetText(int id) = 0;
+  // Disabling the control that has the keyboard focus leaves the focus with the window, not with
+  // the next control (where Space or an arrow key would change a setting while the buttons are
+  // locked for an exchange); enabling it again gives it the focus back, unless the user has put
+  // the focus on another control meanwhile.
   virtual void Enable(int id, bool enabled) = 0;
 
   // Drop-down lists.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/Platform.h"
 #include "cli/Report.h"
 #include "config/SavedSettings.h"
 #include "config/TextFile.h"
@@ -94,16 +95,40 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
   return true;
 }
 
+bool SaveAllowed(const std::string& path, bool force, std::string& error) {
+  switch (platform::KindOf(path)) {
+    case platform::FileKind::Link:
+      if (force) return true;
+      error = text::F(Id::CliSaveIsLink, {path});
+      return false;
+    case platform::FileKind::ReadOnly:
+      if (force) return true;
+      error = text::F(Id::CliSaveReadOnly, {path});
+      return false;
+    case platform::FileKind::Other:
+      error = text::F(Id::CliSaveNotAFile, {path});
+      return false;
+    default:
+      return true;  // a folder is refused by the write, with the system's reason
+  }
+}
+
 bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
-                  const std::string& path, std::string& error) {
+                  const std::string& path, bool force, std::string& error) {
+  if (!SaveAllowed(path, force, error)) return false;
+  if (force) platform::AllowReplacing(path);
   int err = 0;
   const settings::Setting* unvalued = nullptr;
-  if (settings::SaveSettingsFile(profile, record, path, err, &unvalued)) return true;
+  std::string failed;
+  if (settings::SaveSettingsFile(profile, record, path, err, &unvalued, &failed)) return true;
   if (unvalued != nullptr) {
     error = text::F(Id::CliSaveNoValue,
                     {path, unvalued->key, std::to_string(settings::Code(unvalued->id, record))});
-  } else {
+  } else if (failed.empty() || failed == path) {
     error = text::F(Id::CliSaveFailed, {path, ReadReason(path, err)});
+  } else {
+    // The reason belongs to the step that failed, which may be the temporary file or the folder.
+    error = text::F(Id::CliSaveStepFailed, {path, failed, cfg::SystemReason(err)});
   }
   return false;
 }

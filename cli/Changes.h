@@ -42,8 +42,13 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
 // the file whole (cfg::WriteFileAtomic). The lines of a file already there that hold no module
 // key (the window's serial line settings) are kept before them; a file that is there but cannot
 // be read is left as it is. False with a message when the file cannot be written or a setting's
-// code has no value for the profile (nothing is written then).
+// code has no value for the profile (nothing is written then), or when SaveAllowed refuses.
 bool SaveSettings(const ModuleProfile& profile, const proto::Record& record,
-                  const std::string& path, std::string& error);
+                  const std::string& path, bool force, std::string& error);
+
+// Whether --save may replace what stands at path, as cp does without -f: nothing or a regular
+// file that the user may write, yes; a symbolic link (which a save would replace with a file)
+// or a read-only file only with force; a device, a FIFO or a socket never. False with a message.
+bool SaveAllowed(const std::string& path, bool force, std::string& error);
 
 }  // namespace cli

@@ -256,7 +256,7 @@ int Save(const Command& c, const System& s, const ModuleProfile& profile, const 
     return r.status();  // the module's failure is what went wrong
   }
   std::string error;
-  if (SaveSettings(profile, *r.settings, c.save, error)) return kOk;
+  if (SaveSettings(profile, *r.settings, c.save, c.force, error)) return kOk;
   Say(s, error);
   return kNotWritten;
 }
@@ -352,6 +352,8 @@ int RunModules(const Command& c, const System& s, Output& out) {
     return Refuse(s, error, status);
   if (!c.save.empty() && targets.size() != 1)
     return Refuse(s, text::F(Id::CliSaveOnePort, {std::to_string(targets.size())}), kBadInput);
+  // A file that --save would refuse to replace is refused before anything is sent.
+  if (!c.save.empty() && !SaveAllowed(c.save, c.force, error)) return Refuse(s, error, kBadInput);
   TraceOutput trace;
   std::string reason;
   if (!trace.Open(c.trace, *s.err, reason))

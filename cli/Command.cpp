@@ -150,6 +150,8 @@ bool CheckCombination(const Command& c, std::string& error) {
     error = text::T(Id::CliAgainBelongsToStation);
   } else if (!c.save.empty() && (Writes(c.verb) || c.verb == Verb::Ports)) {
     error = text::T(Id::CliSaveBelongsToRead);
+  } else if (c.force && c.save.empty()) {
+    error = text::T(Id::CliForceBelongsToSave);
   }
   return error.empty();
 }
@@ -170,6 +172,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.fullWaits = true;
   } else if (arg == "--again") {
     c.again = true;
+  } else if (arg == "--force") {
+    c.force = true;
   } else {
     return false;
   }

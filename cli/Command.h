@@ -32,6 +32,7 @@ struct Command {
   std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, in order
   std::string from;                                       // --from FILE
   std::string save;                                       // --save FILE
+  bool force = false;  // --force: --save replaces a symbolic link or a read-only file too
   bool json = false;
   bool again = false;  // station --again: a serial number programmed before is programmed again
   bool watch = false;  // ports --watch: the ports that come and go, until interrupted

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -57,6 +58,21 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
   device = canonical.string();
   return true;
 }
+
+FileKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return FileKind::None;  // the write tells what is wrong
+  if (S_ISLNK(st.st_mode)) return FileKind::Link;
+  if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+  if (!S_ISREG(st.st_mode)) return FileKind::Other;
+  // No write permission for anyone, or none for this user: root, who may write it all the same,
+  // is stopped by the first, as the file's owner meant (a file of /proc is such a one).
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileKind::ReadOnly;
+  if (access(path.c_str(), W_OK) != 0 && errno == EACCES) return FileKind::ReadOnly;
+  return FileKind::Regular;
+}
+
+void AllowReplacing(const std::string&) {}
 
 OutputFile::~OutputFile() {
   if (handle_ >= 0) close(static_cast<int>(handle_));

@@ -54,6 +54,23 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
   return true;
 }
 
+FileKind KindOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(cfg::Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::None;  // the write tells the rest
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Link;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Folder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::Other;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FileKind::ReadOnly;
+  return FileKind::Regular;
+}
+
+void AllowReplacing(const std::string& path) {
+  const std::wstring wide = cfg::Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+}
+
 namespace {
 
 FILE* FileOf(std::intptr_t handle) { return reinterpret_cast<FILE*>(handle); }

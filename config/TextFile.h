@@ -36,8 +36,12 @@ std::string TemporaryPathOf(const std::string& path);
 // temporary left by a writer that died is taken over and so disappears with this save. Refuses
 // bytes larger than kMaxFileBytes (EFBIG), since they could not be read back, and a temporary
 // that another running writer holds (EWOULDBLOCK). Returns false, with the errno value in
-// *error when given, on any failure.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error = nullptr);
+// *error when given, on any failure, and in *failedPath the file of the step that failed: the
+// temporary file while it is made and written, path for the rename, the folder (ending in the
+// separator) when it cannot be opened or synced. A reason told with the wrong file misleads: a
+// folder in the temporary file's place is not the file itself being one.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error = nullptr,
+                     std::string* failedPath = nullptr);
 
 // Creates the file with these bytes unless a file of that name is there already, which is never
 // replaced. The bytes go to path's temporary file first (as a save's do), so that the name never

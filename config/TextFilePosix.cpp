@@ -122,26 +122,38 @@ int FillLockedTemporary(const std::string& temp, const std::string& bytes, mode_
 // Then the folder is synced, so that the new name survives a power cut. The folder is opened
 // before anything changes: one that cannot be synced (no read permission) fails the write while
 // the old file still stands. A failed sync fails the write too, although the new file is then in
-// place. Returns false with the errno value in *error on any failure.
+// place. Returns false with the errno value in *error and the file of the step that failed in
+// *failedPath (the folder, the temporary file, or path for the rename) on any failure.
 bool PlaceThroughTemporary(const std::string& path, const std::string& bytes, mode_t mode,
-                           bool replace, int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
+                           bool replace, int* error, std::string* failedPath) {
+  const auto failAt = [&](const std::string& where, int err) {
+    if (failedPath != nullptr) *failedPath = where;
+    return Fail(error, err);
+  };
+  if (bytes.size() > kMaxFileBytes) return failAt(path, EFBIG);
   const int dir = OpenFolderOf(path);
-  if (dir < 0) return Fail(error, errno);
+  if (dir < 0) return failAt(FolderOf(path), errno);
   const std::string temp = TemporaryPathOf(path);
   const int fd = FillLockedTemporary(temp, bytes, mode);
   int err = fd < 0 ? errno : 0;
+  std::string where = temp;
   if (fd >= 0) {
     const bool placed = replace ? std::rename(temp.c_str(), path.c_str()) == 0
                                 : ::link(temp.c_str(), path.c_str()) == 0;
-    if (!placed) err = errno;
+    if (!placed) {
+      err = errno;
+      where = path;
+    }
     // Still under our lock: no other writer has the temporary.
     if (!placed || !replace) ::unlink(temp.c_str());
     ::close(fd);  // drops the lock
   }
-  if (err == 0 && ::fsync(dir) != 0) err = errno;
+  if (err == 0 && ::fsync(dir) != 0) {
+    err = errno;
+    where = FolderOf(path);
+  }
   ::close(dir);
-  return err == 0 || Fail(error, err);
+  return err == 0 || failAt(where, err);
 }
 
 }  // namespace
@@ -175,15 +187,16 @@ PathKind KindOfPath(const std::string& path) {
   return PathKind::Other;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error,
+                     std::string* failedPath) {
   // Keep the old file's permissions; a new file gets the usual ones.
   struct stat st {};
   const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  return PlaceThroughTemporary(path, bytes, mode, true, error);
+  return PlaceThroughTemporary(path, bytes, mode, true, error, failedPath);
 }
 
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error) {
-  return PlaceThroughTemporary(path, bytes, 0644, false, error);
+  return PlaceThroughTemporary(path, bytes, 0644, false, error, nullptr);
 }
 
 void RemoveStaleTemporary(const std::string& path) {

@@ -172,23 +172,29 @@ HANDLE OpenLockedTemporary(const std::wstring& temp, int& err) {
 
 // Writes the bytes into path's temporary file under its lock, written through and flushed, and
 // moves it to path with the given MoveFileExW flags while the lock is held. On a failure the
-// temporary goes, still under our lock, so that no other writer has it.
+// temporary goes, still under our lock, so that no other writer has it; *failedPath names the
+// file of the step that failed (the temporary file, or path for the move).
 bool WriteThroughTemporary(const std::string& path, const std::string& bytes, DWORD moveFlags,
-                           int* error) {
-  if (bytes.size() > kMaxFileBytes) return Fail(error, EFBIG);
+                           int* error, std::string* failedPath) {
+  const std::string tempPath = TemporaryPathOf(path);
+  const auto failAt = [&](const std::string& where, int err) {
+    if (failedPath != nullptr) *failedPath = where;
+    return Fail(error, err);
+  };
+  if (bytes.size() > kMaxFileBytes) return failAt(path, EFBIG);
   const std::wstring target = Widen(path);
-  const std::wstring temp = Widen(TemporaryPathOf(path));
+  const std::wstring temp = Widen(tempPath);
   int err = 0;
   const HANDLE h = OpenLockedTemporary(temp, err);
-  if (h == INVALID_HANDLE_VALUE) return Fail(error, err);
-  const bool ok = Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h) &&
-                  MoveFileExW(temp.c_str(), target.c_str(), moveFlags);
+  if (h == INVALID_HANDLE_VALUE) return failAt(tempPath, err);
+  const bool written = Truncate(h) && WriteAll(h, bytes) && FlushFileBuffers(h);
+  const bool ok = written && MoveFileExW(temp.c_str(), target.c_str(), moveFlags);
   if (!ok) {
     err = LastErrno();
     DeleteHeld(h);
   }
   CloseHandle(h);  // drops the lock
-  return ok || Fail(error, err);
+  return ok || failAt(written ? path : tempPath, err);
 }
 
 }  // namespace
@@ -236,14 +242,15 @@ PathKind KindOfPath(const std::string& path) {
 
 // Not ReplaceFileW: it refuses a file that is still open (ERROR_SHARING_VIOLATION), and the
 // writer must hold its lock until the rename is done.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error) {
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, int* error,
+                     std::string* failedPath) {
   return WriteThroughTemporary(path, bytes, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH,
-                               error);
+                               error, failedPath);
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the move never replaces a name that exists.
 bool CreateFileOnce(const std::string& path, const std::string& bytes, int* error) {
-  return WriteThroughTemporary(path, bytes, MOVEFILE_WRITE_THROUGH, error);
+  return WriteThroughTemporary(path, bytes, MOVEFILE_WRITE_THROUGH, error, nullptr);
 }
 
 void RemoveStaleTemporary(const std::string& path) {

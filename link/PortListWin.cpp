@@ -6,6 +6,7 @@
 #include <setupapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 #include "config/Utf16.h"
@@ -44,6 +45,40 @@ bool ReadKey(const PortRegistryKey& key, std::vector<Listed>& out) {
   return true;
 }
 
+// What the system's DOS device name stands for ("\Device\Serial0"), the first of its targets;
+// false when the system has no such name.
+bool DosDeviceTarget(const std::wstring& name, std::string& target) {
+  std::vector<wchar_t> buffer(1024);
+  const DWORD n = QueryDosDeviceW(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n == 0) return false;
+  target = cfg::Narrow(std::wstring(buffer.data()));
+  return true;
+}
+
+// The COM ports among the system's DOS device names, by number: a port whose driver did not enter
+// it under SERIALCOMM (some virtual-port drivers; Wine's dosdevices links) opens all the same.
+std::vector<Listed> DosDevicePorts() {
+  std::vector<wchar_t> names(64 * 1024);
+  DWORD n = 0;
+  for (;;) {
+    n = QueryDosDeviceW(nullptr, names.data(), static_cast<DWORD>(names.size()));
+    if (n != 0 || GetLastError() != ERROR_INSUFFICIENT_BUFFER || names.size() >= (1u << 22)) break;
+    names.resize(names.size() * 2);
+  }
+  std::vector<Listed> ports;
+  for (const wchar_t* name = names.data(); n != 0 && *name != L'\0'; name += wcslen(name) + 1) {
+    const std::string port = cfg::Narrow(name);
+    if (PortNumberOf(port) <= 0 || port.size() > kMaxPortName) continue;
+    Listed listed{PortNameOf(PortNumberOf(port)), ""};
+    DosDeviceTarget(name, listed.device);
+    ports.push_back(listed);
+  }
+  std::sort(ports.begin(), ports.end(), [](const Listed& a, const Listed& b) {
+    return PortNumberOf(a.name) < PortNumberOf(b.name);
+  });
+  return ports;
+}
+
 // The friendly names of the ports that the device manager knows, by port name.
 std::map<std::string, std::string> FriendlyNames() {
   std::map<std::string, std::string> names;
@@ -78,7 +113,17 @@ PortListWin::PortListWin(PortRegistryKey key) : key_(std::move(key)) {}
 
 int PortListWin::EnumSerialPorts(PortNames& names, int& count) {
   std::vector<Listed> found;
-  if (!ReadKey(key_, found)) return 0;
+  const bool keyRead = ReadKey(key_, found);
+  // After the key's ports, in their order, those that only the DOS device names hold.
+  std::vector<Listed> dos = key_.dosDevices ? DosDevicePorts() : std::vector<Listed>();
+  if (!keyRead && dos.empty()) return 0;
+  for (const Listed& port : dos) {
+    if (found.size() >= kMaxPorts) break;
+    const bool known = std::any_of(found.begin(), found.end(), [&port](const Listed& f) {
+      return PortNumberOf(f.name) == PortNumberOf(port.name);
+    });
+    if (!known) found.push_back(port);
+  }
   const std::map<std::string, std::string> friendly = FriendlyNames();
 
   std::lock_guard<std::mutex> lock(mutex_);
@@ -112,9 +157,20 @@ std::vector<PortInfo> PortListWin::LeftOut() const {
 }
 
 bool PortListWin::FindPort(int port, PortInfo& info) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = listed_.find(port);
-  if (it == listed_.end()) return false;
-  info = it->second;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = listed_.find(port);
+    if (it != listed_.end()) {
+      info = it->second;
+      return true;
+    }
+  }
+  // A port that the last listing lacks (tesmar-cli -p COMn, a port plugged in since) is tried by
+  // its name: \\.\COMn may open although no list names it (Wine's dosdevices links, which even
+  // QueryDosDeviceW does not see). Opening it tells whether it is there; nothing is opened here.
+  if (port <= 0 || !key_.dosDevices) return false;
+  info = PortInfo();
+  info.path = "\\\\.\\COM" + std::to_string(port);
+  DosDeviceTarget(cfg::Widen(PortNameOf(port)), info.description);
   return true;
 }

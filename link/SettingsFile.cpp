@@ -74,17 +74,19 @@ bool FormatSettingsFile(const ModuleProfile& profile, const proto::Record& recor
 }
 
 bool SaveSettingsFile(const ModuleProfile& profile, const proto::Record& record,
-                      const std::string& path, int& error, const Setting** unvalued) {
+                      const std::string& path, int& error, const Setting** unvalued,
+                      std::string* failedPath) {
   error = 0;
   std::string old, bytes;
   if (!FormatSettingsFile(profile, record, {}, bytes, unvalued)) return false;
   if (!cfg::ReadSmallFile(path, old, &error)) {
+    if (failedPath != nullptr) *failedPath = path;
     if (error != ENOENT) return false;
     old.clear();
   }
   error = 0;
   FormatSettingsFile(profile, record, old, bytes, unvalued);
-  return cfg::WriteFileAtomic(path, bytes, &error);
+  return cfg::WriteFileAtomic(path, bytes, &error, failedPath);
 }
 
 }  // namespace settings

@@ -1,12 +1,14 @@
 #pragma once
 // What starting the Qt window needs of Linux: a display, and the font configuration. (The
 // Windows face needs neither.)
+#include <string>
 #include <thread>
 
 namespace start {
 
-// The message for a machine without a display, in both languages.
-extern const char kNoDisplay[];
+// The message for a machine without a display, one line in the language of the texts, which the
+// command line has chosen by then.
+std::string NoDisplay();
 
 // True when there is a desktop to show the window on: an X or Wayland session, or a Qt platform
 // chosen explicitly.

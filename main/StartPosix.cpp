@@ -1,15 +1,14 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "main/Start.h"
+#include "res/Texts.h"
 
 namespace start {
 
-const char kNoDisplay[] =
-    "Tesmar: 无法打开图形显示，程序需要一个图形桌面 (X11 或 Wayland) 才能运行。\n"
-    "Tesmar: cannot open a display; the program needs a graphical desktop (X11 or Wayland) to "
-    "run.\n";
+std::string NoDisplay() { return std::string(text::T(text::Id::NoDisplay)) + "\n"; }
 
 namespace {
 

@@ -32,7 +32,7 @@ bool IsSet(const char* name) {
 QtMessageHandler previousHandler = nullptr;
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fputs(start::kNoDisplay, stderr);
+    std::fputs(start::NoDisplay().c_str(), stderr);
     std::_Exit(1);
   }
   if (previousHandler) previousHandler(type, context, message);
@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (!start::HasDisplay()) {
-    std::fputs(start::kNoDisplay, stderr);
+    std::fputs(start::NoDisplay().c_str(), stderr);
     return 1;
   }
   // The menu bar stays in the window, where the layout puts it: a desktop's global menu would

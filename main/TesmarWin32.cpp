@@ -14,9 +14,10 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const WindowCommandLine options = program::ReadCommandLine(cfg::CommandLineArguments());
-  // A window program has no console to print on: its usage and version come in a box.
+  // A window program has no console to print on: its usage and version come in a box, the
+  // usage laid out for it.
   if (options.help) {
-    win32::ShowMessageBox(nullptr, WindowUsage(GetAppName()), "", MB_ICONINFORMATION);
+    win32::ShowMessageBox(nullptr, WindowUsageForBox(GetAppName()), "", MB_ICONINFORMATION);
     return 0;
   }
   if (options.version) {

@@ -13,7 +13,8 @@ const DialogDef& AboutDialog() {
       {
           {-1, Kind::Icon, "", 11, 17, 20, 20, false},
           {IDOK, Kind::DefaultButton, "确定", 92, 103, 50, 14, true},
-          {IDC_COPYRIGHT, Kind::ReadOnlyMultiEdit, "", 46, 7, 182, 86, false},
+          {IDC_ABOUT_VERSION, Kind::Label, "", 46, 7, 182, 8, false},
+          {IDC_COPYRIGHT, Kind::ReadOnlyMultiEdit, "", 46, 19, 182, 74, false},
       },
       {IDOK},
   };

@@ -50,8 +50,9 @@ constexpr int IDC_SEARCH_PROGRESS = 1031; // progress bar under 1006, shown whil
 
 // Control of the module type dialog.
 constexpr int IDC_TYPE_LIST = 1008;
-// Control of the about box.
+// Controls of the about box.
 constexpr int IDC_COPYRIGHT = 1030;
+constexpr int IDC_ABOUT_VERSION = 1032;  // label: the program's name and version
 
 // Menu and system menu commands.
 constexpr int ID_MODULE_TYPE = 32771;   // 文件 > 设置 (&E)

@@ -58,6 +58,11 @@ out="$(appstreamcli validate-tree --no-net "$root" 2>&1 || true)"
 echo "$out"
 grep -q '^ *E:' <<<"$out" && fail "AppStream data"
 
+echo "== install check: the package's relations"
+# The completion installed for tesmar-cli works only with bash-completion: the package suggests it.
+dpkg-deb -f "$deb" Suggests | grep -qw bash-completion || fail "the package does not suggest bash-completion"
+test -f "$root/usr/share/bash-completion/completions/tesmar-cli" || fail "no bash completion in the package"
+
 echo "== install check: lintian"
 status=0
 out="$(lintian --fail-on error "$deb" 2>&1)" || status=$?

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <string>
 
 #include "app/Desktop.h"
@@ -156,16 +157,30 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
     OnClicked();
 }
 
-int CHyperLink::OpenLink(const QString& address) {
+void CHyperLink::OpenLink(const QString& address, const Desktop::Done& done) {
   std::string url;
-  if (!hyperlink::ToWebAddress(address.toStdString(), url)) return Desktop::kRefused;
+  if (!hyperlink::ToWebAddress(address.toStdString(), url)) {
+    done(Desktop::kRefused, std::string());
+    return;
+  }
   // The desktop's answer stands: without a registry of document classes there is no other
   // browser to fall back on.
-  return desktop().OpenUrl(url);
+  desktop().OpenUrl(url, done);
 }
 
 void CHyperLink::OnClicked() {
-  const int result = OpenLink(m_address);
+  // The message names the web address that was opened, or the label's address when it is none.
+  const std::string address = m_address.toStdString();
+  std::string named;
+  if (!hyperlink::ToWebAddress(address, named)) named = address;
+  // The answer may come after the label has gone (the opener ends later).
+  const QPointer<CHyperLink> self(this);
+  OpenLink(m_address, [self, named](int result, const std::string& reason) {
+    if (self) self->OnOpened(result, named, reason);
+  });
+}
+
+void CHyperLink::OnOpened(int result, const std::string& address, const std::string& reason) {
   m_visited = Desktop::Succeeded(result) ? 1 : 0;
   if (m_visited) {
     MarkVisited(1);
@@ -173,11 +188,11 @@ void CHyperLink::OnClicked() {
   }
   // A failed open clears the visited mark; the colour follows with the next repaint.
   desktop().Beep();
-  ShowOpenError(result);
+  ShowOpenError(result, hyperlink::OpenErrorMessage(result, address, reason));
 }
 
-void CHyperLink::ShowOpenError(int code) {
+void CHyperLink::ShowOpenError(int, const std::string& message) {
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(GetAppName()),
-                  QString::fromStdString(hyperlink::OpenErrorMessage(code)), QMessageBox::Ok, window());
+                  QString::fromStdString(message), QMessageBox::Ok, window());
   box.exec();
 }

@@ -9,10 +9,10 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "app/Desktop.h"
 #include "ui/HyperLinkRules.h"
-
-class Desktop;
 
 class CHyperLink : public QLabel {
   Q_OBJECT
@@ -57,9 +57,10 @@ class CHyperLink : public QLabel {
   void SetFitToText(int fit);
   int GetFitToText() const { return m_fitToText; }
 
-  // Opens address as a web address: a result above 32 is success, else one of the codes whose
-  // texts the failure message knows (Desktop's codes).
-  int OpenLink(const QString& address);
+  // Opens address as a web address; done learns the result (above 32 is success, else one of
+  // the codes whose texts the failure message knows) and the opener's reason. An address that is
+  // no web address is refused at once.
+  void OpenLink(const QString& address, const Desktop::Done& done);
 
   // The colour in which the text is drawn now.
   Color TextColor() const;
@@ -70,10 +71,12 @@ class CHyperLink : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
-  // The click: open, then mark visited or beep and explain.
+  // The click: open, then, once the opener has answered, mark visited or beep and explain.
   void OnClicked();
-  // The modal message box for a failed open.
-  virtual void ShowOpenError(int code);
+  void OnOpened(int result, const std::string& address, const std::string& reason);
+  // The modal message box for a failed open: its result code, and the message, which names the
+  // address and the reason.
+  virtual void ShowOpenError(int code, const std::string& message);
 
  private:
   Desktop& desktop();

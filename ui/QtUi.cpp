@@ -101,7 +101,19 @@ std::string QtUi::GetText(int id) {
 }
 
 void QtUi::Enable(int id, bool enabled) {
-  if (QWidget* w = Control(id)) w->setEnabled(enabled);
+  QWidget* w = Control(id);
+  if (w == nullptr) return;
+  if (!enabled && window_->focusWidget() == w) {
+    // Qt would pass the focus on to the next control in the tab order: the window keeps it.
+    focusBack_ = id;
+    window_->setFocus(Qt::OtherFocusReason);
+  }
+  w->setEnabled(enabled);
+  if (enabled && focusBack_ == id) {
+    focusBack_ = 0;
+    QWidget* now = window_->focusWidget();
+    if (now == nullptr || now == window_) w->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void QtUi::ResetList(int id) {

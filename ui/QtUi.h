@@ -84,6 +84,7 @@ class QtUi : public UiOps {
   std::map<int, Mark> marks_;
   std::function<void(int)> tick_;
   FileChooser fileChooser_;
+  int focusBack_ = 0;  // the control that had the focus when it was disabled
 };
 
 }  // namespace ui

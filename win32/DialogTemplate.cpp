@@ -92,6 +92,8 @@ std::vector<const res::ControlDef*> TemplateOrder(const res::DialogDef& def) {
 
 std::vector<WORD> BuildTemplate(const res::DialogDef& def, DWORD style) {
   const std::vector<const res::ControlDef*> controls = TemplateOrder(def);
+  const DialogFontSpec font = DialogFont();
+  if (font.shellFont) style |= DS_SHELLFONT;
   std::vector<WORD> words;
   Words t(words);
   t.Word(1);       // dlgVer
@@ -107,10 +109,10 @@ std::vector<WORD> BuildTemplate(const res::DialogDef& def, DWORD style) {
   t.Word(0);  // no menu: the window sets its menu bar itself
   t.Word(0);  // the standard dialog class
   t.String(ResourceText(def.caption));
-  t.Word(kDialogFontPoints);
+  t.Word(static_cast<unsigned>(font.points));
   t.Word(FW_NORMAL);
   t.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
-  t.String(kDialogFont);
+  t.String(font.face);
 
   for (const res::ControlDef* c : controls) {
     const ControlClass cls = ClassOf(c->kind);

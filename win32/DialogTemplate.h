@@ -24,8 +24,9 @@ ControlClass ClassOf(res::Kind kind);
 std::vector<const res::ControlDef*> TemplateOrder(const res::DialogDef& def);
 
 // An extended dialog template (DLGTEMPLATEEX) of the layout: a hidden dialog of the given style
-// with its caption, client size and font, then its controls in TemplateOrder. The words are
-// aligned as a template must be; pass data() to the dialog functions.
+// with its caption, client size and the font of the texts' language (DialogFont, with
+// DS_SHELLFONT for the shell's font), then its controls in TemplateOrder. The words are aligned
+// as a template must be; pass data() to the dialog functions.
 std::vector<WORD> BuildTemplate(const res::DialogDef& def, DWORD style);
 
 // The style of a fixed-size dialog: a caption with the system menu and its close button, no

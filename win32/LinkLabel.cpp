@@ -112,8 +112,18 @@ void LinkLabel::Hover(bool on) {
 
 void LinkLabel::OnClicked() {
   std::string url;
-  const int result = hyperlink::ToWebAddress(FromControl(address_), url) ? desktop().OpenUrl(url)
-                                                                        : Desktop::kRefused;
+  const std::string address = FromControl(address_);
+  if (!hyperlink::ToWebAddress(address, url)) {
+    OnOpened(Desktop::kRefused, address, std::string());
+    return;
+  }
+  // The shell answers before it returns, while the label is there.
+  desktop().OpenUrl(url, [this, url](int result, const std::string& reason) {
+    OnOpened(result, url, reason);
+  });
+}
+
+void LinkLabel::OnOpened(int result, const std::string& address, const std::string& reason) {
   visited_ = Desktop::Succeeded(result);
   if (visited_) {
     Redraw();
@@ -121,7 +131,8 @@ void LinkLabel::OnClicked() {
   }
   // A failed open clears the visited mark; the colour follows with the next repaint.
   desktop().Beep();
-  ShowMessageBox(GetParent(label_), hyperlink::OpenErrorMessage(result), "", MB_ICONEXCLAMATION);
+  ShowMessageBox(GetParent(label_), hyperlink::OpenErrorMessage(result, address, reason), "",
+                 MB_ICONEXCLAMATION);
 }
 
 LRESULT CALLBACK LinkLabel::Proc(HWND w, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,

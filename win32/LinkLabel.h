@@ -45,12 +45,14 @@ class LinkLabel {
   // background.
   HBRUSH OnColor(HDC dc) const;
 
-  // The click: open the address, then mark the label visited, or beep and explain.
+  // The click: open the address, then mark the label visited, or beep and explain, naming the
+  // address.
   void OnClicked();
 
  private:
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   Desktop& desktop();
+  void OnOpened(int result, const std::string& address, const std::string& reason);
   void ApplyFont();
   void FitToText();
   void Hover(bool on);

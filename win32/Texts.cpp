@@ -6,7 +6,10 @@
 
 namespace win32 {
 
-const wchar_t kDialogFont[] = L"宋体";
+DialogFontSpec DialogFont() {
+  if (text::Current() == text::Lang::Zh) return {L"宋体", 9, false};
+  return {L"MS Shell Dlg 2", 8, true};
+}
 
 std::wstring Text(const std::string& utf8) { return cfg::Widen(utf8); }
 

@@ -16,10 +16,18 @@ std::wstring ResourceText(const char* utf8);
 // A text read back from a control, as the logic takes it (UTF-8).
 std::string FromControl(const std::wstring& text);
 
-// The dialogs' font: "宋体" at 9 points. Windows puts another font in its place where it is
-// missing, and converts the layouts' dialog units with the font it gets.
-extern const wchar_t kDialogFont[];
-constexpr int kDialogFontPoints = 9;
+// The dialogs' font, in the language of the texts: "宋体" at 9 points in Chinese, as the window
+// has always had it; in English the shell's dialog font (DS_SHELLFONT: "MS Shell Dlg 2" at 8
+// points), which every Windows maps to its own UI font. An English Windows may lack "宋体", and a
+// substitute for it draws English letters wider than the layout allows. Windows puts another
+// font in the place of a missing one, and converts the layouts' dialog units with the font it
+// gets.
+struct DialogFontSpec {
+  const wchar_t* face;
+  int points;
+  bool shellFont;  // the template asks for DS_SHELLFONT
+};
+DialogFontSpec DialogFont();
 
 // The caption of a message box for which the logic gives none: the program's name.
 std::string AppCaption();

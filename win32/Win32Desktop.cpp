@@ -19,18 +19,22 @@ int ShellOpen(const std::string& target) {
 
 }  // namespace
 
-// A failure is the dialog's to tell.
-bool Win32Desktop::OpenDocument(const std::string& path) {
-  return Desktop::Succeeded(ShellOpen(path));
+// The shell answers at once; a failure is the caller's to tell, with the shell's code.
+void Win32Desktop::OpenDocument(const std::string& path, Done done) {
+  const int result = ShellOpen(path);
+  done(Desktop::Succeeded(result) ? kOpened : result, std::string());
 }
 
-int Win32Desktop::OpenUrl(const std::string& url) {
+void Win32Desktop::OpenUrl(const std::string& url, Done done) {
   // A web address as the label's rules give it back unchanged: an http or https address with a
   // host, and nothing that the shell would take for a file or a program.
   std::string web;
-  if (!hyperlink::ToWebAddress(url, web) || web != url) return kRefused;
+  if (!hyperlink::ToWebAddress(url, web) || web != url) {
+    done(kRefused, std::string());
+    return;
+  }
   const int result = ShellOpen(url);
-  return Desktop::Succeeded(result) ? kOpened : result;
+  done(Desktop::Succeeded(result) ? kOpened : result, std::string());
 }
 
 void Win32Desktop::Beep() { MessageBeep(MB_ICONEXCLAMATION); }

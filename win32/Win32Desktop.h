@@ -9,11 +9,11 @@ namespace win32 {
 
 class Win32Desktop : public Desktop {
  public:
-  // The shell's "open" on the file; false when nothing opened it.
-  bool OpenDocument(const std::string& path) override;
-  // Opens only http and https addresses with a host; others are refused without a try. A
-  // failure is the shell's result code (2 file not found, 31 no program, ...).
-  int OpenUrl(const std::string& url) override;
+  // The shell's "open" on the file; done learns its answer at once, a failure as the shell's
+  // result code (2 file not found, 31 no program, ...).
+  void OpenDocument(const std::string& path, Done done) override;
+  // Opens only http and https addresses with a host; others are refused without a try.
+  void OpenUrl(const std::string& url, Done done) override;
   void Beep() override;
 };
 

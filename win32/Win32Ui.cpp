@@ -146,7 +146,19 @@ std::string Win32Ui::GetText(int id) {
 }
 
 void Win32Ui::Enable(int id, bool enabled) {
-  if (HWND w = Control(id)) EnableWindow(w, enabled ? TRUE : FALSE);
+  HWND w = Control(id);
+  if (w == nullptr) return;
+  // A disabled control loses the focus to nothing (the dialog's own focus handling would hand it
+  // to the first control), and with it the keys, Tab too, until the user clicks a control.
+  if (!enabled && GetFocus() == w) focusBack_ = id;
+  EnableWindow(w, enabled ? TRUE : FALSE);
+  if (enabled && focusBack_ == id) {
+    focusBack_ = 0;
+    const HWND now = GetFocus();
+    // WM_NEXTDLGCTL moves the default button's frame with the focus, as Tab does.
+    if (now == w || now == dialog_ || (now == nullptr && GetActiveWindow() == dialog_))
+      SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(w), TRUE);
+  }
 }
 
 void Win32Ui::ResetList(int id) {

@@ -102,6 +102,7 @@ class Win32Ui : public UiOps {
   HICON smallIcon_ = nullptr;
   std::function<void(int)> tick_;
   FileChooser fileChooser_;
+  int focusBack_ = 0;  // the control that had the focus when it was disabled
 };
 
 }  // namespace win32

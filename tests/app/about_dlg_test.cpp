@@ -6,6 +6,7 @@
 
 #include "app/AboutDlg.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TempDir.h"
 
@@ -58,6 +59,28 @@ TEST(AboutTextFile, MissingFileLeavesTheFieldEmptyWithoutAMessage) {
   dlg.InitDialog();
   EXPECT_TRUE(ui.textHistory[res::IDC_COPYRIGHT].empty());
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Whatever the supplier's file says, and in either language, the box names the program and its
+// version; the supplier's text stays as the file has it.
+TEST(AboutTextFile, NamesTheProgramAndItsVersionInBothLanguages) {
+  EXPECT_STREQ(ProgramVersion(), TESMAR_TEST_VERSION);
+  TempDir dir;
+  WriteFile(dir.path() + "Company.ini", "CopyRight=\xB0\xE6\xC8\xA8\r\n");  // 版权 in code page 936
+  const struct {
+    text::Lang lang;
+    std::string shown;
+  } cases[] = {{text::Lang::Zh, "Tesmar " TESMAR_TEST_VERSION " 版"},
+               {text::Lang::En, "Tesmar version " TESMAR_TEST_VERSION}};
+  for (const auto& c : cases) {
+    text::SetCurrent(c.lang);
+    FakeUi ui;
+    CAboutDlg dlg(ui, dir.path());
+    dlg.InitDialog();
+    EXPECT_EQ(ui.control(res::IDC_ABOUT_VERSION).text, c.shown);
+    EXPECT_EQ(ui.control(res::IDC_COPYRIGHT).text, "版权");
+  }
+  text::SetCurrent(text::Lang::Zh);
 }
 
 }  // namespace

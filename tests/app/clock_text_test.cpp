@@ -63,6 +63,17 @@ TEST(ClockText, FormatsTimeAndDateWithLeadingZeros) {
   }
 }
 
+// The English window writes the date as ISO 8601 does, with the whole year: "26-12-17" reads
+// as the 26th in much of the world.
+TEST(ClockText, EnglishDateIsIso) {
+  text::SetCurrent(text::Lang::En);
+  const std::tm when = At(2026, 12, 17, 9, 5, 3);
+  EXPECT_EQ(clocktext::Format(when, clocktext::DateFormat()), "2026-12-17");
+  EXPECT_EQ(clocktext::Format(At(1999, 1, 2, 0, 0, 0), clocktext::DateFormat()), "1999-01-02");
+  EXPECT_EQ(clocktext::Format(when, clocktext::TimeFormat()), "09:05:03");
+  text::SetCurrent(text::Lang::Zh);
+}
+
 TEST(ClockText, ShowsALeapSecond) {
   if (!testplatform::kLeapSeconds) GTEST_SKIP() << "this C library's strftime() has no leap second";
   const std::tm when = At(2000, 12, 31, 23, 59, 60);
@@ -96,15 +107,20 @@ TEST(ClockText, TimeWithoutLocalTimeIsEmpty) {
   EXPECT_EQ(clocktext::FormatLocal(std::numeric_limits<std::time_t>::max(), clocktext::DateFormat()), "");
 }
 
+// Answers each open as told: at once, or when the test says (as xdg-open ends later).
 class FakeDesktop : public Desktop {
  public:
-  bool OpenDocument(const std::string& path) override {
+  void OpenDocument(const std::string& path, Done done) override {
     documents.push_back(path);
-    return opens;
+    if (later) pending = std::move(done);
+    else done(opens ? kOpened : kNoApplication, reason);
   }
-  bool opens = true;
-  int OpenUrl(const std::string&) override { return kNoApplication; }
+  void OpenUrl(const std::string&, Done done) override { done(kNoApplication, std::string()); }
   void Beep() override {}
+  bool opens = true;
+  bool later = false;
+  std::string reason;
+  Done pending;
   std::vector<std::string> documents;
 };
 
@@ -174,13 +190,34 @@ TEST_F(DlgFixture, HelpOpensTheManualOfTheWindowsLanguage) {
   ASSERT_EQ(desktop.documents.size(), 2u);
   EXPECT_EQ(desktop.documents[1], dir.path() + "help.en.pdf");
 
-  // When no program opens it, a box says where it lies.
+  // When no program opens it, a box says where it lies, with the opener's reason.
   desktop.opens = false;
   desktop.documents.clear();
   dlg.OnHelpDocument();
   ASSERT_EQ(ui.boxes.size(), boxes + 1);
   EXPECT_EQ(ui.boxes.back().text, "无法打开帮助文档。请用 PDF 阅读器打开：" + dir.path() + "help.pdf");
   EXPECT_EQ(ui.boxes.back().icon, UiOps::Icon::Exclamation);
+  desktop.reason = "xdg-open: no method available for opening 'help.pdf'";
+  dlg.OnHelpDocument();
+  ASSERT_EQ(ui.boxes.size(), boxes + 2);
+  EXPECT_EQ(ui.boxes.back().text, "无法打开帮助文档。请用 PDF 阅读器打开：" + dir.path() +
+                                      "help.pdf\n\nxdg-open: no method available for opening 'help.pdf'");
+  // An opener that answers later is heard then; after the dialog has gone, no more.
+  desktop.later = true;
+  dlg.OnHelpDocument();
+  EXPECT_EQ(ui.boxes.size(), boxes + 2);
+  desktop.pending(Desktop::kNoApplication, "");
+  EXPECT_EQ(ui.boxes.size(), boxes + 3);
+  {
+    CTesmarDlg gone(Services(&desktop));
+    gone.InitDialog();
+    gone.OnHelpDocument();
+  }
+  const size_t before = ui.boxes.size();
+  desktop.pending(Desktop::kNoApplication, "");
+  EXPECT_EQ(ui.boxes.size(), before);
+  desktop.later = false;
+  desktop.reason.clear();
   desktop.opens = true;
   desktop.documents.clear();
 

@@ -140,12 +140,14 @@ TEST_F(FileSafety, StartRemovesLeftoversOfKilledSaves) {
   EXPECT_EQ(Get("Tesmar.ini.bak"), "mine");
 }
 
-// Each save runs as an ordinary user: root may write anywhere and read anything.
+// Each save runs as an ordinary user: root may write anywhere and read anything. The details name
+// the file of the step that failed, with that step's reason; the box has the error icon.
 TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
   struct Row {
     const char* what;
     std::function<void(FileSafety&)> prepare;
     std::string file, box, reason;
+    text::Lang lang = text::Lang::Zh;
   };
   const auto folderAt = [](const char* name) {
     return [name](FileSafety& t) {
@@ -158,27 +160,33 @@ TEST_F(FileSafety, AFailedSaveNamesTheFileAndTheReason) {
        "无法保存Tesmar配置文件！", "Is a directory"},
       {"a folder where Company.ini was", folderAt("Company.ini"), "Company.ini",
        "无法保存Company配置文件！", "Is a directory"},
+      {"a folder in the place of the temporary file", folderAt(".Tesmar.ini.saving"),
+       ".Tesmar.ini.saving", "无法保存Tesmar配置文件！", "Is a directory"},
       {"the program's folder is gone", [](FileSafety& t) { fs::remove_all(t.dir.path()); },
-       "Tesmar.ini", "无法保存Tesmar配置文件！", "No such file or directory"},
+       "", "无法保存Tesmar配置文件！", "No such file or directory"},
       {"a folder the user may not write",
-       [](FileSafety& t) { chmod(t.dir.path().c_str(), 0555); }, "Tesmar.ini",
+       [](FileSafety& t) { chmod(t.dir.path().c_str(), 0555); }, ".Tesmar.ini.saving",
        "无法保存Tesmar配置文件！", "Permission denied"},
+      {"in English, the file with its extension", folderAt("Tesmar.ini"), "Tesmar.ini",
+       "Cannot save the configuration file Tesmar.ini!", "Is a directory", text::Lang::En},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     fs::create_directories(dir.path());
     PutStartingFiles();
     Restart();
+    text::SetCurrent(row.lang);
     const std::string why = testplatform::RunAsOrdinaryUser([&] {
       row.prepare(*this);
       dlg->OnSave();
       chmod(dir.path().c_str(), 0700);
       ASSERT_EQ(ui.boxes.size(), 1u);
-      EXPECT_EQ(ui.boxes[0].text, row.box);  // text, caption and icon as they were
+      EXPECT_EQ(ui.boxes[0].text, row.box);
       EXPECT_EQ(ui.boxes[0].caption, "");
-      EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::None);
+      EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::Error);
       EXPECT_EQ(ui.boxes[0].details, dir.path() + row.file + "\n" + row.reason);
     }, dir.path());
+    text::SetCurrent(text::Lang::Zh);
     if (!why.empty()) GTEST_SKIP() << why;
     fs::remove_all(dir.path() + row.file);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "app/CommandLine.h"
 #include "res/Texts.h"
@@ -83,6 +84,33 @@ TEST(WindowCommandLine, TakesItsOptionsAndLeavesTheToolkitsAlone) {
   EXPECT_FALSE(c.version);
   EXPECT_TRUE(ParseWindowCommandLine({"--version"}).version);
   EXPECT_NE(WindowUsage("Tesmar").find("--full-waits"), std::string::npos);
+}
+
+// A terminal gets the options in a column, in lines that fit it; a message box (Windows, whose
+// window program has no console) breaks lines itself in a proportional font, so it gets a
+// paragraph for each option and no break or column of blanks inside a sentence.
+TEST(WindowCommandLine, UsageLaidOutForATerminalAndForABox) {
+  std::istringstream console(WindowUsage("Tesmar"));
+  int optionLines = 0;
+  for (std::string line; std::getline(console, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("  --", 0) == 0) ++optionLines;
+  }
+  EXPECT_EQ(optionLines, 4);
+  EXPECT_NE(WindowUsage("Tesmar").find("\n  --help, -h     this text\n"), std::string::npos);
+
+  const std::string box = WindowUsageForBox("Tesmar");
+  EXPECT_EQ(box.rfind("usage: Tesmar [--full-waits] [--lang zh_CN|en]\n", 0), 0u) << box;
+  EXPECT_NE(box.find("\n--full-waits: give every exchange with the module the protocol's whole "
+                     "waits, for a module that needs them (by default an exchange ends as soon "
+                     "as its reply is whole).\n"),
+            std::string::npos) << box;
+  EXPECT_EQ(box.find("  "), std::string::npos) << box;
+  std::istringstream lines(box);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.rfind("usage:", 0) == 0) continue;
+    EXPECT_EQ(line.back(), '.') << line;
+  }
 }
 
 TEST(Texts, PlaceholdersAndResourcesInBothLanguages) {

@@ -191,7 +191,7 @@ TEST_F(Startup, FailedSaveKeepsTheOldFilesAndSaysSo) {
   dlg->OnSave();
   ASSERT_EQ(BoxTexts(), std::vector<std::string>{"无法保存Tesmar配置文件！"});
   EXPECT_EQ(ui.boxes[0].caption, "");  // the application's name stands in
-  EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::None);
+  EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::Error);
   EXPECT_EQ(Get("Company.ini"), "");  // not written either
 
   std::filesystem::remove_all(dir.path() + "Tesmar.ini");

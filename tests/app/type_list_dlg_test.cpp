@@ -148,7 +148,7 @@ TEST_F(TypeListDlg, FileThatCannotBeCreatedKeepsTheDialogOpen) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "无法创建配置文件！");
   EXPECT_EQ(ui.boxes[0].caption, "");
-  EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::None);
+  EXPECT_EQ(ui.boxes[0].icon, UiOps::Icon::Error);
   EXPECT_EQ(dir.Count(), 1);  // no temporary file is left behind
 
   ASSERT_EQ(rmdir(Path().c_str()), 0);

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -605,6 +609,95 @@ TEST_F(CliRun, SaveThenFromCopiesAModulesSettings) {
   AnswerSettings(golden);
   EXPECT_EQ(Run({"read", "-p", "COM3", "--save", dir.path() + "no/such/folder.ini"}), 4);
   EXPECT_NE(err.str().find("folder.ini could not be written ("), std::string::npos) << err.str();
+}
+
+// --save replaces only what cp would replace without -f: a symbolic link, which a save would
+// turn into a file, and a read-only file are refused before anything is sent, unless --force
+// says so; what is no file is refused always. A failure names the file of the step that failed.
+TEST_F(CliRun, SaveRefusesALinkAndAReadOnlyFileWithoutForce) {
+  const proto::Record golden{4, 2, 17, 1, 0x06, 0x1F, 12, 5};
+  const std::string mine = "mine\r\n";
+  struct Row {
+    const char* what;
+    std::function<std::string()> prepare;  // makes what stands there, gives its path
+    bool force;
+    int status;
+    std::string message;  // a part of standard error; empty: none
+    bool replaced;        // the path then names a saved file (no link), which kept "mine"
+  };
+  const auto readOnly = [this, mine] {
+    Put("ro.ini", mine);
+    const std::string path = dir.path() + "ro.ini";
+    EXPECT_EQ(chmod(path.c_str(), 0444), 0);
+    return path;
+  };
+  std::vector<Row> rows = {
+      {"a read-only file", readOnly, false, 2,
+       "ro.ini not written: it is read-only, and --save does not replace it (--force does)", false},
+      {"a read-only file with --force", readOnly, true, 0, "", true},
+  };
+#ifndef _WIN32
+  const auto link = [this, mine] {
+    Put("target.ini", mine);
+    const std::string path = dir.path() + "link.ini";
+    EXPECT_EQ(symlink((dir.path() + "target.ini").c_str(), path.c_str()), 0);
+    return path;
+  };
+  rows.push_back({"a symbolic link", link, false, 2,
+                  "link.ini not written: it is a symbolic link, which --save does not replace "
+                  "with a file (--force does)", false});
+  rows.push_back({"a symbolic link with --force", link, true, 0, "", true});
+  rows.push_back({"a FIFO, even with --force", [this] {
+                    const std::string path = dir.path() + "fifo.ini";
+                    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                    return path;
+                  }, true, 2, "fifo.ini not written: it is no regular file", false});
+  // A file of the kernel's: read-only; and its folder takes no new file, which is told with the
+  // temporary file that could not be made.
+  if (access("/proc/version", R_OK) == 0) {
+    const auto proc = [] { return std::string("/proc/version"); };
+    rows.push_back({"/proc/version", proc, false, 2, "/proc/version not written: it is read-only",
+                    false});
+    rows.push_back({"/proc/version with --force", proc, true, 4,
+                    "/proc/version could not be written (/proc/.version.saving: ", false});
+  }
+#endif
+  namespace fs = std::filesystem;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = row.prepare();
+    const bool ours = path.rfind(dir.path(), 0) == 0;
+    serial.ClearRules();
+    serial.ClearLog();
+    AnswerIdentity();
+    AnswerSettings(golden);
+    Strings args = {"read", "-p", "COM3", "--save", path};
+    if (row.force) args.push_back("--force");
+    EXPECT_EQ(Run(args), row.status) << err.str();
+    if (!row.message.empty()) {
+      EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+    }
+    if (row.status == 2) {
+      EXPECT_TRUE(serial.LogWithout({}).empty()) << "something was sent";
+    }
+    std::error_code ec;
+    if (ours && fs::is_regular_file(path)) {  // through a link, its target
+      std::ifstream in(path, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (row.replaced) {
+        EXPECT_EQ(bytes.rfind(mine + "ModuleBaud=19200\r\n", 0), 0u) << bytes;
+        EXPECT_FALSE(fs::is_symlink(path));
+      } else {
+        EXPECT_EQ(bytes, mine);
+      }
+    }
+    if (ours) {
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::remove(path, ec);
+    }
+  }
+  EXPECT_EQ(Run({"read", "-p", "COM3", "--force"}), 2);
+  EXPECT_NE(err.str().find("--force goes with --save"), std::string::npos) << err.str();
 }
 
 #ifndef _WIN32

@@ -44,6 +44,29 @@ Set Complete(const std::string& cli, Words words) {
   return offered;
 }
 
+// The words of a command line typed up to the cursor, as bash gives them to a completion: cut at
+// blanks, and around the characters of COMP_WORDBREAKS that a command line here may hold ("=" and
+// ":"), a run of them one word. Right after such a character the word completed is that run
+// itself ("-s baud=" is -s, baud, =); after a blank it is an empty one.
+Words AsBashSplits(const std::string& line) {
+  const auto breaks = [](char c) { return c == '=' || c == ':'; };
+  Words words;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else if (!word.empty() && breaks(c) != breaks(word.back())) {
+      words.push_back(word);
+      word = std::string(1, c);
+    } else {
+      word += c;
+    }
+  }
+  words.push_back(word);  // empty after a blank: the new word
+  return words;
+}
+
 bool Holds(const Set& set, const Set& wanted) {
   for (const std::string& w : wanted)
     if (set.count(w) == 0) return false;
@@ -81,9 +104,9 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
       {{"write", "-s", "ch"}, {"channel="}, {}},
       {{"write", "--set", ""}, {"baud=", "parity=", "address=", "air-rate=", "freq=", "channel=",
                                "power="}, {}},
-      {{"write", "-s", "parity", "=", ""}, {"None", "Even", "Odd"}, {}},
       {{"info", "--baud", "19"}, {"19200"}, {}},
       {{"info", "-p", ""}, {}, {"all"}},
+      {{"read", "--f"}, {"--force", "--full-waits", "--fast"}, {}},
   };
   for (const auto& c : cases) {
     std::string typed;
@@ -95,6 +118,41 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
     }
     EXPECT_TRUE(Holds(offered, c.holds));
   }
+  // Lines as typed, cut as bash cuts them: a value of --set right after its "=", names from a
+  // list in any case, and the module types of the type list (beside the tool, which runs
+  // portable in the build folder, or in --config-dir, in code page 936).
+  const std::string types = dir.path() + "types";
+  ASSERT_EQ(mkdir(types.c_str(), 0700), 0);
+  FILE* t = fopen((types + "/Type.ini").c_str(), "wb");
+  ASSERT_NE(t, nullptr);
+  fputs("SelType=Alpha\r\nType=Alpha,beta \xC4\xA3\xBF\xE9\r\n", t);  // 模块 in code page 936
+  fclose(t);
+  const struct {
+    std::string line;
+    Set exactly;
+  } typed[] = {
+      {"write -s baud=", {"1200", "2400", "4800", "9600", "19200", "38400"}},
+      {"write -s baud=9", {"9600"}},
+      {"write --set air-rate=3", {"38400"}},
+      {"write -s parity=", {"None", "Even", "Odd"}},
+      {"write -s parity=e", {"Even"}},
+      {"write -s parity=ODD", {"Odd"}},
+      {"info --parity n", {"None"}},
+      {"info --parity=o", {"Odd"}},
+      {"info --baud=48", {"4800"}},
+      {"read --type ", {"ORV-T433", "ORV-S470"}},
+      {"read --type orv-s", {"ORV-S470"}},
+      {"read --config-dir " + types + " --type ", {"Alpha", "beta", "模块"}},
+      {"read --config-dir=" + types + " --type B", {"beta"}},
+  };
+  for (const auto& c : typed) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Complete(cli, AsBashSplits(c.line)), c.exactly);
+  }
+  EXPECT_EQ(AsBashSplits("write -s baud="), (Words{"write", "-s", "baud", "="}));
+  EXPECT_EQ(AsBashSplits("write -s baud=9"), (Words{"write", "-s", "baud", "=", "9"}));
+  EXPECT_EQ(AsBashSplits("info "), (Words{"info", ""}));
+
   // The simulated module's port is offered under the name that `tesmar-cli ports` gives it.
   std::string listed;
   FILE* p = popen(("'" + cli + "' ports").c_str(), "r");

@@ -62,6 +62,42 @@ inline std::vector<std::string> DropDownFaults(UiOps& ui) {
   return faults;
 }
 
+// The keyboard focus while the dialog locks buttons 1001 to 1004 for an exchange and unlocks them
+// after: it never falls to another control (Space and the arrow keys would change the line's
+// settings there) and comes back to the button that had it, unless the user has put it on
+// another control meanwhile. focus(id) puts the focus on a control, as a click or Tab does;
+// focused() names the control that has it, 0 for the window itself or none (a system may leave it
+// on the disabled button). Returns what went wrong, one line a fault.
+inline std::vector<std::string> FocusFaults(UiOps& ui, const std::function<void(int)>& focus,
+                                            const std::function<int()>& focused) {
+  std::vector<std::string> faults;
+  const int buttons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_READ_SETTINGS, res::IDC_WRITE};
+  const auto lock = [&](bool locked) {
+    for (int b : buttons) ui.Enable(b, !locked);
+  };
+  for (int pressed : {res::IDC_READ_INFO, res::IDC_WRITE, res::IDC_OPEN}) {
+    const std::string name = std::to_string(pressed);
+    focus(pressed);
+    if (focused() != pressed) faults.push_back(name + " takes no focus");
+    lock(true);
+    if (focused() != 0 && focused() != pressed)
+      faults.push_back("while " + name + " was locked the focus fell to " +
+                       std::to_string(focused()));
+    lock(false);
+    if (focused() != pressed) faults.push_back("the focus did not come back to " + name);
+  }
+  focus(res::IDC_READ_SETTINGS);
+  lock(true);
+  focus(res::IDC_CHANNEL);  // the user goes on meanwhile
+  lock(false);
+  if (focused() != res::IDC_CHANNEL)
+    faults.push_back("the focus was taken from where the user put it");
+  ui.Enable(res::IDC_WRITE, false);
+  ui.Enable(res::IDC_WRITE, true);
+  if (focused() != res::IDC_CHANNEL) faults.push_back("a button that had no focus took it");
+  return faults;
+}
+
 // Posts 200 pieces of work from another thread, then lets the window's loop run (runUntil: until
 // the condition holds, false after a few seconds); returns what went wrong, one line a fault.
 inline std::vector<std::string> PostedWorkFaults(

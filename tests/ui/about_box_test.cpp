@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "res/Resource.h"
+#include "app/AboutDlg.h"
 #include "ui/AboutBox.h"
 #include "ui/MainWindow.h"
 #include "tests/ui/QtTestHelpers.h"
@@ -59,12 +60,18 @@ void AboutBoxTest::layout() {
   auto* text = qobject_cast<QPlainTextEdit*>(box.control(res::IDC_COPYRIGHT));
   QVERIFY(text);
   QVERIFY(text->isReadOnly());
-  QCOMPARE(text->geometry(), u.Rect(46, 7, 182, 86));
+  QCOMPARE(text->geometry(), u.Rect(46, 19, 182, 74));
   QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   QVERIFY(!(text->focusPolicy() & Qt::TabFocus));
 
+  // Above it, the program's name and version.
+  auto* version = qobject_cast<QLabel*>(box.control(res::IDC_ABOUT_VERSION));
+  QVERIFY(version);
+  QCOMPARE(version->geometry(), u.Rect(46, 7, 182, 8));
+
   // The icon: the one unnumbered control, at its place, with a picture.
-  const QList<QLabel*> labels = box.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  QList<QLabel*> labels = box.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  labels.removeAll(version);
   QCOMPARE(labels.size(), 1);
   QCOMPARE(labels[0]->pos(), QPoint(u.X(11), u.Y(17)));
   QVERIFY(!labels[0]->pixmap().isNull());
@@ -78,6 +85,8 @@ void AboutBoxTest::showsTheCopyRightValue() {
   box.InitDialog();
   auto* text = qobject_cast<QPlainTextEdit*>(box.control(res::IDC_COPYRIGHT));
   QCOMPARE(text->toPlainText(), QStringLiteral("版权所有"));
+  QCOMPARE(qobject_cast<QLabel*>(box.control(res::IDC_ABOUT_VERSION))->text(),
+           QStringLiteral("Tesmar %1 版").arg(QString::fromLatin1(ProgramVersion())));
 }
 
 void AboutBoxTest::missingFileLeavesTheFieldEmpty() {

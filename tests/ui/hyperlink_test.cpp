@@ -1,9 +1,12 @@
 // The hyperlink label: its address rules, failure texts and fitting, and the real label on the
-// offscreen platform with a desktop that answers with chosen result codes.
+// offscreen platform with a desktop that answers with chosen result codes; the system's desktop
+// with openers that succeed and fail.
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <string>
@@ -11,8 +14,10 @@
 
 #include "app/Desktop.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 #include "ui/DialogBuilder.h"
 #include "ui/HyperLink.h"
+#include "ui/QtDesktop.h"
 #include "ui/QtUi.h"
 #include "tests/ui/QtTestHelpers.h"
 
@@ -22,10 +27,10 @@ namespace {
 
 class FakeDesktop : public Desktop {
  public:
-  bool OpenDocument(const std::string&) override { return true; }
-  int OpenUrl(const std::string& url) override {
+  void OpenDocument(const std::string&, Done done) override { done(kOpened, std::string()); }
+  void OpenUrl(const std::string& url, Done done) override {
     urls.push_back(url);
-    return result;
+    done(result, std::string());
   }
   void Beep() override { ++beeps; }
   int result = kOpened;
@@ -38,9 +43,34 @@ class RecordingLink : public CHyperLink {
  public:
   using CHyperLink::CHyperLink;
   std::vector<int> shown;
+  std::vector<std::string> messages;
 
  protected:
-  void ShowOpenError(int code) override { shown.push_back(code); }
+  void ShowOpenError(int code, const std::string& message) override {
+    shown.push_back(code);
+    messages.push_back(message);
+  }
+};
+
+// A folder with an opener program named xdg-open that does what its script says, first on PATH
+// while it lives.
+class FakeOpener {
+ public:
+  explicit FakeOpener(const QString& script) : path_(qgetenv("PATH")) {
+    const QString file = dir_.filePath(QStringLiteral("xdg-open"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", (dir_.path() + ":").toUtf8() + path_);
+  }
+  ~FakeOpener() { qputenv("PATH", path_); }
+  QString folder() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray path_;
 };
 
 Color ColorOf(const QWidget& w) {
@@ -86,6 +116,8 @@ class HyperLinkTest : public QObject {
   void successfulClickMarksVisited();
   void failedClickBeepsExplainsAndClearsVisited();
   void refusedAddressIsNeverHandedOn();
+  void desktopTellsWhatTheOpenerAnswered();
+  void failingOpenerIsExplained();
   void failureMessageBox();
   void setters();
   void mainWindowLabelIsALinkDrivenThroughUiOps();
@@ -128,11 +160,21 @@ void HyperLinkTest::webAddresses() {
 }
 
 void HyperLinkTest::failureTexts() {
-  const std::string prefix = "Unable to open hyperlink:\n\n";
-  QCOMPARE(hyperlink::OpenErrorMessage(2), prefix + "The specified file was not found.");
-  QCOMPARE(hyperlink::OpenErrorMessage(26), prefix + "A sharing violation occurred. ");
-  QCOMPARE(hyperlink::OpenErrorMessage(7), prefix + "Unknown Error (7) occurred.");
-  QCOMPARE(hyperlink::OpenErrorMessage(-1), prefix + "Unknown Error (-1) occurred.");
+  // The message names the address, and gives the opener's reason where it has one, else the
+  // text of its code.
+  const std::string prefix = "无法打开网址 http://a.example：\n\n";
+  const auto message = [](int code, const std::string& reason = std::string()) {
+    return hyperlink::OpenErrorMessage(code, "http://a.example", reason);
+  };
+  QCOMPARE(message(2), prefix + "The specified file was not found.");
+  QCOMPARE(message(26), prefix + "A sharing violation occurred. ");
+  QCOMPARE(message(7), prefix + "Unknown Error (7) occurred.");
+  QCOMPARE(message(-1), prefix + "Unknown Error (-1) occurred.");
+  QCOMPARE(message(31, "xdg-open: no method available"), prefix + "xdg-open: no method available");
+  text::SetCurrent(text::Lang::En);
+  QCOMPARE(message(2), std::string("Unable to open hyperlink http://a.example:\n\n"
+                                   "The specified file was not found."));
+  text::SetCurrent(text::Lang::Zh);
   QCOMPARE(hyperlink::OpenErrorText(31),
            std::string("There is no application associated\nwith the given filename extension."));
   QCOMPARE(hyperlink::OpenErrorText(Desktop::kRefused),
@@ -275,7 +317,72 @@ void HyperLinkTest::refusedAddressIsNeverHandedOn() {
   QVERIFY(desktop.urls.empty());
   QCOMPARE(link.shown, std::vector<int>{Desktop::kRefused});
   QCOMPARE(desktop.beeps, 1);
-  QCOMPARE(link.OpenLink(QStringLiteral("/usr/bin/xterm")), Desktop::kRefused);
+  int result = 0;
+  link.OpenLink(QStringLiteral("/usr/bin/xterm"),
+                [&result](int r, const std::string&) { result = r; });
+  QCOMPARE(result, Desktop::kRefused);
+}
+
+// What xdg-open answers decides: status 0 opened, any other status (3: "no method available")
+// or an opener that cannot be started is a failure with its reason. The answer comes when the
+// opener ends, without holding up the window; the file is handed on as a whole path.
+void HyperLinkTest::desktopTellsWhatTheOpenerAnswered() {
+  struct Case {
+    const char* what;
+    QString script;  // empty: no opener on PATH at all
+    bool document;
+    int result;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a link that opens", "exit 0", false, Desktop::kOpened, ""},
+      {"no method available",
+       "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false,
+       Desktop::kNoApplication, "xdg-open: no method available for opening 'https://example.com/a'"},
+      {"a silent failure", "exit 4", true, Desktop::kNoApplication, "xdg-open: exit status 4"},
+      {"the manual, as a whole path", "[ \"$1\" = \"$(pwd -P)/help.pdf\" ] || exit 9", true,
+       Desktop::kOpened, ""},
+  };
+  for (const Case& c : cases) {
+    FakeOpener opener(c.script);
+    ui::QtDesktop desktop;
+    int result = -1;
+    std::string reason;
+    const Desktop::Done done = [&](int r, const std::string& why) {
+      result = r;
+      reason = why;
+    };
+    if (c.document) desktop.OpenDocument("help.pdf", done);
+    else desktop.OpenUrl("https://example.com/a", done);
+    QTRY_VERIFY2_WITH_TIMEOUT(result != -1, c.what, 10000);
+    QVERIFY2(result == c.result, c.what);
+    QCOMPARE(reason, c.reason);
+  }
+  ui::QtDesktop missing(QStringLiteral("tesmar-no-such-opener"));
+  int result = -1;
+  std::string reason;
+  missing.OpenUrl("https://example.com", [&](int r, const std::string& why) {
+    result = r;
+    reason = why;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(result != -1, 10000);
+  QCOMPARE(result, Desktop::kNoApplication);
+  QVERIFY2(reason.rfind("tesmar-no-such-opener: ", 0) == 0, reason.c_str());
+}
+
+// The label on the system's desktop, whose opener fails: the box names the address and gives
+// the opener's reason.
+void HyperLinkTest::failingOpenerIsExplained() {
+  FakeOpener opener(QStringLiteral("echo 'xdg-open: no method available' >&2; exit 3"));
+  RecordingLink link(&parent_);
+  link.setText(QStringLiteral("www.example.com"));
+  link.AttachToLabel();
+  Click(&link);
+  QTRY_COMPARE_WITH_TIMEOUT(link.shown.size(), size_t(1), 10000);
+  QCOMPARE(link.shown[0], Desktop::kNoApplication);
+  QCOMPARE(link.messages[0],
+           std::string("无法打开网址 http://www.example.com：\n\nxdg-open: no method available"));
+  QVERIFY(!link.IsVisited());
 }
 
 void HyperLinkTest::failureMessageBox() {
@@ -288,7 +395,7 @@ void HyperLinkTest::failureMessageBox() {
   CloseNextMessageBox(box);
   Click(&link);
   QVERIFY(box.seen);
-  QCOMPARE(box.text, QStringLiteral("Unable to open hyperlink:\n\nA sharing violation occurred. "));
+  QCOMPARE(box.text, QStringLiteral("无法打开网址 http://www.example.com：\n\nA sharing violation occurred. "));
   QCOMPARE(box.icon, QMessageBox::Warning);
   QCOMPARE(box.title, QStringLiteral("hyperlink_test"));  // the executable's name
 }

@@ -141,6 +141,9 @@ class Languages : public QObject {
         late.tm_min = 59, late.tm_sec = 60;
         if (c.id == res::IDC_DATE) check(c, clocktext::Format(late, clocktext::DateFormat()));
         if (c.id == res::IDC_TIME) check(c, clocktext::Format(late, clocktext::TimeFormat()));
+        // The about box's version, with room for a longer one.
+        if (def == &res::AboutDialog() && c.id == res::IDC_ABOUT_VERSION)
+          check(c, text::F(Id::AboutVersion, {"10.10.10"}));
       }
     }
   }

@@ -154,6 +154,7 @@ class MainWindowTest : public QObject {
   void enterAndEscapeDoNothing();
   void closingRunsTheCloseHandlerOnce();
   void dropDownListsKeepWindowsSemantics();
+  void focusStaysWithTheLockedButton();
   void messageBoxTakesTheApplicationNameForAnEmptyCaption();
   void workPostedFromAnotherThreadRunsInOrderOnTheUiThread();
   void refusedFieldsStayMarkedUntilTheirTextChanges();
@@ -271,6 +272,20 @@ void MainWindowTest::tabOrderAndFirstFocus() {
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), w.control(res::IDC_OPEN));
+}
+
+// Read, Write and Open keep the focus through their exchange, as uiopscases::FocusFaults says.
+void MainWindowTest::focusStaysWithTheLockedButton() {
+  ui::MainWindow w;
+  w.show();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  const std::vector<std::string> faults = uiopscases::FocusFaults(
+      w.ui(), [&w](int id) { w.control(id)->setFocus(Qt::TabFocusReason); },
+      [&w] {
+        QWidget* f = QApplication::focusWidget();
+        return f == nullptr || f == &w ? 0 : f->objectName().mid(3).toInt();
+      });
+  QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
 }
 
 void MainWindowTest::enterAndEscapeDoNothing() {

@@ -39,6 +39,7 @@ done
 installed="$WINEPREFIX/drive_c/Program Files/Tesmar"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tesmar"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tesmar'
+maker_key='HKLM\Software\ORV Radio'
 rm -rf "$installed"  # what a failed run may have left
 
 "$wine" "$setup" /S
@@ -48,6 +49,7 @@ for f in Tesmar.exe tesmar-cli.exe Uninstall.exe share/tesmar/Type.ini share/tes
 done
 check "the Start menu has Tesmar" test -f "$menu/Tesmar.lnk"
 check "the list of installed programs has Tesmar" sh -c "\"$wine\" reg query '$uninstall_key' /v DisplayName 2>/dev/null | grep -q Tesmar"
+check "the setup keeps its folder under the maker's key" sh -c "\"$wine\" reg query '$maker_key\\Tesmar' >/dev/null 2>&1"
 check "Tesmar.exe has its version resource" sh -c "grep -qa 'F.i.l.e.V.e.r.s.i.o.n' \"$installed/Tesmar.exe\""
 
 # The installed program runs installed: its first start fills the user's folder with the
@@ -88,6 +90,7 @@ for f in Tesmar.exe tesmar-cli.exe Uninstall.exe share/tesmar/Type.ini; do
 done
 check "the Start menu entry goes" test ! -e "$menu/Tesmar.lnk"
 check "the entry in the list of installed programs goes" sh -c "! \"$wine\" reg query '$uninstall_key' >/dev/null 2>&1"
+check "the maker's key goes with the program's, left empty" sh -c "! \"$wine\" reg query '$maker_key' >/dev/null 2>&1"
 check "the user's AppData/Roaming/tesmar stays" test -f "$user_files/Type.ini"
 rm -rf "$user_files"
 

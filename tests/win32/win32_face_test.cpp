@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <dbt.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -18,14 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "app/HyperLinkRules.h"
 #include "app/TesmarClock.h"
 #include "app/TesmarDlg.h"
 #include "config/ExeDir.h"
 #include "main/Program.h"
 #include "res/Icon.h"
+#include "res/Layout.h"
 #include "res/Menu.h"
 #include "res/Resource.h"
+#include "res/Texts.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/UiOpsCases.h"
 #include "tests/support/WindowCases.h"
@@ -190,13 +194,13 @@ struct FakeDesktop : Desktop {
   std::vector<std::string> urls, documents;
   int beeps = 0;
   bool opens = true;
-  bool OpenDocument(const std::string& path) override {
+  void OpenDocument(const std::string& path, Done done) override {
     documents.push_back(path);
-    return opens;
+    done(opens ? kOpened : 2, std::string());
   }
-  int OpenUrl(const std::string& url) override {
+  void OpenUrl(const std::string& url, Done done) override {
     urls.push_back(url);
-    return urlResult;
+    done(urlResult, std::string());
   }
   void Beep() override { ++beeps; }
 };
@@ -324,6 +328,99 @@ TEST_F(Face, EveryControlStandsAsTheLayoutSays) {
     next = GetNextDlgTabItem(dialog, next, FALSE);
   } while (next != Control(res::IDC_PORT) && order.size() <= windowcases::kTabOrder.size());
   EXPECT_EQ(order, windowcases::kTabOrder);
+}
+
+// The font of each language, and every text within its control at that font: the fixed layout
+// must hold the English texts too, and the web link its frame. The Chinese window asks for "宋体"
+// as it always has; the English one for the shell's font, which every Windows has (here Wine's
+// stand-in), since a replacement for "宋体" may draw Latin letters too wide.
+TEST_F(Face, EveryTextFitsItsControlInBothLanguages) {
+  struct Shown {
+    int id;
+    std::vector<text::Id> texts;
+  };
+  const Shown later[] = {
+      {res::IDC_OPEN, {text::Id::ButtonOpen, text::Id::ButtonClose}},
+      {res::IDC_PORT_STATUS,
+       {text::Id::PortNotOpen, text::Id::PortOpened, text::Id::PortOpenFailed,
+        text::Id::PortClosed, text::Id::LineFailed, text::Id::LineSet, text::Id::PortListError}},
+      {res::IDC_MODULE_STATUS,
+       {text::Id::Searching, text::Id::ModuleFound, text::Id::NoModule, text::Id::ReadOk,
+        text::Id::ReadFailed, text::Id::Writing, text::Id::WriteOk, text::Id::WriteFailed}},
+  };
+  const struct {
+    text::Lang lang;
+    const char* face;
+  } languages[] = {{text::Lang::Zh, "宋体"}, {text::Lang::En, "MS Shell Dlg 2"}};
+  for (const auto& l : languages) {
+    text::SetCurrent(l.lang);
+    SCOPED_TRACE(l.face);
+    Build();
+    PutStartingFiles();
+    Start();
+    const HWND dialog = window->hwnd();
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(FromControl(font.lfFaceName), l.face);
+
+    const res::DialogDef& def = res::MainDialog();
+    const std::vector<HWND>& controls = window->ui().windows();
+    // The width that text takes in the control's font, in pixels.
+    const auto need = [](HWND w, const std::string& shown) {
+      const HFONT f = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+      HDC dc = GetDC(w);
+      const HGDIOBJ old = SelectObject(dc, f);
+      const std::wstring wide = Text(shown);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(w, dc);
+      return static_cast<int>(size.cx);
+    };
+    for (size_t i = 0; i < def.controls.size(); ++i) {
+      const res::ControlDef& c = def.controls[i];
+      const HWND w = controls[i];
+      // The room: a button's width less its edges, a frame's less its title's margins, a
+      // caption's up to the next control on its row or the edge of its frame, else the width.
+      const RECT place = DialogRect(dialog, c.x, c.y, c.width, c.height);
+      int room = place.right - place.left;
+      if (c.kind == res::Kind::Button || c.kind == res::Kind::DefaultButton) {
+        room -= 2 * 3;
+      } else if (c.kind == res::Kind::GroupBox) {
+        room -= DialogRect(dialog, 0, 0, 2 * 4, 0).right;
+      } else if (c.kind == res::Kind::Label && c.id < 0) {
+        int right = def.width;
+        for (const res::ControlDef& o : def.controls) {
+          const bool sameRow = o.y < c.y + c.height && c.y < o.y + o.height;
+          if (&o == &c || !sameRow) continue;
+          if (o.kind == res::Kind::GroupBox && o.x <= c.x && c.x < o.x + o.width) {
+            right = std::min(right, o.x + o.width);
+          } else if (o.kind != res::Kind::GroupBox && o.x > c.x) {
+            right = std::min(right, o.x);
+          }
+        }
+        room = DialogRect(dialog, c.x, 0, right - c.x, 0).right - place.left;
+      }
+      std::vector<std::string> texts;
+      if (*c.text != '\0' && c.kind != res::Kind::HyperLink) texts.push_back(text::Tr(c.text));
+      for (const Shown& s : later)
+        if (s.id == c.id)
+          for (text::Id t : s.texts) texts.push_back(text::T(t));
+      std::tm late{};
+      late.tm_year = 99, late.tm_mon = 11, late.tm_mday = 31, late.tm_hour = 23, late.tm_min = 59,
+      late.tm_sec = 59;
+      if (c.id == res::IDC_DATE) texts.push_back(clocktext::Format(late, clocktext::DateFormat()));
+      if (c.id == res::IDC_TIME) texts.push_back(clocktext::Format(late, clocktext::TimeFormat()));
+      for (const std::string& t : texts)
+        EXPECT_LE(need(w, t), room) << "\"" << t << "\" in control " << c.id;
+    }
+    // The web link, fitted to its text, stays inside the frame of the support information.
+    const RECT frame = DialogRect(dialog, 7, 211, 411, 29);
+    const RECT link = PlaceOf(Control(res::IDC_WEBSITE));
+    EXPECT_LE(link.right, frame.right - DialogRect(dialog, 0, 0, 2, 0).right)
+        << "the link runs over its frame";
+  }
+  text::SetCurrent(text::Lang::Zh);
 }
 
 TEST_F(Face, WindowMenusAndIcon) {
@@ -499,15 +596,17 @@ TEST_F(Face, AboutBoxFromTheMenuAndFromTheSystemMenu) {
         Pump();
       }};
   for (const auto& open : opens) {
-    std::string copyright, focus;
+    std::string copyright, version, focus;
     modals->When("关于 Tesmar", [&](HWND box) {
       copyright = TextOf(GetDlgItem(box, res::IDC_COPYRIGHT));
+      version = TextOf(GetDlgItem(box, res::IDC_ABOUT_VERSION));
       focus = GetFocus() == GetDlgItem(box, res::IDOK) ? "OK" : "elsewhere";
       PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);  // Enter closes the box
     });
     open();
     EXPECT_TRUE(modals->Done("关于 Tesmar"));
     EXPECT_EQ(copyright, "版权所有");
+    EXPECT_EQ(version, std::string("Tesmar ") + ProgramVersion() + " 版");
     EXPECT_EQ(focus, "OK");
   }
 }
@@ -549,6 +648,18 @@ TEST_F(Face, WorkPostedFromAnotherThreadRunsInOrderOnTheWindowsThread) {
 }
 
 // ---- The controls behind UiOps ------------------------------------------------------------------
+
+// Read, Write and Open keep the focus through their exchange, as uiopscases::FocusFaults says.
+TEST_F(Face, FocusStaysWithTheLockedButton) {
+  window->Show();
+  const std::vector<std::string> faults = uiopscases::FocusFaults(
+      window->ui(), [this](int id) { SetFocus(Control(id)); },
+      [this] {
+        const HWND f = GetFocus();
+        return f == nullptr || f == window->hwnd() ? 0 : GetDlgCtrlID(f);
+      });
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
 
 TEST_F(Face, DropDownListsKeepWindowsSemantics) {
   const std::vector<std::string> faults = uiopscases::DropDownFaults(window->ui());
@@ -677,7 +788,8 @@ TEST_F(Face, HyperLinkLabelOpensItsAddressOrExplains) {
   SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
   EXPECT_EQ(desktop.beeps, 1);
   ASSERT_EQ(modals->boxes.size(), 1u);
-  EXPECT_EQ(modals->boxes[0].text, "Unable to open hyperlink:\n\nThe specified file was not found.");
+  EXPECT_EQ(modals->boxes[0].text,
+            "无法打开网址 http://www.example.com：\n\nThe specified file was not found.");
   EXPECT_EQ(modals->boxes[0].caption, GetAppName());
 }
 
@@ -687,16 +799,23 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
   Command(res::ID_HELP_DOCUMENT);
   EXPECT_EQ(desktop.documents, std::vector<std::string>{dir.path() + "help.pdf"});
 
-  // This system's desktop on a manual that is not there: the window says where it lies.
+  // This system's desktop on a manual that is not there: the shell's answer is a failure, and
+  // the window says where the manual lies.
   win32::Win32Desktop system;
-  EXPECT_FALSE(system.OpenDocument(dir.path() + "help.pdf"));
+  int result = 0;
+  const Desktop::Done keep = [&result](int r, const std::string&) { result = r; };
+  system.OpenDocument(dir.path() + "help.pdf", keep);
+  EXPECT_FALSE(Desktop::Succeeded(result)) << result;
   desktop.opens = false;
   Command(res::ID_HELP_DOCUMENT);
   ASSERT_EQ(modals->boxes.size(), 1u);
   EXPECT_EQ(modals->boxes[0].text, "无法打开帮助文档。请用 PDF 阅读器打开：" + dir.path() + "help.pdf");
   // Only web addresses go to the browser.
-  for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""})
-    EXPECT_EQ(system.OpenUrl(refused), Desktop::kRefused) << refused;
+  for (const char* refused : {"file:///c:/windows/notepad.exe", "c:\\windows", "example.com", ""}) {
+    result = 0;
+    system.OpenUrl(refused, keep);
+    EXPECT_EQ(result, Desktop::kRefused) << refused;
+  }
 }
 
 // ---- Ports that come and go, settings files ---------------------------------------------------

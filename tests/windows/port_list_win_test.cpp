@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "config/Utf16.h"
 
 namespace {
 
@@ -14,6 +17,7 @@ class PortListWinTest : public ::testing::Test {
     base_ = L"Software\\TesmarTest-" + std::to_wstring(GetCurrentProcessId());
     key_.root = HKEY_CURRENT_USER;
     key_.path = base_ + L"\\SERIALCOMM";
+    key_.dosDevices = false;  // the key alone
   }
   void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str()); }
 
@@ -74,6 +78,28 @@ TEST_F(PortListWinTest, MissingKeyFailsAndKeepsTheCountEmptyKeyListsNothing) {
 
   Write({});
   EXPECT_TRUE(List(list).empty());
+}
+
+// With the system's device names: after the key's ports come the COM ports that only the DOS
+// device names hold, each once; a COMn that no list names is still offered to be opened by name.
+TEST_F(PortListWinTest, SystemNamesJoinTheKeysPortsAndAnyComnIsTried) {
+  key_.dosDevices = true;
+  Write({{L"\\Device\\B", L"COM3"}});
+  PortListWin list(key_);
+  const std::vector<std::string> names = List(list);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "COM3");
+  for (size_t i = 1; i < names.size(); ++i) {
+    wchar_t target[512];
+    EXPECT_NE(QueryDosDeviceW(cfg::Widen(names[i]).c_str(), target, 512), 0u) << names[i];
+    EXPECT_EQ(std::count(names.begin(), names.end(), names[i]), 1) << names[i];
+  }
+  PortInfo info;
+  ASSERT_TRUE(list.FindPort(42, info));  // not listed: its name is tried
+  EXPECT_EQ(info.path, "\\\\.\\COM42");
+  EXPECT_FALSE(list.FindPort(0, info));
+  key_.dosDevices = false;
+  EXPECT_FALSE(PortListWin(key_).FindPort(42, info));
 }
 
 TEST_F(PortListWinTest, AtMost255Names) {
