@@ -10,21 +10,10 @@
 #include "res/Texts.h"
 
 namespace cli {
-namespace {
 
 using text::Id;
 
-// "COM3 4800 8E1 (round 1/2 (quick), combination 8/18)"
-std::string StepText(const std::string& port, const modlink::SearchStep& s) {
-  std::string round;
-  if (s.rounds > 1) {
-    round = text::F(s.round < s.rounds ? Id::SearchQuickRound : Id::SearchRound,
-                    {std::to_string(s.round), std::to_string(s.rounds)});
-  }
-  return text::F(Id::CliSearchStep, {port, modlink::LineText(s.line), round,
-                                     std::to_string(s.index),
-                                     std::to_string(modlink::kSearchCombinations)});
-}
+namespace {
 
 class Run {
  public:
@@ -55,7 +44,7 @@ class Run {
 
   StepFn StepFor(size_t i) {
     return [this, i](const modlink::SearchStep& s) {
-      const std::string text = StepText(targets_[i].name, s);
+      const std::string text = SearchStepText(targets_[i].name, s);
       std::lock_guard<std::mutex> lock(mutex_);
       progress_.step = text;
     };
@@ -156,6 +145,17 @@ class Run {
 };
 
 }  // namespace
+
+std::string SearchStepText(const std::string& port, const modlink::SearchStep& s) {
+  std::string round;
+  if (s.rounds > 1) {
+    round = text::F(s.round < s.rounds ? Id::SearchQuickRound : Id::SearchRound,
+                    {std::to_string(s.round), std::to_string(s.rounds)});
+  }
+  return text::F(Id::CliSearchStep, {port, modlink::LineText(s.line), round,
+                                     std::to_string(s.index),
+                                     std::to_string(modlink::kSearchCombinations)});
+}
 
 std::vector<PortResult> RunAll(const Job& job, const std::vector<Target>& targets,
                                SerialLibrary& serial, Clock& clock, const RunOptions& options) {

@@ -17,7 +17,7 @@ namespace cli {
 struct Progress {
   int total = 0;
   int done = 0;
-  std::string step;  // the latest search step: "COM3 4800 8E1 (round 1/2 (quick), 8/18)"; empty before any
+  std::string step;  // the latest search step (SearchStepText); empty before any
 };
 
 struct RunOptions {
@@ -36,6 +36,10 @@ struct RunOptions {
   // so that a signal handler can wake it.
   std::function<void(int)> wakeOnInterrupt;
 };
+
+// The search step of a port for the progress line, its round named: "COM3 4800 8E1 (round 1/2
+// (quick), combination 8/18)".
+std::string SearchStepText(const std::string& port, const modlink::SearchStep& step);
 
 // The results in the order of targets. Port n of serial is targets[n - 1] (see TargetPorts).
 std::vector<PortResult> RunAll(const Job& job, const std::vector<Target>& targets,

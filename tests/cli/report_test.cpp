@@ -5,6 +5,7 @@
 
 #include "cli/Json.h"
 #include "cli/Report.h"
+#include "cli/Runner.h"
 #include "res/Texts.h"
 
 namespace {
@@ -90,3 +91,22 @@ TEST(Report, FailuresSayWhatToTryAndWhatMayHaveHappened) {
 }
 
 }  // namespace
+
+// A search goes round twice; the progress line says which round a combination belongs to, so that
+// its count starting again is no surprise.
+TEST(Report, TheSearchProgressNamesItsRound) {
+  struct Case {
+    text::Lang lang;
+    int round;
+    const char* text;
+  } cases[] = {
+      {text::Lang::En, 1, "COM3 4800 8E1 (round 1/2 (quick), combination 8/18)"},
+      {text::Lang::En, 2, "COM3 4800 8E1 (round 2/2, combination 8/18)"},
+      {text::Lang::Zh, 1, "COM3 4800 8E1（第 1/2 轮（快速），第 8/18 组）"},
+  };
+  for (const Case& c : cases) {
+    text::SetCurrent(c.lang);
+    EXPECT_EQ(cli::SearchStepText("COM3", {8, c.round, 2, modlink::Line{4800, 8, 1, 1}}), c.text);
+  }
+  text::SetCurrent(text::Lang::En);
+}
