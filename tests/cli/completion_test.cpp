@@ -96,7 +96,8 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
     Set exactly;  // empty: see holds
     Set holds;
   } cases[] = {
-      {{""}, {"ports", "info", "read", "search", "write"}, {}},
+      {{""}, {"ports", "info", "read", "search", "write", "station"}, {}},
+      {{"station", "--ag"}, {"--again"}, {}},
       {{"wr"}, {"write"}, {}},
       {{"write", "--s"}, {"--set", "--stop-bits"}, {}},
       {{"read", "--sa"}, {"--save"}, {}},
