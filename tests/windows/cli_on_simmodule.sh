@@ -44,5 +44,22 @@ if ! grep -q "ModuleChannelNumber=12$(printf '\r')" golden.ini; then
   failed=1
 fi
 expect "written and verified, nothing changed" write -p COM7 --from golden.ini
+# The production station (a thread per port here): the module on COM7 is programmed and
+# reported once; then the station is ended.
+"$wine" "$cli" station -p COM7 -j --set channel=7 >station.jsonl 2>station.err &
+station=$!
+for _ in $(seq 600); do
+  grep -q '"result":"programmed"' station.jsonl 2>/dev/null && break
+  sleep 0.1
+done
+kill "$station" 2>/dev/null || true
+wait "$station" 2>/dev/null || true
+if grep -q '"port":"COM7".*"result":"programmed".*"channel":7' station.jsonl; then
+  echo "ok: tesmar-cli station -p COM7"
+else
+  echo "FAILED: tesmar-cli station -p COM7 reported no programmed module"
+  cat station.jsonl station.err
+  failed=1
+fi
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$failed"
