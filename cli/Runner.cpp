@@ -15,6 +15,8 @@ using text::Id;
 
 namespace {
 
+constexpr int kQuietTickMs = 60 * 60 * 1000;
+
 class Run {
  public:
   Run(const Job& job, const std::vector<Target>& targets, SerialLibrary& serial, Clock& clock,
@@ -81,7 +83,10 @@ class Run {
       tasks[i].Resume();
       loop.Adopt(links[i]->io());
     }
-    loop.SetTicker(static_cast<int>(options_.tick.count()), [&] {
+    // The ticks draw the progress; without a progress line the loop sleeps until an interrupt
+    // wakes it (the ticker is called then too).
+    const int tickMs = options_.onTick ? static_cast<int>(options_.tick.count()) : kQuietTickMs;
+    loop.SetTicker(tickMs, [&] {
       Interrupt();
       int done = 0;
       for (const auto& t : tasks) done += t.done() ? 1 : 0;

@@ -75,13 +75,15 @@ void EventLoop::Arm(uint64_t id, Entry& e) {
     e.now = -1;  // no descriptor: the port is not open
     return;
   }
-  // A closed descriptor leaves the epoll set by itself, so a port opened again (perhaps under a
-  // number another port had) is added anew.
+  // A descriptor is added once and armed again for each wait. A closed descriptor leaves the
+  // epoll set by itself, so a port opened again (perhaps under a number another port had) is
+  // added anew.
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLONESHOT;
   ev.data.u64 = id;
-  if (epoll_ctl(system_->epoll, EPOLL_CTL_MOD, fd, &ev) != 0 &&
-      (errno != ENOENT || epoll_ctl(system_->epoll, EPOLL_CTL_ADD, fd, &ev) != 0)) {
+  const bool known = e.fd == fd;
+  if (epoll_ctl(system_->epoll, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev) != 0 &&
+      epoll_ctl(system_->epoll, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev) != 0) {
     e.now = -1;
     return;
   }

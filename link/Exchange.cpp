@@ -68,22 +68,27 @@ Task<Drained> Drain(PortIo& io, const Options& options) {
 }
 
 // Reads as bytes come until the reply is whole, no first byte came in time, or the wait is over.
-// False when a read or the wait for bytes failed.
+// False when a read or the wait for bytes failed. whole tells whether the reply ended whole (by
+// its shape, or followed by a quiet line) rather than by the time running out.
 Task<bool> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options& options,
-                       bool& stopped) {
+                       bool& stopped, bool& whole) {
   const int64_t start = io.NowMs();
   const int64_t deadline = start + waitMs;
   int64_t last = start;  // when the last bytes came
-  for (;;) {
+  whole = false;
+  // The request has only just gone out on an emptied line: nothing to read before the first wait.
+  for (bool look = false;; look = true) {
     const int before = reply.count;
-    if (!ReadMore(io, reply, options)) co_return false;
+    if (look && !ReadMore(io, reply, options)) co_return false;
     const int64_t now = io.NowMs();
     if (reply.count > before) last = now;
     DropStale(reply, options);
     if (reply.count >= kReadMax) co_return true;  // nothing more fits
-    if (options.whole && options.whole(reply)) co_return true;
+    whole = options.whole && options.whole(reply);
+    if (whole) co_return true;
     const bool complete = options.complete && options.complete(reply);
-    if (complete && now - last >= options.quietMs) co_return true;
+    whole = complete && now - last >= options.quietMs;
+    if (whole) co_return true;
     int64_t until = deadline;
     if (reply.count == 0 && options.firstByteMs > 0) {
       until = std::min(until, start + options.firstByteMs);
@@ -107,7 +112,7 @@ Task<Sent> Send(PortIo& io, const std::vector<uint8_t>& request, const Options& 
   if (io.Stopping()) co_return Sent::Stopped;
   SerialLibrary& serial = io.serial();
   const int port = io.port();
-  if (options.drainQuietMs > 0) {
+  if (options.drainQuietMs > 0 && (!io.lineQuiet || io.owedUntil > 0)) {
     switch (co_await Drain(io, options)) {
       case Drained::Quiet: break;
       case Drained::Stopped: co_return Sent::Stopped;
@@ -127,15 +132,17 @@ Task<Sent> Send(PortIo& io, const std::vector<uint8_t>& request, const Options& 
 
 Task<Outcome> Collect(PortIo& io, int waitMs, Reply& reply, const Options& options) {
   reply.count = 0;
+  io.lineQuiet = false;
   bool readFailed = false;
   if (!options.whole && !options.complete) {
     if (!co_await io.Sleep(waitMs)) co_return Outcome::Stopped;
     readFailed = !ReadMore(io, reply, options);
     DropStale(reply, options);
   } else {
-    bool stopped = false;
-    readFailed = !co_await CollectFast(io, waitMs, reply, options, stopped);
+    bool stopped = false, whole = false;
+    readFailed = !co_await CollectFast(io, waitMs, reply, options, stopped, whole);
     if (stopped) co_return Outcome::Stopped;
+    io.lineQuiet = whole;
   }
   if (Accepted(options, reply)) co_return Outcome::Reply;
   co_return readFailed && Gone(io) ? Outcome::Lost : Outcome::NoReply;

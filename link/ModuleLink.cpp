@@ -64,7 +64,6 @@ Error ModuleLink::Open(int port) {
   openFailure_ = SerialLibrary::OpenFailure();
   port_ = port;
   io_.SetPort(port);
-  io_.owedUntil = 0;
   return Error::None;
 }
 

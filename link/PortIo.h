@@ -32,7 +32,11 @@ class PortIo {
   SerialLibrary& serial() const { return serial_; }
   Clock& clock() const { return clock_; }
   int port() const { return port_; }
-  void SetPort(int port) { port_ = port; }
+  void SetPort(int port) {
+    port_ = port;
+    owedUntil = 0;
+    lineQuiet = true;
+  }
   // The stop condition: once it holds, every wait ends early and no new request goes out.
   const Clock::StopFn& stop() const { return stop_; }
   bool Stopping() const { return stop_ && stop_(); }
@@ -72,6 +76,10 @@ class PortIo {
   // The line's memory between exchanges: until when an answer to a request that went out earlier
   // may still arrive (clock time; 0: none is owed). The next request waits for it first.
   int64_t owedUntil = 0;
+  // The last exchange ended with its reply whole (or none has been made since the port was
+  // opened), so nothing of it can still be on its way: the next request need not look at the
+  // line first. False after an exchange that ran out of time.
+  bool lineQuiet = true;
 
  private:
   SerialLibrary& serial_;

@@ -57,6 +57,13 @@ void ReleaseWake(OpenPorts::Handle wake) {
   close(static_cast<int>(wake));
 }
 
+// The port's wake descriptor, made when it is first needed (an event loop never needs one); -1
+// when none can be had. Called under the port's lock.
+int WakeOf(OpenPorts::Port& p) {
+  if (p.wake == -1) p.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return static_cast<int>(p.wake);
+}
+
 // Milliseconds from now until deadline, rounded up, so that a wait never ends before it.
 int MsUntil(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -94,10 +101,12 @@ int PosixSerialLibrary::Open(int port) {
   // O_NONBLOCK: the open does not wait for a carrier; O_NOCTTY: the terminal never becomes ours.
   const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(port, errno, info.path);
-  // The name may lead elsewhere since the look: what was opened must be that very terminal.
+  // The name may lead elsewhere since the look: what was opened must be that very terminal (a
+  // terminal has settings to get).
   struct stat opened {};
+  termios t{};
   if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != looked.st_rdev ||
-      !isatty(fd)) {
+      tcgetattr(fd, &t) != 0) {
     close(fd);
     return Fail(port, OpenError::Other, info.path, {}, true);
   }
@@ -106,19 +115,10 @@ int PosixSerialLibrary::Open(int port) {
     close(fd);
     return FailErrno(port, err, info.path);
   }
-  termios t{};
-  if (tcgetattr(fd, &t) == 0) {
-    termline::MakeRaw(t);
-    SetTermios(fd, t);
-  }
+  termline::MakeRaw(t);
+  SetTermios(fd, t);
 
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
-    const int err = errno;
-    ReleaseFd(fd);
-    return FailErrno(port, err, info.path);
-  }
-  return open_.Add(port, fd, info.path, wake) ? 0 : -1;
+  return open_.Add(port, fd, info.path) ? 0 : -1;
 }
 
 void PosixSerialLibrary::Close(int port) { open_.Close(port); }
@@ -208,7 +208,7 @@ int PosixSerialLibrary::WaitReadable(int port, int ms, const StopFn& stop) {
       std::lock_guard<std::mutex> lock(p->mutex);
       if (!p->open) return -1;
       fds[0].fd = static_cast<int>(p->handle);
-      fds[1].fd = static_cast<int>(p->wake);
+      fds[1].fd = WakeOf(*p);  // -1 (no wake) is passed over by poll()
     }
     const int n = poll(fds, 2, MsUntil(deadline));
     if (n < 0 && errno != EINTR) return -1;
@@ -232,7 +232,7 @@ void PosixSerialLibrary::Wake(int port) {
   auto p = open_.Find(port);
   if (!p) return;
   std::lock_guard<std::mutex> lock(p->mutex);
-  if (p->open) Signal(p->wake);
+  if (p->open && WakeOf(*p) >= 0) Signal(p->wake);
 }
 
 std::intptr_t PosixSerialLibrary::Waitable(int port) const {
