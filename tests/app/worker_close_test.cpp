@@ -62,9 +62,8 @@ const CloseCase kCloseCases[] = {
      [](LinkHarness& h) { EXPECT_EQ(h.serial.Count("write"), 0); }},
     {"FixedModeDuringAnExchangeStopsItsWaits", 0, true, {}, 1000,
      [](LinkHarness& h) {
-       // The exchange read nothing once the close came (only what was left on the line before
-       // its request), and the settings request never went.
-       EXPECT_EQ(h.serial.Count("read"), 1);
+       // The exchange read nothing once the close came, and the settings request never went.
+       EXPECT_EQ(h.serial.Count("read"), 0);
        EXPECT_EQ(h.serial.Count("write"), 1);
        EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"未插入模块"});
      }},
@@ -73,7 +72,7 @@ const CloseCase kCloseCases[] = {
     {"SearchDuringAnExchange", 1, false, {500}, 1000,  // identify at 1200 and None
      [](LinkHarness& h) {
        EXPECT_EQ(h.serial.Count("line"), 1);
-       EXPECT_EQ(h.serial.Count("read"), 1);  // before the request, none after
+       EXPECT_EQ(h.serial.Count("read"), 0);
        // No further combination is shown, and the progress bar is hidden.
        const Strings parities = h.LogOf({res::IDC_PARITY});
        EXPECT_EQ(Strings(parities.end() - 2, parities.end()),

@@ -31,8 +31,9 @@ struct Worker : ::testing::Test {
   }
 };
 
-// Before each request the line is looked at (read) for what an earlier exchange left on it.
-const Strings kOneExchangePair{"read 3 0", "flush 3 2", "write 3 aa 55 01", "read 3 48",
+// After an exchange that ran its whole wait, the line is looked at (read) before the next request
+// for what that exchange may have left on it.
+const Strings kOneExchangePair{"flush 3 2", "write 3 aa 55 01", "read 3 48",
                                "read 3 0", "flush 3 2", "write 3 aa 55 03", "read 3 9"};
 
 TEST_F(Worker, FixedModeFindsTheModuleThenWatchesThePort) {
@@ -103,8 +104,9 @@ TEST_F(Worker, FixedModeProbesEveryPassWithTheLineSetAgain) {
   EXPECT_EQ(h.clock.WaitLengths(), (std::vector<int>{1000, 700, 500, 1000, 700, 500}));
   const std::string line = "line 3 14 " + std::to_string(0x18 | 2 | 4);
   // A silent exchange ends with the presence test: a device that hung up reads like a silent one.
-  Strings expected{"open 3", line, "read 3 0", "flush 3 2", "write 3 aa 55 01", "read 3 0",
-                   "read 3 0", "flush 3 2", "write 3 aa 55 01", "read 3 0", "flush 3 1", line};
+  Strings expected{"open 3", line, "flush 3 2", "write 3 aa 55 01", "read 3 0",
+                   "read 3 0", "flush 3 2", "write 3 aa 55 01", "read 3 0", "flush 3 1", line,
+                   "read 3 0"};
   expected.insert(expected.end(), kOneExchangePair.begin(), kOneExchangePair.end());
   EXPECT_EQ(h.serial.Log(), expected);
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"找到模块"});
