@@ -12,10 +12,11 @@
 #    --full-waits;
 #  - search of a module at 38400 Odd, the slowest combination a search can reach on a
 #    pseudo-terminal (which carries no parity enable, so Even and None cannot be told apart);
-#  - write on 255 modules at once, against one.
+#  - write on 255 modules at once, against the floor on 255 ports (tesmar-linefloor on all of
+#    them at once), and one module beside them.
 # Targets: info within 1.10 times the floor, the write within 1.15 times; the search within 6 s;
-# 255 modules within 1.05 times one; a silent module's CPU no more with fast collection than with
-# --full-waits.
+# 255 modules within 1.05 times the floor on 255 ports; a silent module's CPU no more with fast
+# collection than with --full-waits.
 # Usage: tools/bench_cli.sh [build-folder] [runs]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -177,11 +178,23 @@ verdict "median against 6000 ms" "$(median_of "$s")" 6000
 for i in $(seq 1 "$many"); do sim "m$i" "$fixed"; done
 await $(for i in $(seq 1 "$many"); do echo "m$i"; done)
 all=()
-for i in $(seq 1 "$many"); do all+=(--port "$links/m$i"); done
+devices=()
+for i in $(seq 1 "$many"); do
+  all+=(--port "$links/m$i")
+  devices+=("$(readlink -f "$links/m$i")")
+done
+devices="$(IFS=,; echo "${devices[*]}")"
 echo "write on 1 and on $many modules at once, $runs runs:"
-one=() every=()
+one=() every=() floorEvery=()
 for r in $(seq 1 "$runs"); do
+  # The modules hold channel 0 (1 or 2 on m1) and address r - 1: the floor writes the next
+  # address, as the program does, and reads back.
   one+=("$(ms_of cli write --profile "$fixed" --port "$links/m1" --set "channel=$(( r % 2 + 1 ))")")
   every+=("$(ms_of cli write --profile "$fixed" "${all[@]}" --set "address=$r")")
+  floorEvery+=("$(floor_of "$devices" "$baud" "$identify" aa5503:11 \
+                  "aa550203000${r}0301f40007:11" aa5503:11)")
 done
-against "$many modules" every "1 module" one 1.05 0
+# On one machine the modules of a many-port run share its processors with the program: the floor
+# on as many ports, a client that does nothing but the exchanges, is what the program is held to.
+against "$many modules" every "the floor on $many ports" floorEvery 1.05 0
+show "1 module, for comparison" "$(printf '%s\n' "${one[@]}" | spread)" ms
