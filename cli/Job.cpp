@@ -52,7 +52,7 @@ int PortResult::status() const {
 }
 
 Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
-                            modlink::ModuleLink& link, const StepFn& onStep) {
+                            modlink::ModuleLink& link, StepFn onStep) {
   PortResult r;
   r.target = target;
   r.line = job.line;

@@ -62,8 +62,10 @@ PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary&
 modlink::Task<modlink::Error> WriteChangesTask(const Job& job, modlink::ModuleLink& link,
                                                PortResult& r, const proto::Record& before);
 // The same as a task on a link of the job's profile that the caller keeps (and that runs the
-// task's waits); the port is closed again at its end.
+// task's waits); the port is closed again at its end. The task starts when it is first resumed,
+// maybe after the call's full expression: job, target and link must outlive it, and onStep is
+// kept by the task.
 modlink::Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
-                                     modlink::ModuleLink& link, const StepFn& onStep = {});
+                                     modlink::ModuleLink& link, StepFn onStep = {});
 
 }  // namespace cli

@@ -5,6 +5,10 @@
 // (EventLoop). A task starts when it is first resumed or awaited, and hands control straight
 // back to its awaiting task when it ends, so a chain of tasks costs no thread and no stack of its
 // own. Exceptions are not used in this program: one escaping a task ends the process.
+//
+// A task keeps its reference parameters as references: what they refer to must live until the
+// task ends. A task awaited where it is made is safe (the temporaries of that expression live
+// until it ends); one kept to be run later takes what may be a temporary by value.
 #include <coroutine>
 #include <exception>
 #include <optional>

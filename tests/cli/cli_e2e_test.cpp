@@ -17,6 +17,7 @@
 
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CliProcesses.h"
 #include "tests/support/Cjk.h"
 #include "tests/support/LinkHarness.h"
 #include "tests/support/SchemaCheck.h"
@@ -63,15 +64,13 @@ class CliEndToEnd : public ::testing::Test {
   std::vector<std::unique_ptr<SimProcess>> sims;
 
   void SetUp() override {
-    cli = SimProcess::BesideThisProgram("tesmar-cli");
-    simProgram = SimProcess::BesideThisProgram("tesmar-simmodule");
-    if (access(cli.c_str(), X_OK) != 0 || access(simProgram.c_str(), X_OK) != 0)
-      GTEST_SKIP() << "tesmar-cli or tesmar-simmodule is not built";
-    if (!linktest::Pty().ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
-    // A runtime folder of the test's own: the tool finds the published modules in it.
-    runtime = dir.path() + "run";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    links = runtime + "/tesmar-ports";
+    CliProcesses places;
+    const std::string why = places.Prepare(dir.path());
+    if (!why.empty()) GTEST_SKIP() << why;
+    cli = places.cli;
+    simProgram = places.simProgram;
+    runtime = places.runtime;
+    links = places.links;
     Put("Type.ini", "Type=T1,S1\r\nSelType=T1\r\n");
     Put("T1.ini", ProfileText(0));
     Put("S1.ini", ProfileText(1));

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/link/LinkTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CliProcesses.h"
 #include "tests/support/LinkHarness.h"
 #include "tests/support/SchemaCheck.h"
 #include "tests/support/SimProcess.h"
@@ -58,15 +58,13 @@ class Station : public ::testing::Test {
   ChildProcess station;
 
   void SetUp() override {
-    cli = SimProcess::BesideThisProgram("tesmar-cli");
-    simProgram = SimProcess::BesideThisProgram("tesmar-simmodule");
-    if (access(cli.c_str(), X_OK) != 0 || access(simProgram.c_str(), X_OK) != 0)
-      GTEST_SKIP() << "tesmar-cli or tesmar-simmodule is not built";
-    if (!linktest::Pty().ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
-    runtime = dir.path() + "run";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    links = runtime + "/tesmar-ports";
-    ASSERT_EQ(mkdir(links.c_str(), 0700), 0);
+    CliProcesses places;
+    const std::string why = places.Prepare(dir.path());
+    if (!why.empty()) GTEST_SKIP() << why;
+    cli = places.cli;
+    simProgram = places.simProgram;
+    runtime = places.runtime;
+    links = places.links;
     std::ofstream(dir.path() + "Type.ini", std::ios::binary) << "Type=T1\r\nSelType=T1\r\n";
     std::ofstream(dir.path() + "T1.ini", std::ios::binary) << ProfileText(0);
   }
