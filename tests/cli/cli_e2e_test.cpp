@@ -57,20 +57,14 @@ Strings Lines(const std::string& text) {
   return lines;
 }
 
-class CliEndToEnd : public ::testing::Test {
+class CliEndToEnd : public ::testing::Test, protected CliProcesses {
  protected:
   TempDir dir;
-  std::string runtime, links, cli, simProgram;
   std::vector<std::unique_ptr<SimProcess>> sims;
 
   void SetUp() override {
-    CliProcesses places;
-    const std::string why = places.Prepare(dir.path());
+    const std::string why = Prepare(dir.path());
     if (!why.empty()) GTEST_SKIP() << why;
-    cli = places.cli;
-    simProgram = places.simProgram;
-    runtime = places.runtime;
-    links = places.links;
     Put("Type.ini", "Type=T1,S1\r\nSelType=T1\r\n");
     Put("T1.ini", ProfileText(0));
     Put("S1.ini", ProfileText(1));

@@ -50,21 +50,15 @@ std::string Field(const std::string& record, const std::string& key) {
   return record.substr(from, end - from);
 }
 
-class Station : public ::testing::Test {
+class Station : public ::testing::Test, protected CliProcesses {
  protected:
   TempDir dir;
-  std::string runtime, links, cli, simProgram;
   std::map<std::string, std::unique_ptr<SimProcess>> sims;
   ChildProcess station;
 
   void SetUp() override {
-    CliProcesses places;
-    const std::string why = places.Prepare(dir.path());
+    const std::string why = Prepare(dir.path());
     if (!why.empty()) GTEST_SKIP() << why;
-    cli = places.cli;
-    simProgram = places.simProgram;
-    runtime = places.runtime;
-    links = places.links;
     std::ofstream(dir.path() + "Type.ini", std::ios::binary) << "Type=T1\r\nSelType=T1\r\n";
     std::ofstream(dir.path() + "T1.ini", std::ios::binary) << ProfileText(0);
   }
