@@ -1,10 +1,13 @@
-// The decoding of the module's identity and settings replies. The input is the profile's
-// settings tag (one byte) and frequency base (four bytes, little-endian), then the reply.
+// The decoding of the module's identity and settings replies, and the rules that tell when a
+// reply is whole and which of its bytes are another request's late answer. The input is the
+// profile's settings tag (one byte) and frequency base (four bytes, little-endian; its first two
+// bytes stand for the identify and write codes too), then the reply. The header is aa 55.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "link/Protocol.h"
+#include "link/ReplyShape.h"
 #include "link/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const proto::Record& r : settings) {
     if (settings::Text(profile, settings::Id::Frequency, r).empty()) std::abort();
     for (const settings::Setting& s : settings::All()) settings::Text(profile, s.id, r);
+  }
+  profile.head[0] = 0xaa;
+  profile.head[1] = 0x55;
+  profile.headCount = 2;
+  profile.typeCode = data[1];
+  profile.writeCode = data[2];
+  for (proto::Asked asked : {proto::Asked::Identify, proto::Asked::Settings, proto::Asked::Write}) {
+    proto::WholeByShape(profile, asked, reply, count);
+    proto::StartsAsOtherAnswer(profile, asked, reply, count);
+    const int stale = proto::StaleBytes(profile, asked, reply, count);
+    if (stale < 0 || stale > count) std::abort();
   }
   return 0;
 }
