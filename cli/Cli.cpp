@@ -261,6 +261,29 @@ int Save(const Command& c, const System& s, const ModuleProfile& profile, const 
   return kNotWritten;
 }
 
+// The work of the command's run: its module type, the changes to write (write, station), the line
+// and whether to search first. False with the refusal when it cannot be had.
+bool LoadJob(const Command& c, Job& job, std::string& error) {
+  // The station writes each module as write does.
+  job.verb = c.verb == Verb::Station ? Verb::Write : c.verb;
+  if (!LoadProfile(c, job.profile, error)) return false;
+  if (job.verb == Verb::Write && !LoadChanges(c, job.profile, job.changes, error)) return false;
+  job.line = c.line;
+  // A line given on the command line is the module's: no search for the profile's sake.
+  job.searchFirst = job.verb != Verb::Search && !c.lineGiven &&
+                    modlink::FindingOf(job.profile) == modlink::Finding::Search;
+  return true;
+}
+
+// Closes the trace: a trace that could not be written whole is told, and the status is then
+// kNotWritten.
+int CloseTrace(const Command& c, const System& s, TraceOutput& trace, int status) {
+  const std::string reason = trace.Close();
+  if (reason.empty()) return status;
+  Say(s, text::F(Id::CliTraceLost, {c.trace, reason}));
+  return kNotWritten;
+}
+
 // The station's report: each module's record on standard output as it is done; on a terminal,
 // the tally of the ports below the records, drawn again in place so that it never scrolls.
 class StationScreen : public StationView {
@@ -307,12 +330,7 @@ class StationScreen : public StationView {
 int RunStationCommand(const Command& c, const System& s, Output& out) {
   std::string error;
   StationOptions o;
-  o.job.verb = Verb::Write;
-  if (!LoadProfile(c, o.job.profile, error)) return Refuse(s, error, kBadInput);
-  if (!LoadChanges(c, o.job.profile, o.job.changes, error)) return Refuse(s, error, kBadInput);
-  o.job.line = c.line;
-  o.job.searchFirst =
-      !c.lineGiven && modlink::FindingOf(o.job.profile) == modlink::Finding::Search;
+  if (!LoadJob(c, o.job, error)) return Refuse(s, error, kBadInput);
   o.ports = c.ports;
   o.again = c.again;
   o.fast = !c.fullWaits;
@@ -325,26 +343,13 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   const StationTotals totals = RunStation(o, s, screen);
   screen.Close();
   Say(s, StationSummary(totals));
-  int status = totals.failed > 0 ? kModuleFailed : kOk;
-  reason = trace.Close();
-  if (!reason.empty()) {
-    Say(s, text::F(Id::CliTraceLost, {c.trace, reason}));
-    status = kNotWritten;
-  }
-  return status;
+  return CloseTrace(c, s, trace, totals.failed > 0 ? kModuleFailed : kOk);
 }
 
 int RunModules(const Command& c, const System& s, Output& out) {
   std::string error;
   Job job;
-  job.verb = c.verb;
-  if (!LoadProfile(c, job.profile, error)) return Refuse(s, error, kBadInput);
-  if (c.verb == Verb::Write && !LoadChanges(c, job.profile, job.changes, error))
-    return Refuse(s, error, kBadInput);
-  job.line = c.line;
-  // A line given on the command line is the module's: no search for the profile's sake.
-  job.searchFirst = c.verb != Verb::Search && !c.lineGiven &&
-                    modlink::FindingOf(job.profile) == modlink::Finding::Search;
+  if (!LoadJob(c, job, error)) return Refuse(s, error, kBadInput);
   std::vector<Target> targets;
   std::vector<PortInfo> leftOut;
   int status = kOk;
@@ -372,12 +377,7 @@ int RunModules(const Command& c, const System& s, Output& out) {
   for (const PortResult& r : results) status = std::max(status, r.status());
   if (!leftOut.empty()) status = std::max(status, static_cast<int>(kPortFailed));
   if (!c.save.empty()) status = std::max(status, Save(c, s, job.profile, results.front()));
-  reason = trace.Close();
-  if (!reason.empty()) {
-    Say(s, text::F(Id::CliTraceLost, {c.trace, reason}));
-    status = kNotWritten;
-  }
-  return status;
+  return CloseTrace(c, s, trace, status);
 }
 
 }  // namespace

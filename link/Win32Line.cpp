@@ -62,15 +62,6 @@ COMMTIMEOUTS ReadAtOnce(DWORD writeMs) {
   return t;
 }
 
-COMMTIMEOUTS ReadWithin(DWORD waitMs, DWORD writeMs) {
-  COMMTIMEOUTS t = ReadAtOnce(writeMs);
-  // Both MAXDWORD with a constant between them: ReadFile returns what is there, or waits for the
-  // first byte and returns with it, or returns empty after the constant.
-  t.ReadTotalTimeoutMultiplier = MAXDWORD;
-  t.ReadTotalTimeoutConstant = waitMs;
-  return t;
-}
-
 SerialLibrary::OpenError OpenErrorOf(DWORD error) {
   using OpenError = SerialLibrary::OpenError;
   switch (error) {

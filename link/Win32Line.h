@@ -24,8 +24,6 @@ bool FillDcb(int baudCode, int mode, DCB& dcb);
 // Timeouts with which every read returns at once with what has arrived, and a write gives up
 // after writeMs.
 COMMTIMEOUTS ReadAtOnce(DWORD writeMs);
-// Timeouts with which a read returns as soon as a byte has arrived, or empty after waitMs.
-COMMTIMEOUTS ReadWithin(DWORD waitMs, DWORD writeMs);
 
 // The cause behind a Windows error of CreateFile() on a comm device: the device is not there
 // (no such port, or an adapter gone), held by another program, or not open to this user.
