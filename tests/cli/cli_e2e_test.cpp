@@ -238,9 +238,10 @@ TEST_F(CliEndToEnd, AnUnplugFailsThatPortAlone) {
 }
 
 // Ctrl-C ends the waits of every port and closes them: each port's result is "stopped", and the
-// status 1. The search would otherwise go on for many seconds and then find both modules.
+// status 1. The modules answer later than any wait, so only the interrupt can end the search in
+// the test's time, however slowly the program runs.
 TEST_F(CliEndToEnd, AnInterruptStopsEveryPort) {
-  const Strings ports = {Sim("a", {"--rate", "38400"}), Sim("b", {"--rate", "38400"})};
+  const Strings ports = {Sim("a", {"--delay", "5000"}), Sim("b", {"--delay", "5000"})};
   const std::string trace = dir.path() + "trace";
   ChildProcess run;
   Start(run, {"search", "--port", ports[0], "--port", ports[1], "--json", "--trace", trace});
