@@ -72,6 +72,11 @@ class Run {
   // Every port's task on one thread: one event loop waits for all of them.
   void OnOneLoop() {
     modlink::EventLoop loop(clock_);
+    // The interrupt's handler wakes the loop from here on; one that came before is looked at
+    // once, before any port is asked anything. Without either, an interrupt that came while the
+    // first requests went out would be seen only at the next tick, an hour away.
+    if (options_.wakeOnInterrupt) options_.wakeOnInterrupt(loop.WakeDescriptor());
+    Interrupt();
     std::vector<std::unique_ptr<modlink::ModuleLink>> links;
     std::vector<modlink::Task<PortResult>> tasks;
     for (size_t i = 0; i < targets_.size(); ++i) {
@@ -96,7 +101,6 @@ class Run {
       }
       Tick();
     });
-    if (options_.wakeOnInterrupt) options_.wakeOnInterrupt(loop.WakeDescriptor());
     loop.Run();
     if (options_.wakeOnInterrupt) options_.wakeOnInterrupt(-1);
     for (size_t i = 0; i < tasks.size(); ++i) results_[i] = std::move(tasks[i].result());

@@ -1,6 +1,8 @@
 // The real tesmar-cli against tesmar-simmodule processes on pseudo-terminals: the port list,
 // reading, writing, the search, many modules at once, an unplug, a busy port, exit statuses, the
 // production line of the README, a report or trace that cannot be written, the locale's language.
+// One run in-process, on the system's serial library and a pseudo-terminal: an interrupt that
+// comes as the first request goes out.
 // Every JSON record here is checked against the published schema.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -15,8 +18,12 @@
 #include <regex>
 #include <sstream>
 
+#include "cli/Cli.h"
+#include "link/Clock.h"
+#include "link/SystemPorts.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CliDoubles.h"
 #include "tests/support/CliProcesses.h"
 #include "tests/support/Cjk.h"
 #include "tests/support/LinkHarness.h"
@@ -258,6 +265,73 @@ TEST_F(CliEndToEnd, AnInterruptStopsEveryPort) {
     EXPECT_TRUE(Has(lines[i], "\"ok\":false,\"error\":\"stopped\"")) << lines[i];
   }
   EXPECT_TRUE(MatchesSchema(run.Out()));
+}
+
+// The system's serial library, with an interrupt signal that comes as the first request goes
+// out: before the loop waits, as can happen to any run. It does what the signal's handler does.
+class InterruptedAsItSends : public SerialLibrary {
+ public:
+  InterruptedAsItSends(std::unique_ptr<SerialLibrary> real, std::atomic<bool>& interrupted,
+                       std::atomic<int>& wakeFd)
+      : real_(std::move(real)), interrupted_(interrupted), wakeFd_(wakeFd) {}
+  int Open(int port) override { return real_->Open(port); }
+  void Close(int port) override { real_->Close(port); }
+  int SetLine(int port, int baud, int mode) override { return real_->SetLine(port, baud, mode); }
+  int Flush(int port, int selector) override { return real_->Flush(port, selector); }
+  int Write(int port, const uint8_t* b, int n) override {
+    const int written = real_->Write(port, b, n);
+    if (!interrupted_.exchange(true) && wakeFd_ >= 0) {
+      const uint64_t one = 1;
+      EXPECT_EQ(write(wakeFd_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    }
+    return written;
+  }
+  int Read(int port, uint8_t* b, int max) override { return real_->Read(port, b, max); }
+  int WaitReadable(int port, int ms, const StopFn& stop) override {
+    return real_->WaitReadable(port, ms, stop);
+  }
+  void Wake(int port) override { real_->Wake(port); }
+  std::intptr_t Waitable(int port) const override { return real_->Waitable(port); }
+  OpenFailure LastOpenFailure(int port) const override { return real_->LastOpenFailure(port); }
+
+ private:
+  std::unique_ptr<SerialLibrary> real_;
+  std::atomic<bool>& interrupted_;
+  std::atomic<int>& wakeFd_;
+};
+
+// An interrupt that comes while the first requests go out still stops the run at once, on the one
+// loop that waits for every port. The module never answers: without the interrupt, the search
+// would go on for a long time.
+TEST(CliInProcess, AnInterruptAsTheFirstRequestGoesOutStopsTheRun) {
+  TempDir dir;
+  std::ofstream(dir.path() + "Type.ini", std::ios::binary) << "Type=T1\r\nSelType=T1\r\n";
+  std::ofstream(dir.path() + "T1.ini", std::ios::binary) << ProfileText(0);
+  linktest::Pty silent;
+  ASSERT_TRUE(silent.ok());
+  Ports ports;
+  ports.Add(3, silent.path());
+  SystemClock clock;
+  std::atomic<bool> interrupted{false};
+  std::atomic<int> wakeFd{-1};
+  std::ostringstream out, err;
+  cli::System s;
+  s.ports = &ports;
+  s.makeSerial = [&](const PortEnumerator& runPorts) -> std::unique_ptr<SerialLibrary> {
+    return std::make_unique<InterruptedAsItSends>(SystemSerialLibrary(runPorts), interrupted,
+                                                  wakeFd);
+  };
+  s.clock = &clock;
+  s.out = &out;
+  s.err = &err;
+  s.interrupted = [&] { return interrupted.load(); };
+  s.oneLoop = true;
+  s.wakeOnInterrupt = [&](int fd) { wakeFd = fd; };
+  EXPECT_EQ(cli::Run({"search", "-p", "COM3", "--json", "--config-dir", dir.path()}, s), 1)
+      << err.str();
+  EXPECT_TRUE(Has(out.str(), "\"ok\":false,\"error\":\"stopped\"")) << out.str();
+  EXPECT_TRUE(MatchesSchema(out.str()));
+  EXPECT_EQ(wakeFd, -1);  // handed back when the loop ended
 }
 
 TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
