@@ -11,22 +11,17 @@ wine="$2"
 cli="$3"
 work="$(mktemp -d)"
 chmod 700 "$work"
+com7_dir="$(dirname "$0")"
+. "$com7_dir/com7.sh"
 link="$WINEPREFIX/dosdevices/com42"
 cleanup() {
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${com7_pid:-}" ] && kill "$com7_pid" 2>/dev/null && wait "$com7_pid" 2>/dev/null
   rm -f "$link"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$sim" --links-dir "$work/links" --name com42 "$(dirname "$cli")/ORV-T433.ini" 2>/dev/null &
-pid=$!
-for _ in $(seq 100); do
-  [ -L "$work/links/com42" ] && break
-  sleep 0.1
-done
-pty="$(readlink "$work/links/com42" || true)"
-[ -n "$pty" ] || { echo "the simulated module did not start"; exit 1; }
+com7_module "$sim" com42 "$(dirname "$cli")/ORV-T433.ini"
 ln -sf "$pty" "$link"
 
 failed=0

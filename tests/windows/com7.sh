@@ -7,7 +7,10 @@
 #                                               $com7_log, and makes it COM7
 #   com7_stop                                   stops the module, takes COM7 away again and
 #                                               restarts the server; run it from the EXIT trap
-# Both need $wine (the tests' emulator), $work (a private scratch folder) and $com7_dir (the
+#   com7_module SIMMODULE NAME PROFILE [OPTIONS...]
+#                                               only starts the module, on the link
+#                                               $work/links/NAME; sets $pty to its terminal
+# They need $wine (the tests' emulator), $work (a private scratch folder) and $com7_dir (the
 # folder of this file and of wine_start.sh).
 com7_ports='HKLM\Software\Wine\Ports'
 com7_log="$work/simmodule.log"
@@ -19,17 +22,24 @@ com7_restart_server() {
   sh "$com7_dir/wine_start.sh" "$(command -v wineserver)"
 }
 
+com7_module() {
+  sim="$1"
+  name="$2"
+  shift 2
+  "$sim" --log --links-dir "$work/links" --name "$name" "$@" 2>"$com7_log" &
+  com7_pid=$!
+  for _ in $(seq 100); do
+    [ -L "$work/links/$name" ] && break
+    sleep 0.1
+  done
+  pty="$(readlink "$work/links/$name" || true)"
+  [ -n "$pty" ] || { echo "the simulated module did not start"; cat "$com7_log"; exit 1; }
+}
+
 com7_start() {
   sim="$1"
   shift
-  "$sim" --log --links-dir "$work/links" --name bench "$@" 2>"$com7_log" &
-  com7_pid=$!
-  for _ in $(seq 100); do
-    [ -L "$work/links/bench" ] && break
-    sleep 0.1
-  done
-  pty="$(readlink "$work/links/bench" || true)"
-  [ -n "$pty" ] || { echo "the simulated module did not start"; cat "$com7_log"; exit 1; }
+  com7_module "$sim" bench "$@"
   "$wine" reg add "$com7_ports" /v COM7 /t REG_SZ /d "$pty" /f >/dev/null
   com7_restart_server
 }
