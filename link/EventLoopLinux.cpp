@@ -2,6 +2,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -157,17 +158,27 @@ void EventLoop::Run() {
   epoll_event events[64];
   auto idle = [this] { return tasks_.empty() && watched_.empty(); };
   while (!quit_ && !idle()) {
-    // The waits that end without waiting: past their time, or settled when they began.
+    // The waits that end without waiting: settled when they began, or past their time. Those
+    // that came due during one system wait (a busy machine may hold the loop past several
+    // deadlines) end in the order of their deadlines.
     int64_t now = clock_.NowMs();
-    std::vector<std::pair<uint64_t, int>> due;
+    struct Due {
+      int64_t at;
+      uint64_t id;
+      int result;
+    };
+    std::vector<Due> due;
     for (const auto& [id, e] : tasks_) {
       if (e->now) {
-        due.emplace_back(id, *e->now);
+        due.push_back({std::numeric_limits<int64_t>::min(), id, *e->now});
       } else if (e->deadline <= now) {
-        due.emplace_back(id, e->io->pending().kind == PortIo::Pending::Kind::Readable ? 0 : 1);
+        due.push_back({e->deadline, id,
+                       e->io->pending().kind == PortIo::Pending::Kind::Readable ? 0 : 1});
       }
     }
-    for (const auto& [id, result] : due) Resume(id, result);
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Due& a, const Due& b) { return a.at < b.at; });
+    for (const Due& d : due) Resume(d.id, d.result);
     if (quit_ || idle()) break;
 
     now = clock_.NowMs();

@@ -28,6 +28,24 @@ Task<int> SleepThenNote(PortIo& io, int ms, std::vector<int>& order) {
   co_return 0;
 }
 
+// The system's time, held still until the test lets it go: every wait that begins while it is
+// held is measured from the same instant, however late a busy machine gets to begin it.
+class HeldClock : public Clock {
+ public:
+  int64_t NowMs() override { return held_ ? start_ : start_ + (system_.NowMs() - letGo_); }
+  void SleepMs(int ms) override { system_.SleepMs(ms); }
+  void LetGo() {
+    letGo_ = system_.NowMs();
+    held_ = false;
+  }
+
+ private:
+  SystemClock system_;
+  const int64_t start_ = system_.NowMs();
+  int64_t letGo_ = 0;
+  bool held_ = true;
+};
+
 struct EventLoopTest : ::testing::Test {
   static constexpr int kPorts = 6;
   linktest::Pty ptys[kPorts];
@@ -87,24 +105,33 @@ TEST_F(EventLoopTest, AStopEndsEveryWaitWhenTheLoopIsWoken) {
   EXPECT_EQ(slept.size(), 3u);
 }
 
+// The loop's time is held until the last task has begun, so that all four deadlines are counted
+// from one instant; a loop held up past several of them still ends them in order.
 TEST_F(EventLoopTest, TimeWaitsEndInTheOrderOfTheirDeadlines) {
-  modlink::EventLoop loop(clock);
+  HeldClock held;
+  modlink::EventLoop loop(held);
+  std::vector<std::unique_ptr<PortIo>> heldIos;
+  for (int i = 0; i < 4; ++i) {
+    heldIos.push_back(std::make_unique<PortIo>(serial, held, [this] { return stop; }));
+    heldIos.back()->SetPort(i + 1);
+  }
   std::vector<int> order;
   std::vector<Task<int>> tasks;
   tasks.reserve(4);  // the callback adds one while the others are referred to by the loop
   const int lengths[] = {60, 20, 40};
   for (int i = 0; i < 3; ++i) {
-    tasks.push_back(SleepThenNote(*ios[i], lengths[i], order));
+    tasks.push_back(SleepThenNote(*heldIos[i], lengths[i], order));
     tasks.back().Resume();
-    loop.Adopt(*ios[i]);
+    loop.Adopt(*heldIos[i]);
   }
   // A watched descriptor's callback adopts one more task while the loop runs: the master side
   // of port 4 becomes readable once its terminal side has written.
   loop.Watch(ptys[3].master(), [&] {
     loop.Forget(ptys[3].master());
-    tasks.push_back(SleepThenNote(*ios[3], 30, order));
+    tasks.push_back(SleepThenNote(*heldIos[3], 30, order));
     tasks.back().Resume();
-    loop.Adopt(*ios[3]);
+    loop.Adopt(*heldIos[3]);
+    held.LetGo();
   });
   const uint8_t byte = 0x41;
   ASSERT_EQ(serial.Write(4, &byte, 1), 1);
