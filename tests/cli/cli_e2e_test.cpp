@@ -224,18 +224,18 @@ TEST_F(CliEndToEnd, FourModulesWrittenInParallel) {
   EXPECT_TRUE(Has(out, "address=4 air-rate=9600 freq=433.500 channel=21")) << out;
 }
 
+// One module is pulled out in the middle of the run: as the write request reaches it, however
+// slowly the tool or the test runs.
 TEST_F(CliEndToEnd, AnUnplugFailsThatPortAlone) {
-  const std::string gone = Sim("gone"), stays = Sim("stays");
+  const std::string gone = Sim("gone", {"--unplug-at-write"}), stays = Sim("stays");
   const std::string trace = dir.path() + "trace";
   ChildProcess run;
-  // Without --fast a write takes seconds: time enough to pull a module out in the middle.
   Start(run, {"write", "--port", gone, "--port", stays, "--set", "channel=5", "--json",
               "--trace", trace});
-  ASSERT_TRUE(linktest::WaitFor(
-      [&] { return std::regex_search(ReadFile(trace), std::regex(gone + "  [^\n]*  < ")); },
-      kDeadlineMs));
-  sims[0]->Unplug();
   EXPECT_EQ(run.Wait(), 1);
+  // It had answered before: the port was lost in the middle of the module's work.
+  EXPECT_TRUE(std::regex_search(ReadFile(trace), std::regex(gone + "  [^\n]*  < ")))
+      << ReadFile(trace);
   const Strings lines = Lines(run.Out());
   ASSERT_EQ(lines.size(), 2u) << run.Out();
   EXPECT_TRUE(Has(lines[0], "\"ok\":false,\"error\":\"port-lost\"")) << lines[0];
@@ -334,18 +334,21 @@ TEST(CliInProcess, AnInterruptAsTheFirstRequestGoesOutStopsTheRun) {
   EXPECT_EQ(wakeFd, -1);  // handed back when the loop ended
 }
 
+// The first run holds its port until the test lets it go: a station, which keeps the port of its
+// jig open once its module is programmed, until it is interrupted.
 TEST_F(CliEndToEnd, ASecondRunOnAPortFindsItBusy) {
-  // A module slow to answer keeps the first run on its port while the second one tries it.
-  const std::string port = Sim("busy", {"--delay", "600"});
-  const std::string trace = dir.path() + "trace";
+  const std::string port = Sim("busy");
   ChildProcess first;
-  Start(first, {"info", "--port", port, "--trace", trace});
-  ASSERT_TRUE(linktest::WaitFor([&] { return Has(ReadFile(trace), "  > "); }, kDeadlineMs));
+  Start(first, {"station", "--port", port, "--set", "channel=2", "--json"});
+  ASSERT_TRUE(linktest::WaitFor([&] { return Has(first.Out(), "\"result\":\"programmed\""); },
+                                kDeadlineMs))
+      << first.Out() << first.Err();
   std::string out;
   EXPECT_EQ(Cli({"info", "--port", port, "--json"}, &out), 3);
   EXPECT_TRUE(Has(out, "\"ok\":false,\"error\":\"busy\",\"detail\":\"The device is in use by another program: ")) << out;
   EXPECT_TRUE(MatchesSchema(out));
-  EXPECT_EQ(first.Wait(), 0) << first.Out();
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(), 0) << first.Out() << first.Err();
 }
 
 TEST_F(CliEndToEnd, ExitStatuses) {

@@ -26,16 +26,18 @@ constexpr int kMax = 255;
 constexpr int kMode8N1 = linecode::kData8 | linecode::kStop1 | linecode::kParityNone;
 constexpr int kMode8E1 = linecode::kData8 | linecode::kStop1 | linecode::kParityEven;
 
-// Starts the simulated module with args, its output gone and its errors into the file errors;
-// the process id, or -1.
-pid_t Spawn(std::vector<std::string> args, const std::string& errors = "/dev/null") {
+// Starts the simulated module with args, its output into the file output and its errors into
+// the file errors; the process id, or -1.
+pid_t Spawn(std::vector<std::string> args, const std::string& errors = "/dev/null",
+            const std::string& output = "/dev/null") {
   args.insert(args.begin(), SIMMODULE_PROGRAM);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
@@ -87,13 +89,23 @@ class SimModuleTest : public ::testing::Test {
   }
 
   void Start(std::vector<std::string> args) {
-    pid_ = Spawn(std::move(args));
+    pid_ = Spawn(std::move(args), errors_, output_);
     ASSERT_GT(pid_, 0);
   }
 
-  // Flush, write, then collect the reply until want bytes or the deadline.
+  // What the module has said on its standard output, and the frames that --log wrote.
+  std::string Said() const { return Read(output_); }
+  std::string Logged() const { return Read(errors_); }
+  static std::string Read(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  }
+
+  // Flush, write, then collect the reply until want bytes or the deadline (a reply that never
+  // comes, not a slow one, is what the default deadline is for).
   std::vector<uint8_t> Exchange(const std::vector<uint8_t>& request, size_t want,
-                                int deadlineMs = 3000) {
+                                int deadlineMs = linktest::kEventDeadlineMs) {
     lib_.Flush(port_, flushsel::kBoth);
     EXPECT_EQ(lib_.Write(port_, request.data(), static_cast<int>(request.size())),
               static_cast<int>(request.size()));
@@ -115,6 +127,8 @@ class SimModuleTest : public ::testing::Test {
 
   TempDir dir_;
   const std::string links_ = dir_.path() + "ports";
+  const std::string output_ = dir_.path() + "said";
+  const std::string errors_ = dir_.path() + "logged";
   PortListLinux list_{PortSources{dir_.path() + "no-sysfs", dir_.path() + "no-dev", links_, ""}};
   PosixSerialLibrary lib_{list_};
   pid_t pid_ = -1;
@@ -199,18 +213,28 @@ std::string SerialOf(const std::vector<uint8_t>& identity) {
 }
 
 struct SwappingModule : SimModuleTest {
+  const std::string gate_ = dir_.path() + "next-unit";
   std::vector<std::string> ExtraOptions() const override {
-    return {"--swap-gap", "600", "--next-serials", "SN77", "--refuse-writes-of", "SN77"};
+    return {"--swap-gap", "0", "--swap-gate", gate_, "--next-serials", "SN77",
+            "--refuse-writes-of", "SN77"};
   }
-  // Swaps the unit: the jig falls silent, then the next unit answers. Its serial number.
-  std::string Swap() {
+  // Swaps the unit: the jig falls silent, and stays so until the test lets the next unit in
+  // (the gate file); then the next unit answers. Its serial number.
+  std::string Swap(const std::string& out) {
+    const auto lines = [&](const std::string& part) {
+      const std::string said = Said();
+      size_t n = 0;
+      for (size_t at = said.find(part); at != std::string::npos; at = said.find(part, at + 1)) ++n;
+      return n;
+    };
+    const size_t in = lines(" in\n");
     EXPECT_EQ(kill(pid_, SIGUSR2), 0);
-    EXPECT_TRUE(WaitFor([&] { return Exchange(kIdentify, 48, 100).empty(); }, 5000))
-        << "the jig never fell silent";
-    std::string serial;
-    EXPECT_TRUE(WaitFor([&] { return !(serial = SerialOf(Exchange(kIdentify, 48, 100))).empty(); },
-                        10000));
-    return serial;
+    EXPECT_TRUE(WaitFor([&] { return lines("unit " + out + " out") == 1; })) << Said();
+    EXPECT_TRUE(Exchange(kIdentify, 48, 300).empty()) << "the jig did not fall silent";
+    std::ofstream{gate_};
+    EXPECT_TRUE(WaitFor([&] { return lines(" in\n") == in + 1; })) << Said();
+    EXPECT_FALSE(fs::exists(gate_));  // the next swap waits for it again
+    return SerialOf(Exchange(kIdentify, 48));
   }
 };
 
@@ -225,10 +249,10 @@ TEST_F(SwappingModule, EachSwapBringsTheNextUnitFromTheFactory) {
 
   EXPECT_EQ(SerialOf(Exchange(kIdentify, 48)), "SN42");
   EXPECT_EQ(Exchange(write, written.size()), written);
-  EXPECT_EQ(Swap(), "SN77");
+  EXPECT_EQ(Swap("SN42"), "SN77");
   EXPECT_EQ(Exchange(kReadSettings, factory.size()), factory);
   EXPECT_EQ(Exchange(write, factory.size()), factory);  // SN77 refuses
-  EXPECT_EQ(Swap(), "SN78");
+  EXPECT_EQ(Swap("SN77"), "SN78");
   EXPECT_EQ(Exchange(write, written.size()), written);
   // The port stayed all along.
   EXPECT_EQ(lib_.Flush(port_, flushsel::kPresence), 0);
@@ -248,7 +272,7 @@ TEST_F(UnpluggingSwap, ThePortGoesAndComesBackWithTheNextUnit) {
   ASSERT_EQ(kill(pid_, SIGUSR2), 0);
   EXPECT_TRUE(WaitFor([&] { return lib_.Flush(port_, flushsel::kPresence) != 0; }));
   std::error_code ec;
-  ASSERT_TRUE(WaitFor([&] { return fs::read_symlink(link, ec) != before && !ec; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return fs::read_symlink(link, ec) != before && !ec; }));
   lib_.Close(port_);
   PortNames names;
   int count = 0;
@@ -261,26 +285,20 @@ TEST_F(UnpluggingSwap, ThePortGoesAndComesBackWithTheNextUnit) {
 }
 
 struct TricklingModule : SimModuleTest {
-  std::vector<std::string> ExtraOptions() const override { return {"--trickle", "3"}; }
+  std::vector<std::string> ExtraOptions() const override { return {"--trickle", "3", "--log"}; }
 };
 
+// Each byte goes out as a piece of its own (its log shows every piece it wrote to the line); how
+// the reader's reads divide them depends on how soon it reads, so the reads are not counted.
 TEST_F(TricklingModule, SendsItsReplyAByteAtATime) {
   ASSERT_EQ(lib_.SetLine(port_, linecode::kBaud9600, kMode8N1), 0);
-  lib_.Flush(port_, flushsel::kBoth);
-  ASSERT_EQ(lib_.Write(port_, kIdentify.data(), 3), 3);
-  size_t got = 0;
-  int pieces = 0;
-  uint8_t buffer[kMax];
-  WaitFor([&] {
-    const int n = lib_.Read(port_, buffer, kMax);
-    if (n > 0) {
-      got += static_cast<size_t>(n);
-      ++pieces;
-    }
-    return got >= 48;
-  });
-  EXPECT_EQ(got, 48u);
-  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(Exchange(kIdentify, 48).size(), 48u);
+  std::istringstream log(Logged());
+  std::vector<std::string> sent;
+  for (std::string line; std::getline(log, line);)
+    if (line.rfind("->", 0) == 0) sent.push_back(line);
+  ASSERT_EQ(sent.size(), 48u) << Logged();
+  for (const std::string& piece : sent) EXPECT_EQ(piece.size(), 5u) << piece;  // "-> 4A"
 }
 
 struct NoisyModule : SimModuleTest {

@@ -38,8 +38,12 @@ const char kUsage[] =
     "  --refuse-writes-of SERIAL[,SERIAL...]\n"
     "                     only the units of these serial numbers refuse writes\n"
     "  --swap-gap MS      a swapped unit's silence before the next one is in (default 2000)\n"
+    "  --swap-gate FILE   after the swap gap, a swapped unit stays out until FILE exists;\n"
+    "                     the file is removed as the next unit comes in\n"
     "  --swap-unplug      a swap takes the port away too: the link goes, and a new terminal\n"
     "                     is published under the same name when the next unit is in\n"
+    "  --unplug-at-write  the module is pulled out as a write request reaches it: the line\n"
+    "                     hangs up, the write unanswered, and the link goes (as SIGUSR1)\n"
     "  --next-serials SERIAL[,SERIAL...]\n"
     "                     serial numbers of the units that swaps bring in turn (default: the\n"
     "                     last one's number counted up)\n"
@@ -95,12 +99,14 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
                       : key == "--model"     ? &o.identity.model
                       : key == "--version"   ? &o.identity.version
                       : key == "--serial"    ? &o.identity.serialNumber
+                      : key == "--swap-gate" ? &o.swapGate
                                              : nullptr;
   if (text != nullptr) {
     // The module speaks code page 936; the command line is UTF-8.
     const bool identity = key == "--model" || key == "--version" || key == "--serial";
     *text = identity ? Utf8ToGbk(value) : std::string(value);
     // The link's name must stand as a file name that the port list does not pass over.
+    if (key == "--swap-gate") return !o.swapGate.empty();
     return key != "--name" || (!o.name.empty() && o.name[0] != '.' &&
                                o.name.find('/') == std::string::npos);
   }
@@ -165,6 +171,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
       options.echo = false;
     } else if (arg == "--swap-unplug") {
       options.swapUnplug = true;
+    } else if (arg == "--unplug-at-write") {
+      options.unplugAtWrite = true;
     } else if (arg.rfind("--", 0) == 0) {
       if (i + 1 >= argc || !TakeValue(arg, argv[i + 1], options)) {
         message = "bad or missing value for " + arg + "\n" + kUsage;

@@ -26,8 +26,12 @@ struct Options {
   // A swap (SIGUSR2): the unit in the jig is taken out, and after swapGapMs of silence the next
   // one is in, with the next serial number and the starting settings. With swapUnplug the port
   // goes too (the link and the terminal) and comes back as a new terminal under the same name.
+  // With swapGate the unit stays out, after the gap, until that file exists; the file is removed
+  // as the next unit comes in, so that each swap waits for it anew.
   int swapGapMs = 2000;
+  std::string swapGate;
   bool swapUnplug = false;
+  bool unplugAtWrite = false;     // pulled out as a write reaches it, unanswered
   std::vector<std::string> nextSerials;    // the serial numbers of the units that come in turn
   std::vector<std::string> refuseSerials;  // units that refuse writes, by serial number
   Identity identity{"SIM-MODULE", "1.00", "SN0000000001"};

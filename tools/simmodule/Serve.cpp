@@ -76,8 +76,9 @@ class Server {
     module_.EchoHeader(options.echo);
   }
 
-  void Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
-    while (stop == 0 && swap == 0) {
+  // True when the module pulled itself out.
+  bool Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
+    while (stop == 0 && swap == 0 && !pulledOut_) {
       int64_t dueMs = NowMs() + kIdleWaitMs;
       if (!queue_.empty()) dueMs = std::min(dueMs, queue_.front().dueMs);
       if (options_.noiseMs > 0) dueMs = std::min(dueMs, nextNoiseMs_);
@@ -88,6 +89,7 @@ class Server {
       SendNoise();
       if (module_.HasPartial() && NowMs() - lastHeardMs_ > kPartialTimeoutMs) module_.DropPartial();
     }
+    return pulledOut_;
   }
 
  private:
@@ -109,8 +111,15 @@ class Server {
       if (options_.log) LogFrame("<-", buffer, count, "ignored: sending noise");
       return;
     }
+    const size_t writes = module_.writesHeard();
+    const std::vector<std::vector<uint8_t>> replies = module_.Receive(buffer, count);
+    if (options_.unplugAtWrite && module_.writesHeard() > writes) {
+      if (options_.log) LogFrame("<-", buffer, count, "a write: pulled out");
+      pulledOut_ = true;
+      return;
+    }
     if (options_.log) LogFrame("<-", buffer, count, "");
-    for (const auto& reply : module_.Receive(buffer, count)) Queue(reply);
+    for (const auto& reply : replies) Queue(reply);
   }
 
   // Each byte of the reply is ready after the delay, its place in a trickle and its time on the
@@ -161,25 +170,32 @@ class Server {
   int64_t lastHeardMs_ = 0;
   int64_t nextNoiseMs_;
   std::deque<Reply> queue_;
+  bool pulledOut_ = false;
 };
 
 }  // namespace
 
-void Serve(SimPty& pty, SimModule& module, const Options& options,
+bool Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
-  Server(pty, module, options).Run(stop, swap);
+  return Server(pty, module, options).Run(stop, swap);
 }
 
-void Silence(SimPty& pty, int ms, const volatile std::sig_atomic_t& stop) {
+void Silence(SimPty& pty, int ms, const std::string& gate, const volatile std::sig_atomic_t& stop) {
   const int64_t endMs = NowMs() + ms;
+  const auto shut = [&] { return !gate.empty() && access(gate.c_str(), F_OK) != 0; };
   uint8_t buffer[kReadChunk];
-  while (stop == 0 && NowMs() < endMs) {
-    const int waitMs = static_cast<int>(std::min<int64_t>(kIdleWaitMs, endMs - NowMs()));
+  // Reads and drops what the line holds, waiting at most waitMs for it; false when nothing came.
+  const auto drop = [&](int waitMs) {
     pollfd in{pty.master(), POLLIN, 0};  // a negative descriptor is only waited on
-    if (poll(&in, 1, waitMs) > 0 && (in.revents & POLLIN) != 0) {
-      const ssize_t n = read(pty.master(), buffer, sizeof buffer);
-      (void)n;
-    }
+    if (poll(&in, 1, waitMs) <= 0 || (in.revents & POLLIN) == 0) return false;
+    return read(pty.master(), buffer, sizeof buffer) > 0;
+  };
+  while (stop == 0 && (NowMs() < endMs || shut())) {
+    const int64_t left = endMs - NowMs();
+    drop(static_cast<int>(left > 0 ? std::min<int64_t>(left, kIdleWaitMs) : kIdleWaitMs));
+  }
+  // What came meanwhile was for the unit that went, even when the gate opened before it was read.
+  while (stop == 0 && drop(0)) {
   }
 }
 

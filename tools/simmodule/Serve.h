@@ -1,5 +1,6 @@
 #pragma once
 #include <csignal>
+#include <string>
 
 #include "Options.h"
 #include "SimModule.h"
@@ -12,12 +13,14 @@ namespace sim {
 // reply delay after its request is complete, whole or a byte at a time (--trickle). With
 // --noise the module answers nothing and sends bursts of noise instead. A pseudo-terminal
 // carries no parity, so the module's parity is kept and reported but not checked.
-void Serve(SimPty& pty, SimModule& module, const Options& options,
+// Returns true when the module pulled itself out (--unplug-at-write).
+bool Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap);
 
-// The jig without a module: for ms milliseconds, or until stop becomes non-zero, whatever reaches
-// the line is read and dropped unanswered. A closed pseudo-terminal (the port taken away) only
-// waits.
-void Silence(SimPty& pty, int ms, const volatile std::sig_atomic_t& stop);
+// The jig without a module: for ms milliseconds and then until the file gate exists (when one is
+// named), or until stop becomes non-zero, whatever reaches the line is read and dropped
+// unanswered, up to what is there as the silence ends. A closed pseudo-terminal (the port taken
+// away) only waits.
+void Silence(SimPty& pty, int ms, const std::string& gate, const volatile std::sig_atomic_t& stop);
 
 }  // namespace sim

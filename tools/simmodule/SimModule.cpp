@@ -84,6 +84,7 @@ bool SimModule::TakeOne(std::vector<std::vector<uint8_t>>& replies) {
   } else if (code == profile_.writeCode) {
     length += settings_.size();
     if (pending_.size() < length) return false;
+    ++writesHeard_;
     ApplyWrite(pending_.data() + head + 1);
     replies.push_back(SettingsReply());
   } else {

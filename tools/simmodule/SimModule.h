@@ -51,6 +51,8 @@ class SimModule {
   bool HasPartial() const { return !pending_.empty(); }
 
   const Settings& settings() const { return settings_; }
+  // How many whole write requests have reached it.
+  size_t writesHeard() const { return writesHeard_; }
 
   // The replies to the identify and the settings request, built from the current settings.
   std::vector<uint8_t> IdentityReply() const;
@@ -67,6 +69,7 @@ class SimModule {
   Identity identity_;
   Settings settings_;
   std::vector<uint8_t> pending_;
+  size_t writesHeard_ = 0;
   bool refuseWrites_ = false;
   bool echo_ = true;
   uint32_t noiseState_ = 12345;

@@ -71,11 +71,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   sim::Units units(options);
+  std::error_code ec;
   for (;;) {
     sim::SimModule module(profile, units.current(), options.settings);
     module.RefuseWrites(units.Refuses());
-    sim::Serve(pty, module, options, g_stop, g_swap);
-    if (g_stop != 0) break;
+    if (sim::Serve(pty, module, options, g_stop, g_swap) || g_stop != 0) break;
 
     // A swap: the unit is taken out; a second swap asked meanwhile is the same swap.
     std::printf("tesmar-simmodule: unit %s out for %d ms\n",
@@ -85,9 +85,10 @@ int main(int argc, char** argv) {
       pty.Close();
       Unpublish(link, pty.terminalPath());
     }
-    sim::Silence(pty, options.swapGapMs, g_stop);
+    sim::Silence(pty, options.swapGapMs, options.swapGate, g_stop);
     if (g_stop != 0) break;
     g_swap = 0;
+    if (!options.swapGate.empty()) std::filesystem::remove(options.swapGate, ec);
     units.Next();
     if (options.swapUnplug &&
         (!pty.Create(message) ||
