@@ -78,7 +78,7 @@ struct Session : ::testing::Test {
     serial.AddRule({SettingsRequest(), SettingsReply(settings), baudCode, mode});
   }
   bool Ended() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (session.running()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::yield();

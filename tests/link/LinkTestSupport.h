@@ -20,8 +20,12 @@
 
 namespace linktest {
 
+// How long a test waits for an event that is sure to come: only a fault reaches it, however busy
+// the machine, so it is far above any time the event takes.
+constexpr int kEventDeadlineMs = 60000;
+
 // Polls cond every millisecond until it holds or deadlineMs has passed; returns its last value.
-inline bool WaitFor(const std::function<bool()>& cond, int deadlineMs = 3000) {
+inline bool WaitFor(const std::function<bool()>& cond, int deadlineMs = kEventDeadlineMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return cond();
@@ -73,7 +77,7 @@ class Pty {
     if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return;
   }
   // Whatever the terminal side has sent within deadlineMs, until want bytes came.
-  std::vector<uint8_t> Receive(size_t want, int deadlineMs = 3000) const {
+  std::vector<uint8_t> Receive(size_t want, int deadlineMs = kEventDeadlineMs) const {
     std::vector<uint8_t> got;
     uint8_t buffer[256];
     WaitFor([&] {

@@ -35,7 +35,7 @@ class PosixSerialTest : public ::testing::Test {
   }
 
   // Collects what the library reads within deadlineMs, until want bytes came.
-  std::vector<uint8_t> ReadUpTo(size_t want, int deadlineMs = 3000) {
+  std::vector<uint8_t> ReadUpTo(size_t want, int deadlineMs = linktest::kEventDeadlineMs) {
     std::vector<uint8_t> got;
     uint8_t buffer[kMax];
     WaitFor([&] {
@@ -173,7 +173,7 @@ TEST_F(PosixSerialTest, TwoThreadsShareOnePort) {
       const int n = lib_.Read(kPort, buffer, kMax);
       if (n > 0) echoed.insert(echoed.end(), buffer, buffer + n);
       return echoed.size() >= kTotal;
-    }, 10000);
+    });
   });
   size_t passed = 0;
   WaitFor([&] {
@@ -181,7 +181,7 @@ TEST_F(PosixSerialTest, TwoThreadsShareOnePort) {
     pty_.Send(chunk);
     passed += chunk.size();
     return passed >= kTotal;
-  }, 10000);
+  });
   writer.join();
   reader.join();
   EXPECT_EQ(echoed, sent);

@@ -22,7 +22,7 @@ cd "$dir" || fail "no private folder"
 pid=$!
 
 # Wait until the three numbers stand for /dev/null: while the system loads the program, they
-# may stand for its libraries for a moment. After 20 s whatever they stand for is the failure.
+# may stand for its libraries for a moment. After a minute whatever they stand for is the failure.
 on_null() {
   for fd in 0 1 2; do
     [ "$(readlink "/proc/$pid/fd/$fd" 2>/dev/null)" = /dev/null ] || return 1
@@ -32,11 +32,11 @@ tries=0
 until on_null; do
   kill -0 "$pid" 2>/dev/null || fail "it ended before descriptors 0, 1 and 2 were open"
   tries=$((tries + 1))
-  if [ "$tries" -ge 1000 ]; then
+  if [ "$tries" -ge 3000 ]; then
     for fd in 0 1 2; do
       echo "descriptor $fd: $(readlink "/proc/$pid/fd/$fd" || echo closed)" >&2
     done
-    fail "descriptors 0-2 were not all on /dev/null after 20 s"
+    fail "descriptors 0-2 were not all on /dev/null after a minute"
   fi
   sleep 0.02
 done

@@ -91,7 +91,7 @@ class LinkHarness {
 
   // Applies the worker's queued control changes until pred holds; false after the timeout.
   bool Until(const std::function<bool()>& pred,
-             std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+             std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       dispatcher.Pump();

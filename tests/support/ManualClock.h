@@ -29,11 +29,11 @@ class ManualClock : public Clock {
   // Waits (in real time, at most timeout) until another thread is held in a wait that has not
   // been released and whose stop condition does not hold, and returns the length of the oldest
   // such wait in ms; -1 when none came.
-  int AwaitWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  int AwaitWait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Lets the oldest held wait end with its whole time passed.
   void Release();
   // AwaitWait then Release; returns the wait's length, -1 when none came.
-  int Step(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  int Step(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Lets waits of every thread pass at once, from now on.
   void RunFree();
 

@@ -62,7 +62,7 @@ class ScriptedSerial : public SerialLibrary {
   // The nth next call (1 = the next) of operation op holds its caller before it does anything,
   // until Resume(). AwaitPaused waits for the caller to arrive; false after the timeout.
   void PauseAt(const std::string& op, int nth = 1);
-  bool AwaitPaused(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool AwaitPaused(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   void Resume();
 
   int Open(int port) override;

@@ -20,7 +20,7 @@ class SimProcess {
   // and waits until the link leads to its terminal. False when it could not start or publish.
   bool Start(const std::string& program, const std::string& profile, const std::string& linksDir,
              const std::string& name, const std::vector<std::string>& options = {},
-             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+             std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // From the next Start on, the module's standard error (the frames of --log) goes to this file.
   void LogTo(const std::string& path) { logFile_ = path; }
   // Pulls the module out (the signal that unplugs it) and waits for it to end.

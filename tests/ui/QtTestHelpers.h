@@ -7,6 +7,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+// How long a test waits for an event that is sure to come (a window shown, a box closed, a list
+// refreshed): only a fault reaches it, however busy the machine.
+constexpr int kEventTimeoutMs = 60000;
+
 // What a message box showed.
 struct SeenBox {
   bool seen = false;

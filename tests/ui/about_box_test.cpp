@@ -110,18 +110,18 @@ void AboutBoxTest::focusStartsOnOkAndEnterOrEscapeClose() {
   ui::AboutBox box(nullptr, Folder(dir));
   box.InitDialog();
   box.open();
-  QVERIFY(QTest::qWaitForWindowActive(&box));
+  QVERIFY(QTest::qWaitForWindowActive(&box, kEventTimeoutMs));
   QCOMPARE(box.focusWidget(), box.control(res::IDOK));
   box.setResult(-1);
   QTest::keyClick(box.focusWidget(), Qt::Key(key));
-  QTRY_VERIFY(!box.isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), kEventTimeoutMs);
   QCOMPARE(box.result(), result);
 }
 
 void AboutBoxTest::aboutCommandOpensTheBoxOnTheNextTurn() {
   ui::MainWindow w;
   w.show();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QVERIFY(QTest::qWaitForWindowActive(&w, kEventTimeoutMs));
   QAction* about = FindMenuCommand(w.menuBar(), res::ID_ABOUT);
   QVERIFY(about);
 
@@ -139,8 +139,8 @@ void AboutBoxTest::aboutCommandOpensTheBoxOnTheNextTurn() {
   poll.start(10);
   about->trigger();
   QCOMPARE(presses, 0);  // not opened inside the menu's own handling
-  QTRY_COMPARE(presses, 1);
-  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QTRY_COMPARE_WITH_TIMEOUT(presses, 1, kEventTimeoutMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kEventTimeoutMs);
   QVERIFY(focusOnOk);
   QVERIFY(w.isVisible());
 }

@@ -354,7 +354,7 @@ void HyperLinkTest::desktopTellsWhatTheOpenerAnswered() {
     };
     if (c.document) desktop.OpenDocument("help.pdf", done);
     else desktop.OpenUrl("https://example.com/a", done);
-    QTRY_VERIFY2_WITH_TIMEOUT(result != -1, c.what, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(result != -1, c.what, kEventTimeoutMs);
     QVERIFY2(result == c.result, c.what);
     QCOMPARE(reason, c.reason);
   }
@@ -365,7 +365,7 @@ void HyperLinkTest::desktopTellsWhatTheOpenerAnswered() {
     result = r;
     reason = why;
   });
-  QTRY_VERIFY_WITH_TIMEOUT(result != -1, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(result != -1, kEventTimeoutMs);
   QCOMPARE(result, Desktop::kNoApplication);
   QVERIFY2(reason.rfind("tesmar-no-such-opener: ", 0) == 0, reason.c_str());
 }
@@ -378,7 +378,7 @@ void HyperLinkTest::failingOpenerIsExplained() {
   link.setText(QStringLiteral("www.example.com"));
   link.AttachToLabel();
   Click(&link);
-  QTRY_COMPARE_WITH_TIMEOUT(link.shown.size(), size_t(1), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(link.shown.size(), size_t(1), kEventTimeoutMs);
   QCOMPARE(link.shown[0], Desktop::kNoApplication);
   QCOMPARE(link.messages[0],
            std::string("无法打开网址 http://www.example.com：\n\nxdg-open: no method available"));

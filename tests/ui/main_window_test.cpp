@@ -219,7 +219,7 @@ void MainWindowTest::everyControlMatchesTheLayout() {
 void MainWindowTest::windowIsFixedWithCaptionAndFrame() {
   ui::MainWindow w;
   w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(QTest::qWaitForWindowExposed(&w, kEventTimeoutMs));
   const Scale s(w.client()->font());
   QCOMPARE(w.windowTitle(), QStringLiteral("ORV-Tesmar"));
   QCOMPARE(w.client()->size(), QSize(s.X(425), s.Y(247)));
@@ -250,7 +250,7 @@ void MainWindowTest::menuBarItemsRunTheirCommandsAfterTheMenuCloses() {
     QVERIFY(actions[i]->isEnabled());
     actions[i]->trigger();
     QVERIFY(ran.size() == size_t(i));  // not yet: on the next turn of the event loop
-    QTRY_COMPARE(ran.size(), size_t(i + 1));
+    QTRY_COMPARE_WITH_TIMEOUT(ran.size(), size_t(i + 1), kEventTimeoutMs);
     QCOMPARE(ran.back(), windowcases::kMenuItems[i].command);
   }
 }
@@ -258,7 +258,7 @@ void MainWindowTest::menuBarItemsRunTheirCommandsAfterTheMenuCloses() {
 void MainWindowTest::tabOrderAndFirstFocus() {
   ui::MainWindow w;
   w.show();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QVERIFY(QTest::qWaitForWindowActive(&w, kEventTimeoutMs));
   QCOMPARE(QApplication::focusWidget(), w.control(res::IDC_PORT));
 
   std::vector<int> order;
@@ -278,7 +278,7 @@ void MainWindowTest::tabOrderAndFirstFocus() {
 void MainWindowTest::focusStaysWithTheLockedButton() {
   ui::MainWindow w;
   w.show();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QVERIFY(QTest::qWaitForWindowActive(&w, kEventTimeoutMs));
   const std::vector<std::string> faults = uiopscases::FocusFaults(
       w.ui(), [&w](int id) { w.control(id)->setFocus(Qt::TabFocusReason); },
       [&w] {
@@ -293,7 +293,7 @@ void MainWindowTest::enterAndEscapeDoNothing() {
   int opened = 0;
   w.SetHandler(res::IDC_OPEN, [&opened] { ++opened; });
   w.show();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QVERIFY(QTest::qWaitForWindowActive(&w, kEventTimeoutMs));
 
   const int targets[] = {0, res::IDC_PORT, res::IDC_OPEN, res::IDC_FREQ, res::IDC_SERIALNO};
   for (int id : targets) {
@@ -317,7 +317,7 @@ void MainWindowTest::closingRunsTheCloseHandlerOnce() {
   int closed = 0;
   w.SetCloseHandler([&closed] { ++closed; });
   w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(QTest::qWaitForWindowExposed(&w, kEventTimeoutMs));
   QVERIFY(w.close());
   QVERIFY(!w.isVisible());
   w.reject();
@@ -354,7 +354,8 @@ void MainWindowTest::messageBoxTakesTheApplicationNameForAnEmptyCaption() {
 void MainWindowTest::workPostedFromAnotherThreadRunsInOrderOnTheUiThread() {
   ui::MainWindow w;
   const std::vector<std::string> faults = uiopscases::PostedWorkFaults(
-      w.dispatcher(), [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); });
+      w.dispatcher(),
+      [](const std::function<bool()>& done) { return QTest::qWaitFor(done, kEventTimeoutMs); });
   QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
 }
 
@@ -393,7 +394,7 @@ void MainWindowTest::refusedFieldsStayMarkedUntilTheirTextChanges() {
 void MainWindowTest::searchProgressShowsAndHides() {
   ui::MainWindow w;
   w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(QTest::qWaitForWindowExposed(&w, kEventTimeoutMs));
   auto* bar = qobject_cast<QProgressBar*>(w.control(res::IDC_SEARCH_PROGRESS));
   QVERIFY(bar != nullptr);
   QVERIFY(!bar->isVisible());

@@ -54,7 +54,7 @@ class ModuleTypeDialogTest : public QObject {
   bool Open(ui::ModuleTypeDialog& dialog) {
     dialog.InitDialog();
     dialog.open();
-    return QTest::qWaitForWindowActive(&dialog);
+    return QTest::qWaitForWindowActive(&dialog, kEventTimeoutMs);
   }
 };
 
@@ -106,7 +106,7 @@ void ModuleTypeDialogTest::enterStoresTheListWithTheSelection() {
   QVERIFY(Open(dialog));
   qobject_cast<QComboBox*>(dialog.control(res::IDC_TYPE_LIST))->setCurrentIndex(2);
   QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
-  QTRY_VERIFY(!dialog.isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kEventTimeoutMs);
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(ReadFile(dir), QByteArray("Type=A,B,C\r\nSelType=C\r\n"));
 
@@ -134,7 +134,7 @@ void ModuleTypeDialogTest::closingWithoutOkLeavesTheFileByteForByte() {
   if (how == 0) QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
   if (how == 1) QTest::mouseClick(dialog.control(res::IDCANCEL), Qt::LeftButton);
   if (how == 2) dialog.close();
-  QTRY_VERIFY(!dialog.isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kEventTimeoutMs);
   QCOMPARE(dialog.result(), int(QDialog::Rejected));
   QCOMPARE(ReadFile(dir), kOriginal);
 }
@@ -158,7 +158,7 @@ void ModuleTypeDialogTest::missingFileShowsItsMessageWithoutIcon() {
 void ModuleTypeDialogTest::moduleTypeCommandOpensTheDialogOnTheNextTurn() {
   ui::MainWindow w;
   w.show();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QVERIFY(QTest::qWaitForWindowActive(&w, kEventTimeoutMs));
   QAction* command = FindMenuCommand(w.menuBar(), res::ID_MODULE_TYPE);
   QVERIFY(command);
 
@@ -177,8 +177,8 @@ void ModuleTypeDialogTest::moduleTypeCommandOpensTheDialogOnTheNextTurn() {
   poll.start(10);
   command->trigger();
   QCOMPARE(escapes, 0);  // not opened inside the menu's own handling
-  QTRY_COMPARE(escapes, 1);
-  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QTRY_COMPARE_WITH_TIMEOUT(escapes, 1, kEventTimeoutMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kEventTimeoutMs);
   QVERIFY(w.isVisible());
 }
 

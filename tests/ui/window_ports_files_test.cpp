@@ -83,24 +83,24 @@ class WindowPortsFilesTest : public QObject {
 void WindowPortsFilesTest::portListFollowsModulesPublishedAndUnplugged() {
   Window win;
   win.w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+  QVERIFY(QTest::qWaitForWindowExposed(&win.w, kEventTimeoutMs));
   QCOMPARE(win.Entries(), QStringList());
   const std::string program = SimProcess::BesideThisProgram("tesmar-simmodule");
   const std::string profile = win.files.dir.path() + "T1.ini";
   SimProcess first, second;
   QVERIFY(first.Start(program, profile, win.links, "jig"));  // the folder comes with it
-  QTRY_COMPARE(win.Entries(), QStringList{"COM1"});
+  QTRY_COMPARE_WITH_TIMEOUT(win.Entries(), QStringList{"COM1"}, kEventTimeoutMs);
   QCOMPARE(win.Selected(), QStringLiteral("COM1"));  // just plugged in
   QVERIFY(second.Start(program, profile, win.links, "jig2"));
-  QTRY_COMPARE(win.Entries(), (QStringList{"COM1", "COM2"}));
+  QTRY_COMPARE_WITH_TIMEOUT(win.Entries(), (QStringList{"COM1", "COM2"}), kEventTimeoutMs);
   QCOMPARE(win.Selected(), QStringLiteral("COM2"));
 
   win.PortList()->setCurrentIndex(0);
   second.Unplug();
-  QTRY_COMPARE(win.Entries(), QStringList{"COM1"});
+  QTRY_COMPARE_WITH_TIMEOUT(win.Entries(), QStringList{"COM1"}, kEventTimeoutMs);
   QCOMPARE(win.Selected(), QStringLiteral("COM1"));  // it stayed
   first.Unplug();
-  QTRY_COMPARE(win.Entries(), QStringList());
+  QTRY_COMPARE_WITH_TIMEOUT(win.Entries(), QStringList(), kEventTimeoutMs);
 }
 
 void WindowPortsFilesTest::settingsFileRoundTripWithARefusedValueMarked() {
@@ -145,11 +145,11 @@ void WindowPortsFilesTest::menuKeysOpenTheFileDialogs() {
   win.w.SetHandler(res::ID_OPEN_SETTINGS_FILE, [&win] { win.dialogs.push_back({}); });
   win.w.SetHandler(res::ID_SAVE_SETTINGS_FILE, [&win] { win.dialogs.push_back({}); win.dialogs.push_back({}); });
   win.w.show();
-  QVERIFY(QTest::qWaitForWindowActive(&win.w));
+  QVERIFY(QTest::qWaitForWindowActive(&win.w, kEventTimeoutMs));
   QTest::keyClick(win.w.control(res::IDC_FREQ), Qt::Key_O, Qt::ControlModifier);
-  QTRY_COMPARE(win.dialogs.size(), size_t(1));
+  QTRY_COMPARE_WITH_TIMEOUT(win.dialogs.size(), size_t(1), kEventTimeoutMs);
   QTest::keyClick(win.w.control(res::IDC_PORT), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-  QTRY_COMPARE(win.dialogs.size(), size_t(3));
+  QTRY_COMPARE_WITH_TIMEOUT(win.dialogs.size(), size_t(3), kEventTimeoutMs);
 }
 
 QTEST_MAIN(WindowPortsFilesTest)

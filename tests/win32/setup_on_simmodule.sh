@@ -57,7 +57,7 @@ check "Tesmar.exe has its version resource" sh -c "grep -qa 'F.i.l.e.V.e.r.s.i.o
 "$wine" "$installed/Tesmar.exe" >"$work/program.log" 2>&1 &
 program=$!
 user_files=""
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   user_files="$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/tesmar/Type.ini' | head -1)"
   [ -n "$user_files" ] && break
   sleep 0.2
@@ -65,7 +65,7 @@ done
 user_files="$(dirname "${user_files:-/nowhere/Type.ini}")"
 check "the first start fills the user's AppData/Roaming/tesmar" test -f "$user_files/ORV-T433.ini"
 "$wine" taskkill /IM Tesmar.exe >/dev/null 2>&1 || true  # closes its window
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$program" 2>/dev/null || break
   sleep 0.1
 done

@@ -243,9 +243,11 @@ class Face : public ::testing::Test, public FilesFolder {
   std::string Shown(int id) { return TextOf(Control(id)); }
   std::string Selected(int id) { return window->ui().SelectedText(id); }
   // Handles the thread's messages as the window's loop does, for a few turns and then until the
-  // condition holds (or a few seconds have passed).
-  bool Pump(const std::function<bool()>& done = [] { return true; }, int turns = 10) {
-    const ULONGLONG deadline = GetTickCount64() + 5000;
+  // condition holds, or ms have passed: only a fault reaches the deadline, however busy the
+  // machine.
+  bool Pump(const std::function<bool()>& done = [] { return true; }, int turns = 10,
+            int ms = 60000) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
     for (int turn = 0; GetTickCount64() < deadline; ++turn) {
       MSG m;
       while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) window->Handle(m);
@@ -848,7 +850,7 @@ TEST_F(Face, ADeviceChangeRefillsThePortList) {
   SendMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8001 /* DBT_DEVICEQUERYREMOVE */,
                reinterpret_cast<LPARAM>(&arrival));
   ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0018 /* DBT_CONFIGCHANGED */, 0));
-  Pump([] { return false; }, 0);  // every message for a few seconds: longer than the settling
+  Pump([] { return false; }, 0, 5000);  // every message for a few seconds: past the settling
   EXPECT_EQ(Entries(Control(res::IDC_PORT)), std::vector<std::string>{"COM3"});
   EXPECT_TRUE(modals->boxes.empty());
 }

@@ -109,13 +109,13 @@ void InDialog(const std::string& title, const std::function<void()>& open,
               const std::function<std::string(HWND)>& check, int endWith, const std::string& step) {
   open();
   HWND d = nullptr;
-  if (!WaitFor([&] { return (d = Dialog(title)) != nullptr && IsWindowVisible(d); }, 10)) {
+  if (!WaitFor([&] { return (d = Dialog(title)) != nullptr && IsWindowVisible(d); }, 60)) {
     Report(false, step, "no window " + title);
     return;
   }
   const std::string problem = check(d);
   Click(GetDlgItem(d, endWith));
-  const bool closed = WaitFor([&] { return Dialog(title) == nullptr; }, 10);
+  const bool closed = WaitFor([&] { return Dialog(title) == nullptr; }, 60);
   Report(problem.empty() && closed, step, closed ? problem : "it stays open");
 }
 
@@ -151,8 +151,8 @@ int wmain(int argc, wchar_t** argv) {
   Report(com7 >= 0, "COM7 is in the port list");
   SendMessageW(ports, CB_SETCURSEL, static_cast<WPARAM>(com7), 0);
   Click(Item(res::IDC_OPEN));
-  ExpectLabel(res::IDC_PORT_STATUS, "串口已打开", 20, "the port opens");
-  ExpectLabel(res::IDC_MODULE_STATUS, "找到模块", 30, "the module is found");
+  ExpectLabel(res::IDC_PORT_STATUS, "串口已打开", 60, "the port opens");
+  ExpectLabel(res::IDC_MODULE_STATUS, "找到模块", 60, "the module is found");
   Report(ItemText(res::IDC_MODEL) == "SIM-MODULE" && ItemText(res::IDC_SERIALNO) == "SN0000000001",
          "its identity is shown", ItemText(res::IDC_MODEL) + " " + ItemText(res::IDC_SERIALNO));
   Report(ItemText(res::IDC_OPEN) == "关闭", "the open button reads 关闭");
@@ -160,10 +160,10 @@ int wmain(int argc, wchar_t** argv) {
   // Write channel 12, then read it back into a field that says otherwise.
   SendMessageW(Item(res::IDC_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"12"));
   Click(Item(res::IDC_WRITE));
-  ExpectLabel(res::IDC_MODULE_STATUS, "写入成功", 30, "channel 12 is written");
+  ExpectLabel(res::IDC_MODULE_STATUS, "写入成功", 60, "channel 12 is written");
   SendMessageW(Item(res::IDC_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
   Click(Item(res::IDC_READ_SETTINGS));
-  ExpectLabel(res::IDC_MODULE_STATUS, "读取成功", 30, "the settings are read");
+  ExpectLabel(res::IDC_MODULE_STATUS, "读取成功", 60, "the settings are read");
   Report(ItemText(res::IDC_CHANNEL) == "12", "the channel reads back as 12", ItemText(res::IDC_CHANNEL));
 
   Report(Screenshot(main_, argv[2]), "the screenshot is kept");
@@ -174,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::string ini = ReadFile(folder + L"Tesmar.ini");
     return ini.find("SerialPortNum=COM7\r\n") != std::string::npos &&
            ini.find("ModuleChannelNumber=12\r\n") != std::string::npos;
-  }, 10);
+  }, 60);
   const std::string ini = ReadFile(folder + L"Tesmar.ini");
   Report(saved, "the save writes Tesmar.ini", ini.substr(0, ini.find('\r')));
 
@@ -211,8 +211,8 @@ int wmain(int argc, wchar_t** argv) {
 
   // Close the port, then the window.
   Click(Item(res::IDC_OPEN));
-  ExpectLabel(res::IDC_PORT_STATUS, "串口已关闭", 20, "the port closes");
+  ExpectLabel(res::IDC_PORT_STATUS, "串口已关闭", 60, "the port closes");
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  Report(WaitFor([] { return !IsWindow(main_); }, 20), "the window closes");
+  Report(WaitFor([] { return !IsWindow(main_); }, 60), "the window closes");
   return failures == 0 ? 0 : 1;
 }

@@ -49,7 +49,7 @@ status=0
 "$wine" "$driver" "Z:$work/Tesmar" "Z:$artifacts/window.bmp" || status=$?
 
 # The program ends with its window.
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$program" 2>/dev/null || break
   sleep 0.1
 done

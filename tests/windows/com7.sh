@@ -28,7 +28,7 @@ com7_module() {
   shift 2
   "$sim" --log --links-dir "$work/links" --name "$name" "$@" 2>"$com7_log" &
   com7_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -L "$work/links/$name" ] && break
     sleep 0.1
   done

@@ -36,9 +36,9 @@ class PortWatchWinTest : public ::testing::Test {
     RegDeleteValueW(h, device);
     RegCloseKey(h);
   }
-  // A change comes through the event (within seconds), and is taken.
+  // A change comes through the event, and is taken (only a fault reaches the minute).
   static bool Changed(PortWatch& watch) {
-    return watch.Wait(5000) && !watch.TakeChanges().empty();
+    return watch.Wait(60000) && !watch.TakeChanges().empty();
   }
 
   std::wstring base_, path_;

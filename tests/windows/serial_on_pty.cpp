@@ -74,10 +74,10 @@ struct LongWait {
         }) {}
   ~LongWait() { thread.join(); }
   bool Looked(int times) {
-    return WaitFor([&] { return looks.load() >= times; }, std::chrono::seconds(20));
+    return WaitFor([&] { return looks.load() >= times; }, std::chrono::seconds(60));
   }
   bool Ended() {
-    return WaitFor([&] { return done.load(); }, std::chrono::seconds(20));
+    return WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
   }
 
   std::atomic<bool> stop{false};
@@ -105,10 +105,11 @@ class SerialOnPty : public ::testing::Test {
                          static_cast<int>(bytes.size())),
               static_cast<int>(bytes.size()));
   }
-  // Reads until the answer ends in a line end, for at most 5 s.
+  // Reads until the answer ends in a line end, for at most a minute (a fault, not a busy
+  // machine, reaches that).
   std::string Answer() {
     std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((answer.empty() || answer.back() != '\n') &&
            std::chrono::steady_clock::now() < deadline) {
       uint8_t buffer[255];
@@ -242,12 +243,12 @@ TEST(SimulatedModule, AnswersAndOnceUnpluggedFailsEveryCall) {
             static_cast<int>(request.size()));
   uint8_t reply[255];
   EXPECT_TRUE(
-      WaitFor([&] { return lib.Read(port, reply, sizeof reply) > 0; }, std::chrono::seconds(5)));
+      WaitFor([&] { return lib.Read(port, reply, sizeof reply) > 0; }, std::chrono::seconds(60)));
   EXPECT_EQ(lib.Flush(port, flushsel::kPresence), 0);
 
   std::ofstream(std::filesystem::u8path(unplug)) << "now";
   EXPECT_TRUE(
-      WaitFor([&] { return lib.Flush(port, flushsel::kPresence) != 0; }, std::chrono::seconds(10)));
+      WaitFor([&] { return lib.Flush(port, flushsel::kPresence) != 0; }, std::chrono::seconds(60)));
   EXPECT_LE(lib.Read(port, reply, sizeof reply), 0);
   EXPECT_LT(lib.WaitReadable(port, 60000, {}), 0);  // at once, not after the minute
   EXPECT_LT(lib.Write(port, request.data(), static_cast<int>(request.size())),

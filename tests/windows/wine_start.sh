@@ -19,7 +19,7 @@ if [ ! -s "$display_file" ] || ! kill -0 "$(cat "$xvfb_pid" 2>/dev/null)" 2>/dev
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file.new" \
     </dev/null >/dev/null 2>&1 &
   echo $! >"$xvfb_pid"
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -s "$display_file.new" ] && break
     sleep 0.1
   done

@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 wait_for_link() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -L "$1" ] && return 0
     sleep 0.1
   done
