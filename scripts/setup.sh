@@ -22,6 +22,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 nsis
   # the tests check tesmar-cli's JSON records against its published schema
   python3-jsonschema
+  # the busy processes beside the soak's runs (scripts/soak.sh)
+  stress-ng
 )
 
 missing=()
