@@ -43,12 +43,12 @@ std::vector<PortEvent> PortEvents(const Listing& before, const Listing& after) {
   std::vector<PortEvent> gone, came;
   for (const auto& [port, info] : before) {
     const auto now = after.find(port);
-    if (now == after.end() || now->second.path != info.path)
+    if (now == after.end() || now->second.path != info.path || now->second.target != info.target)
       gone.push_back({PortEvent::Kind::Removed, port, info});
   }
   for (const auto& [port, info] : after) {
     const auto was = before.find(port);
-    if (was == before.end() || was->second.path != info.path)
+    if (was == before.end() || was->second.path != info.path || was->second.target != info.target)
       came.push_back({PortEvent::Kind::Added, port, info});
   }
   std::vector<PortEvent> events;

@@ -22,7 +22,8 @@ struct PortEvent {
 };
 
 // What came and went from before to after: the ports that went, then those that came, each in
-// the order of their numbers. A name that leads to another device than before went and came.
+// the order of their numbers. A name that leads to another device than before (or a published
+// link to another terminal) went and came.
 std::vector<PortEvent> PortEvents(const Listing& before, const Listing& after);
 
 // {"event":"added","port":...} with the fields of a listed port (PortJson).

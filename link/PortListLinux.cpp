@@ -44,7 +44,7 @@ int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   leftOut_.clear();
   for (size_t i = 0; i < found.size(); ++i) {
     const serialdev::Found& f = found[i];
-    const PortInfo info{f.path, f.description, f.byId, f.byPath, f.maker, f.product};
+    const PortInfo info{f.path, f.description, f.byId, f.byPath, f.maker, f.product, f.target};
     if (numbers[i] != 0) {
       listed_[numbers[i]] = info;
     } else {
