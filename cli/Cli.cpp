@@ -120,7 +120,7 @@ bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
       }
     }
     if (!cfg::IsPlainFileName(name)) {
-      error = text::F(Id::CliTypeNotFileName, {name});
+      error = text::F(Id::CliTypeNotFileName, {text::Quoted(name)});
       return false;
     }
     path = dir + name + cfg::kProfileExtension;
@@ -400,7 +400,7 @@ int Run(const std::vector<std::string>& args, const System& s) {
     status = WatchPorts(s, c.json, [&out](const std::string& line) {
       out.Line(line);
       return out.Flush();
-    }, error);
+    }, [&s](const std::string& message) { Say(s, message); }, error);
     if (!error.empty()) return Refuse(s, error, status);
   } else if (c.verb == Verb::Ports) {
     status = ListPorts(c, s, out);

@@ -27,7 +27,7 @@ class Resolver {
     }
     const int number = PortNumberOf(value);
     if (number <= 0) {
-      error = text::F(Id::CliBadPortName, {value});
+      error = text::F(Id::CliBadPortName, {text::Quoted(value)});
       status = kBadInput;
       return false;
     }
