@@ -63,6 +63,11 @@ class OutputFile {
   std::intptr_t handle_ = -1;  // the file descriptor, or the FILE* on Windows
 };
 
+// Writes bytes to standard output as OutputFile writes its file: on POSIX systems a reader that
+// takes nothing for OutputFile::kStallSeconds ends the write, which then fails with the reason.
+// Not through the C++ streams: whoever calls it flushes them first.
+bool WriteStdout(std::string_view bytes, std::string& reason);
+
 // Flushes standard output and closes it: the last chance for the report's end to be lost (a
 // full disk, a network file system). False with the system's reason.
 bool CloseStdout(std::string& reason);

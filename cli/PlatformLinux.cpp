@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,39 @@ void OnSignal(int) {
   const uint64_t one = 1;
   (void)!write(fd, &one, sizeof one);
   errno = saved;
+}
+
+// Writes bytes whole to fd, a file, a pipe or a terminal, blocking or not, without waiting for
+// ever: a reader that takes nothing for OutputFile::kStallSeconds ends the write with a reason.
+// The descriptor is waited on before each write, and a blocking one is given at most PIPE_BUF
+// bytes at once, which a pipe with room takes without waiting.
+bool WriteWithin(int fd, std::string_view bytes, std::string& reason) {
+  const int flags = fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  while (!bytes.empty()) {
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, OutputFile::kStallSeconds * 1000);
+    if (ready == 0) {
+      reason = text::F(text::Id::CliReaderStalled, {std::to_string(OutputFile::kStallSeconds)});
+      return false;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      reason = cfg::SystemReason(errno);
+      return false;
+    }
+    const size_t size = blocking ? std::min<size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+    const ssize_t n = write(fd, bytes.data(), size);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    const int err = n < 0 ? errno : EIO;
+    if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK) continue;  // a FIFO's reader is slow
+    reason = cfg::SystemReason(err);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,32 +125,11 @@ bool OutputFile::Open(const std::string& path, std::string& reason) {
 }
 
 bool OutputFile::Write(std::string_view bytes, std::string& reason) {
-  const int fd = static_cast<int>(handle_);
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    const int err = n < 0 ? errno : EIO;
-    if (err == EINTR) continue;
-    if (err != EAGAIN && err != EWOULDBLOCK) {
-      reason = cfg::SystemReason(err);
-      return false;
-    }
-    // A FIFO's reader has not taken what was written yet.
-    pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, kStallSeconds * 1000);
-    if (ready == 0) {
-      reason = text::F(text::Id::CliReaderStalled, {std::to_string(kStallSeconds)});
-      return false;
-    }
-    if (ready < 0 && errno != EINTR) {
-      reason = cfg::SystemReason(errno);
-      return false;
-    }
-  }
-  return true;
+  return WriteWithin(static_cast<int>(handle_), bytes, reason);
+}
+
+bool WriteStdout(std::string_view bytes, std::string& reason) {
+  return WriteWithin(STDOUT_FILENO, bytes, reason);
 }
 
 bool OutputFile::Close(std::string& reason) {

@@ -111,6 +111,15 @@ bool OutputFile::Close(std::string& reason) {
   return true;
 }
 
+bool WriteStdout(std::string_view bytes, std::string& reason) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    reason = cfg::SystemReason(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
+}
+
 bool CloseStdout(std::string& reason) {
   if (std::fflush(stdout) != 0) {
     reason = cfg::SystemReason(errno);

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   system.clock = &clock;
   system.out = &std::cout;
   system.err = &std::cerr;
+  system.writeOut = platform::WriteStdout;
   system.errIsTerminal = platform::StderrIsTerminal();
   system.interrupted = platform::Interrupted;
   system.oneLoop = modlink::EventLoop::Supported();
