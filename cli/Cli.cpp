@@ -314,6 +314,7 @@ class StationScreen : public StationView {
   }
   // Writes what waits and erases the tally: empty when every record was written, else why not.
   std::string Close() {
+    if (s_.writeOutFinishing) s_.writeOutFinishing();
     const std::string lost = records_.Finish();
     std::lock_guard<std::mutex> lock(screen_);
     Erase();

@@ -24,10 +24,11 @@ struct System {
   Clock* clock = nullptr;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
-  // Writes to what out stands for, bypassing the stream and never waiting for ever on its reader
-  // (platform::WriteStdout); empty: out is written. The station's records go this way from a
-  // thread of their own.
+  // Writes to what out stands for, bypassing the stream (platform::StdoutWriter), and tells such
+  // writes that the run is ending, so that a reader that takes nothing is not waited for ever;
+  // empty: out is written. The station's records go this way from a thread of their own.
   std::function<bool(std::string_view text, std::string& reason)> writeOut;
+  std::function<void()> writeOutFinishing;
   // How much of the station's records, and of a trace, may wait for its reader (QueuedWriter).
   size_t queueRoomBytes = QueuedWriter::kRoomBytes;
   bool errIsTerminal = false;  // progress lines go to err only then

@@ -237,7 +237,8 @@ TEST_F(EndToEnd, NoiseNeverFindsAModule) {
   Press(&CTesmarDlg::OnReadSettings);
   EXPECT_EQ(Text(res::IDC_MODULE_STATUS), "读取失败");
   Press(&CTesmarDlg::OnWriteSettings);
-  EXPECT_EQ(ui.textHistory[res::IDC_MODULE_STATUS].back(), "写入失败");
+  // The request went out and nothing read back told: it may have been taken.
+  EXPECT_EQ(ui.textHistory[res::IDC_MODULE_STATUS].back(), "可能已写入");
   EXPECT_EQ(Text(res::IDC_PORT_STATUS), "串口设置成功");  // the line follows what was asked
   const Strings module = ui.textHistory[res::IDC_MODULE_STATUS];
   EXPECT_EQ(std::count(module.begin(), module.end(), "找到模块"), 0);
