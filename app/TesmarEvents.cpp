@@ -87,7 +87,7 @@ void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::
     DecodeSettingsReply(result.reported);
   }
   const bool lineTried = result.error != Error::SendFailed && result.error != Error::BadRequest &&
-                         result.error != Error::NotOpen;
+                         result.error != Error::NotOpen && result.error != Error::PortLost;
   if (lineTried) {
     FollowLine(line);
     ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? text::T(text::Id::LineSet) : text::T(text::Id::LineFailed));
@@ -96,7 +96,8 @@ void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::
   // write whose request went out and that nothing read back showed taken or not (no answer, the
   // port lost) may have been taken: the window says so, as tesmar-cli does.
   const bool verified = result.error == Error::None || result.error == Error::LineNotSet;
-  const bool mayHold = !verified && lineTried && !result.readBack;
+  const bool mayHold =
+      !verified && (lineTried || result.error == Error::PortLost) && !result.readBack;
   if (mayHold) {
     SetModuleStatus(text::T(text::Id::WriteMayHoldNew), text::T(text::Id::WriteMayHoldNewTip));
   } else {

@@ -401,8 +401,12 @@ TEST_F(Commands, SeveralRefusedValuesAreAllNamedAndAcceptedOnesGoOut) {
   h.ui.SetText(res::IDC_ADDRESS, "7");
   h.ui.SetText(res::IDC_CHANNEL, "255");
   h.serial.ClearLog();
+  h.serial.AddRule({Cat({0xaa, 0x55, 0x02}, {3, 0, 7, 3, 5, 0xdc, 0xff, 7}),
+                    SettingsReply({3, 0, 7, 3, 5, 0xdc, 0xff, 7})});
+  h.serial.AddRule({SettingsRequest(), SettingsReply({3, 0, 7, 3, 5, 0xdc, 0xff, 7})});
   Press(&CTesmarDlg::OnWriteSettings);
   EXPECT_EQ(h.serial.LogWithout({"read", "flush"})[0], "write 3 aa 55 02 03 00 07 03 05 dc ff 07");
+  EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "写入成功");
   EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip, "");
   EXPECT_FALSE(h.ui.control(res::IDC_ADDRESS).marked);
 }
