@@ -170,7 +170,8 @@ TEST_F(CliRun, RefusalsSendNothing) {
 // stays one short line, whatever the argument or the file held.
 TEST_F(CliRun, LongValuesAreQuotedShortened) {
   const std::string huge(900 * 1024, '7');
-  const std::string shown = std::string(text::kQuotedChars, '7') + "…";
+  // Cut after 64 characters (the option's "--" or the port's "COM" among them).
+  const std::string shown = std::string(text::kQuotedChars - 3, '7') + "…";
   Put("huge.ini", "ModuleChannelNumber=" + huge + "\r\n");
   const Strings cases[] = {
       {"write", "-p", "COM3", "--set", "channel=" + huge},
@@ -524,6 +525,7 @@ TEST_F(CliRun, PortsWatchNamesTheDevicesThatTheListLeavesOut) {
     Strings args = {"ports", "--watch"};
     if (json) args.push_back("-j");
     ASSERT_EQ(Run(args), 0) << err.str();
+    ports.Remove(5);
     EXPECT_EQ(err.str(), "tesmar-cli: /dev/ttyS300" + detail + "\ntesmar-cli: /dev/ttyS301" + detail + "\n");
     const Strings lines = Lines(out.str());
     if (!json) {
@@ -536,7 +538,6 @@ TEST_F(CliRun, PortsWatchNamesTheDevicesThatTheListLeavesOut) {
 #ifndef _WIN32
     EXPECT_TRUE(MatchesSchema(out.str()));
 #endif
-    ports.Remove(5);
   }
 }
 
