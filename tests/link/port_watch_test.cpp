@@ -172,11 +172,11 @@ TEST(PortWatchLinux, ALinkGoesWhenItsTerminalGoes) {
   TempDir dir;
   const std::string folder = dir.path() + "ports";
   fs::create_directory(folder);
-  PortWatchLinux watch(folder, false);
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
+  PortWatchLinux watch(folder, false);  // after the terminal came
   fs::create_symlink(ptsname(master), folder + "/jig");
   fs::create_symlink("/dev/null", folder + "/other");
   EXPECT_EQ(Until(watch, "added " + folder + "/other"),
