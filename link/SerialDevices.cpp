@@ -232,6 +232,9 @@ bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
     found.path = link.string();
     found.description = text::F(text::Id::SimulatedModule, {name, shown});
     found.target = TerminalIdentity(target);
+    struct stat self {};
+    if (fstatat(dirfd(dir), name.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0)
+      found.link = TerminalIdentity(self);
     out.push_back(std::move(found));
   }
   closedir(dir);  // closes fd

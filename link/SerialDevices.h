@@ -21,6 +21,7 @@ struct Found {
   std::string product;      // USB product string, likewise
   std::string serialNumber; // USB serial number string, likewise
   std::string target;       // a published link: TerminalIdentity of what it leads to
+  std::string link;         // and of the link itself (its inode and time of change)
 };
 
 // Which terminal st (of stat()) is: its device number, its inode and when that inode was made.
