@@ -251,8 +251,8 @@ TEST(PosixSerialOpen, APublishedLinkOpensOnlyTheTerminalItWasListedWith) {
   ASSERT_EQ(count, 1);
   const int port = PortNumberOf(names[0]);
 
-  std::filesystem::remove(link);
-  std::filesystem::create_symlink(second.path(), link);
+  std::filesystem::create_symlink(second.path(), link + ".new");  // renamed into place
+  std::filesystem::rename(link + ".new", link);
   EXPECT_NE(lib.Open(port), 0);
   EXPECT_EQ(lib.LastOpenError(port), OpenError::Missing);
   EXPECT_EQ(lib.LastOpenErrorText(port), "设备不存在：" + link);
