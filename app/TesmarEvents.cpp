@@ -87,14 +87,22 @@ void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::
     DecodeSettingsReply(result.reported);
   }
   const bool lineTried = result.error != Error::SendFailed && result.error != Error::BadRequest &&
-                         result.error != Error::NotOpen;
+                         result.error != Error::NotOpen && result.error != Error::PortLost;
   if (lineTried) {
     FollowLine(line);
     ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? text::T(text::Id::LineSet) : text::T(text::Id::LineFailed));
   }
-  // A verified answer leaves only the line to fail: the module took the values all the same.
+  // A verified answer leaves only the line to fail: the module took the values all the same. A
+  // write whose request went out and that nothing read back showed taken or not (no answer, the
+  // port lost) may have been taken: the window says so, as tesmar-cli does.
   const bool verified = result.error == Error::None || result.error == Error::LineNotSet;
-  SetModuleStatus(verified ? text::T(text::Id::WriteOk) : text::T(text::Id::WriteFailed));
+  const bool mayHold =
+      !verified && (lineTried || result.error == Error::PortLost) && !result.readBack;
+  if (mayHold) {
+    SetModuleStatus(text::T(text::Id::WriteMayHoldNew), text::T(text::Id::WriteMayHoldNewTip));
+  } else {
+    SetModuleStatus(verified ? text::T(text::Id::WriteOk) : text::T(text::Id::WriteFailed));
+  }
 }
 
 void CTesmarDlg::FollowLine(const modlink::Line& line) {
@@ -112,7 +120,9 @@ void CTesmarDlg::GiveUpPort(modlink::GiveUp why) {
   ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false);
   ui_.SetText(res::IDC_PORT_STATUS,
               why == modlink::GiveUp::LineRefused ? text::T(text::Id::LineFailed) : text::T(text::Id::PortClosed));
-  SetModuleStatus(text::T(text::Id::NoModule));
+  // A write that the port's loss cut short keeps saying that the module may hold its settings.
+  if (ui_.GetText(res::IDC_MODULE_STATUS) != text::T(text::Id::WriteMayHoldNew))
+    SetModuleStatus(text::T(text::Id::NoModule));
   ResetPortControls();
   EnableCommandButtons(true);
 }

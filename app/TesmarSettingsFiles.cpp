@@ -68,6 +68,16 @@ void CTesmarDlg::OnSaveSettingsFile() {
   const std::string path =
       ui_.ChooseFile(UiOps::FileDialog::SaveSettings, m_settingsFile.empty() ? m_exeDir : m_settingsFile);
   if (path.empty()) return;
+  // What tesmar-cli's --save refuses to replace, the window refuses too (a folder fails below).
+  const cfg::SaveTarget target = cfg::SaveTargetOf(path);
+  const text::Id refusal = target == cfg::SaveTarget::Link       ? text::Id::SettingsSaveIsLink
+                           : target == cfg::SaveTarget::ReadOnly ? text::Id::SettingsSaveReadOnly
+                           : target == cfg::SaveTarget::Other    ? text::Id::SettingsSaveNotAFile
+                                                                 : text::Id::SettingsFileNotSaved;
+  if (refusal != text::Id::SettingsFileNotSaved) {
+    ui_.MessageBoxWithDetails(text::T(refusal), "", UiOps::Icon::Exclamation, path);
+    return;
+  }
   int error = 0;
   const settings::Setting* unvalued = nullptr;
   if (!settings::SaveSettingsFile(m_profile, record, path, error, &unvalued)) {

@@ -17,7 +17,7 @@ using text::Id;
 
 std::string Refusal(const ModuleProfile& profile, const std::string& key,
                     const std::string& value, const settings::Setting& s) {
-  return text::F(Id::CliValueRefused, {key, value, s.key, Accepted(profile, s.id)});
+  return text::F(Id::CliValueRefused, {text::Quoted(key), text::Quoted(value), s.key, Accepted(profile, s.id)});
 }
 
 // The module settings of the saved settings file, in the file's order.
@@ -67,7 +67,7 @@ bool AddSetting(const ModuleProfile& profile, const std::string& key, const std:
                 Changes& changes, std::string& error) {
   const settings::Setting* s = settings::OfKey(key);
   if (s == nullptr) {
-    error = text::F(Id::CliUnknownKey, {key, settings::KeyList()});
+    error = text::F(Id::CliUnknownKey, {text::Quoted(key), settings::KeyList()});
     return false;
   }
   if (changes.Set(profile, s->id, value)) return true;

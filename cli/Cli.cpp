@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 
 #include "cli/Command.h"
 #include "cli/Platform.h"
+#include "cli/QueuedWriter.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
 #include "cli/Station.h"
@@ -120,7 +122,7 @@ bool LoadProfile(const Command& c, ModuleProfile& profile, std::string& error) {
       }
     }
     if (!cfg::IsPlainFileName(name)) {
-      error = text::F(Id::CliTypeNotFileName, {name});
+      error = text::F(Id::CliTypeNotFileName, {text::Quoted(name)});
       return false;
     }
     path = dir + name + cfg::kProfileExtension;
@@ -192,19 +194,19 @@ std::string ProgressText(const Progress& p) {
 class TraceOutput {
  public:
   // False with the reason when the file cannot be opened.
-  bool Open(const std::string& where, std::ostream& err, std::string& reason) {
+  bool Open(const std::string& where, std::ostream& err, size_t roomBytes, std::string& reason) {
     if (where == "-") {
       log_ = std::make_unique<TraceLog>([&err](std::string_view text, std::string& why) {
         errno = 0;
         if (err << text << std::flush) return true;
         why = WriteReason();
         return false;
-      });
+      }, roomBytes);
     } else if (!where.empty()) {
       if (!file_.Open(where, reason)) return false;
       log_ = std::make_unique<TraceLog>([this](std::string_view text, std::string& why) {
         return file_.Write(text, why);
-      });
+      }, roomBytes);
     }
     return true;
   }
@@ -212,7 +214,7 @@ class TraceOutput {
   // Closes the file; empty when the whole trace was written, else why it was not.
   std::string Close() {
     if (!log_) return {};
-    std::string reason = log_->failure();
+    std::string reason = log_->Finish();
     std::string closing;
     if (!file_.Close(closing) && reason.empty()) reason = closing;
     return reason;
@@ -286,26 +288,55 @@ int CloseTrace(const Command& c, const System& s, TraceOutput& trace, int status
 
 // The station's report: each module's record on standard output as it is done; on a terminal,
 // the tally of the ports below the records, drawn again in place so that it never scrolls.
+// The records wait in a queue of their own (QueuedWriter), so that a reader of standard output
+// that stops taking them never holds up the ports: once more waits than the queue's room, the
+// station ends. The queue's thread draws the record and the tally after it; the station's thread
+// draws the tally itself only while that thread is not drawing.
 class StationScreen : public StationView {
  public:
   StationScreen(const Command& c, const System& s, const ModuleProfile& profile, Output& out)
-      : c_(c), s_(s), profile_(profile), out_(out) {}
+      : c_(c), s_(s), profile_(profile), out_(out),
+        records_([this](std::string_view text, std::string& reason) { return Write(text, reason); },
+                 s.queueRoomBytes) {}
 
   bool OnRecord(const StationRecord& record) override {
+    return records_.Put((c_.json ? StationJson(profile_, record) : StationLine(profile_, record)) + "\n");
+  }
+  void OnPorts(const std::vector<StationPort>& ports) override {
+    {
+      std::lock_guard<std::mutex> lock(portsMutex_);
+      ports_ = ports;
+    }
+    std::unique_lock<std::mutex> screen(screen_, std::try_to_lock);
+    if (!screen.owns_lock()) return;  // the records' thread draws the tally after its record
     Erase();
-    out_.Line(c_.json ? StationJson(profile_, record) : StationLine(profile_, record));
-    const bool written = out_.Flush();
+    Draw();
+  }
+  // Writes what waits and erases the tally: empty when every record was written, else why not.
+  std::string Close() {
+    if (s_.writeOutFinishing) s_.writeOutFinishing();
+    const std::string lost = records_.Finish();
+    std::lock_guard<std::mutex> lock(screen_);
+    Erase();
+    return lost;
+  }
+
+ private:
+  // On the records' thread.
+  bool Write(std::string_view text, std::string& reason) {
+    std::lock_guard<std::mutex> lock(screen_);
+    Erase();
+    bool written = false;
+    if (s_.writeOut) {
+      written = s_.writeOut(text, reason);
+    } else {
+      out_.Text(std::string(text));
+      written = out_.Flush();
+      if (!written) reason = out_.reason();
+    }
     Draw();
     return written;
   }
-  void OnPorts(const std::vector<StationPort>& ports) override {
-    ports_ = ports;
-    Erase();
-    Draw();
-  }
-  void Close() { Erase(); }
-
- private:
   void Erase() {
     if (drawn_ == 0) return;
     *s_.err << "\r\033[" << drawn_ << "A\033[J" << std::flush;
@@ -313,17 +344,25 @@ class StationScreen : public StationView {
   }
   void Draw() {
     if (!s_.errIsTerminal) return;
-    for (const std::string& line : TallyLines(ports_)) *s_.err << line << "\n";
+    std::vector<StationPort> ports;
+    {
+      std::lock_guard<std::mutex> lock(portsMutex_);
+      ports = ports_;
+    }
+    for (const std::string& line : TallyLines(ports)) *s_.err << line << "\n";
     *s_.err << std::flush;
-    drawn_ = static_cast<int>(ports_.size());
+    drawn_ = static_cast<int>(ports.size());
   }
 
   const Command& c_;
   const System& s_;
   const ModuleProfile& profile_;
   Output& out_;
+  std::mutex portsMutex_;
   std::vector<StationPort> ports_;
-  int drawn_ = 0;  // tally lines on the terminal now
+  std::mutex screen_;  // held while the tally or a record is drawn
+  int drawn_ = 0;      // tally lines on the terminal now
+  QueuedWriter records_;
 };
 
 // tesmar-cli station: until interrupted; 1 when any module failed.
@@ -336,14 +375,22 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   o.fast = !c.fullWaits;
   TraceOutput trace;
   std::string reason;
-  if (!trace.Open(c.trace, *s.err, reason))
+  if (!trace.Open(c.trace, *s.err, s.queueRoomBytes, reason))
     return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
   o.trace = trace.log();
+  // What was written before goes first: the records may bypass the stream.
+  if (!out.Flush()) return kNotWritten;
   StationScreen screen(c, s, o.job.profile, out);
   const StationTotals totals = RunStation(o, s, screen);
-  screen.Close();
+  const std::string lost = screen.Close();
   Say(s, StationSummary(totals));
-  return CloseTrace(c, s, trace, totals.failed > 0 ? kModuleFailed : kOk);
+  int status = totals.failed > 0 ? kModuleFailed : kOk;
+  // (A failure of the stream itself is told once the run is over.)
+  if (!lost.empty() && out.reason().empty()) {
+    Say(s, text::F(Id::CliReportLost, {lost}));
+    status = kNotWritten;
+  }
+  return CloseTrace(c, s, trace, status);
 }
 
 int RunModules(const Command& c, const System& s, Output& out) {
@@ -361,7 +408,7 @@ int RunModules(const Command& c, const System& s, Output& out) {
   if (!c.save.empty() && !SaveAllowed(c.save, c.force, error)) return Refuse(s, error, kBadInput);
   TraceOutput trace;
   std::string reason;
-  if (!trace.Open(c.trace, *s.err, reason))
+  if (!trace.Open(c.trace, *s.err, s.queueRoomBytes, reason))
     return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
 
   // A device that "all" could not take is not worked on: said before the run, a failed result
@@ -400,7 +447,7 @@ int Run(const std::vector<std::string>& args, const System& s) {
     status = WatchPorts(s, c.json, [&out](const std::string& line) {
       out.Line(line);
       return out.Flush();
-    }, error);
+    }, [&s](const std::string& message) { Say(s, message); }, error);
     if (!error.empty()) return Refuse(s, error, status);
   } else if (c.verb == Verb::Ports) {
     status = ListPorts(c, s, out);

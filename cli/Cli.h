@@ -5,8 +5,10 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/QueuedWriter.h"
 #include "link/Clock.h"
 #include "link/PortList.h"
 #include "link/PortWatch.h"
@@ -22,6 +24,13 @@ struct System {
   Clock* clock = nullptr;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  // Writes to what out stands for, bypassing the stream (platform::StdoutWriter), and tells such
+  // writes that the run is ending, so that a reader that takes nothing is not waited for ever;
+  // empty: out is written. The station's records go this way from a thread of their own.
+  std::function<bool(std::string_view text, std::string& reason)> writeOut;
+  std::function<void()> writeOutFinishing;
+  // How much of the station's records, and of a trace, may wait for its reader (QueuedWriter).
+  size_t queueRoomBytes = QueuedWriter::kRoomBytes;
   bool errIsTerminal = false;  // progress lines go to err only then
   // Makes the watch on the machine's ports, for ports --watch (SystemPortWatch).
   std::function<std::unique_ptr<PortWatch>()> makePortWatch;

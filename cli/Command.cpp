@@ -85,7 +85,7 @@ bool TakeLine(const std::string& name, const std::string& value, modlink::Line& 
     }
     accepted = "None, Even, Odd";
   }
-  error = text::F(Id::CliNotOneOf, {name, value, accepted});
+  error = text::F(Id::CliNotOneOf, {name, text::Quoted(value), accepted});
   return false;
 }
 
@@ -107,7 +107,7 @@ bool TakeValue(const std::string& name, const std::string& value, Command& c, st
   if (name == "--set") {
     const size_t eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
-      error = text::F(Id::CliSetNeedsKeyValue, {value});
+      error = text::F(Id::CliSetNeedsKeyValue, {text::Quoted(value)});
       return false;
     }
     c.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
@@ -215,7 +215,7 @@ bool ParseCommand(const std::vector<std::string>& args, const std::string& defau
       const size_t eq = arg.find('=');
       name = arg.substr(0, eq);
       if (!TakesValue(name)) {
-        error = text::F(Id::CliUnknownOption, {name});
+        error = text::F(Id::CliUnknownOption, {text::Quoted(name)});
         return false;
       }
       if (eq != std::string::npos) {
@@ -224,18 +224,18 @@ bool ParseCommand(const std::vector<std::string>& args, const std::string& defau
         value = args[++i];  // no value begins with "--": that is the next option
       }
     } else if (!arg.empty() && arg[0] == '-') {
-      error = text::F(Id::CliUnknownOption, {arg});
+      error = text::F(Id::CliUnknownOption, {text::Quoted(arg)});
       return false;
     } else if (c.verb == Verb::None) {
       for (const VerbName& v : kVerbs)
         if (arg == v.name) c.verb = v.verb;
       if (c.verb == Verb::None) {
-        error = text::F(Id::CliUnknownCommand, {arg});
+        error = text::F(Id::CliUnknownCommand, {text::Quoted(arg)});
         return false;
       }
       continue;
     } else {
-      error = text::F(Id::CliUnexpectedArgument, {arg});
+      error = text::F(Id::CliUnexpectedArgument, {text::Quoted(arg)});
       return false;
     }
     if (!TakeValue(name, value.value_or(""), c, error)) return false;

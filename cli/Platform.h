@@ -4,6 +4,7 @@
 // terminal, and the interrupt signals. One source file per system (PlatformLinux.cpp,
 // PlatformWin.cpp); CMake picks it.
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +62,25 @@ class OutputFile {
 
  private:
   std::intptr_t handle_ = -1;  // the file descriptor, or the FILE* on Windows
+};
+
+// Standard output for a writer thread of its own (QueuedWriter), not through the C++ streams
+// (whoever starts it flushes them first). A write waits as long as its reader takes nothing,
+// until Finishing() is called from another thread: from then on, on POSIX systems, a reader that
+// takes nothing for OutputFile::kStallSeconds ends the write, which fails with the reason.
+class StdoutWriter {
+ public:
+  StdoutWriter();
+  ~StdoutWriter();
+  StdoutWriter(const StdoutWriter&) = delete;
+  StdoutWriter& operator=(const StdoutWriter&) = delete;
+
+  bool Write(std::string_view bytes, std::string& reason);
+  void Finishing();
+
+ private:
+  std::intptr_t wake_ = -1;  // an eventfd that ends a write's wait for ever (Linux)
+  std::atomic<bool> finishing_{false};
 };
 
 // Flushes standard output and closes it: the last chance for the report's end to be lost (a

@@ -2,10 +2,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +37,44 @@ void OnSignal(int) {
   errno = saved;
 }
 
+// Writes bytes whole to fd, a file, a pipe or a terminal, blocking or not, never blocked in the
+// write itself: the descriptor is waited on before each write, and a blocking one is given at
+// most PIPE_BUF bytes at once, which a pipe with room takes without waiting. A reader that takes
+// nothing for OutputFile::kStallSeconds ends the write with a reason; with a wake descriptor,
+// only once *limited holds (the wait for the reader has no end before, but the wake descriptor
+// turning readable ends it).
+bool WriteWithin(int fd, std::string_view bytes, std::string& reason, int wake = -1,
+                 const std::atomic<bool>* limited = nullptr) {
+  const int flags = fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  while (!bytes.empty()) {
+    const bool endless = wake >= 0 && limited != nullptr && !limited->load();
+    pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+    const int ready = poll(p, endless ? 2 : 1, endless ? -1 : OutputFile::kStallSeconds * 1000);
+    if (ready > 0 && endless && p[0].revents == 0) continue;  // woken: limited from now on
+    if (ready == 0) {
+      reason = text::F(text::Id::CliReaderStalled, {std::to_string(OutputFile::kStallSeconds)});
+      return false;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      reason = cfg::SystemReason(errno);
+      return false;
+    }
+    const size_t size = blocking ? std::min<size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+    const ssize_t n = write(fd, bytes.data(), size);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    const int err = n < 0 ? errno : EIO;
+    if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK) continue;  // a FIFO's reader is slow
+    reason = cfg::SystemReason(err);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -60,16 +101,16 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
 }
 
 FileKind KindOf(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return FileKind::None;  // the write tells what is wrong
-  if (S_ISLNK(st.st_mode)) return FileKind::Link;
-  if (S_ISDIR(st.st_mode)) return FileKind::Folder;
-  if (!S_ISREG(st.st_mode)) return FileKind::Other;
-  // No write permission for anyone, or none for this user: root, who may write it all the same,
-  // is stopped by the first, as the file's owner meant (a file of /proc is such a one).
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileKind::ReadOnly;
-  if (access(path.c_str(), W_OK) != 0 && errno == EACCES) return FileKind::ReadOnly;
-  return FileKind::Regular;
+  // One rule for the window's saves and --save.
+  switch (cfg::SaveTargetOf(path)) {
+    case cfg::SaveTarget::None: return FileKind::None;
+    case cfg::SaveTarget::Regular: return FileKind::Regular;
+    case cfg::SaveTarget::ReadOnly: return FileKind::ReadOnly;
+    case cfg::SaveTarget::Link: return FileKind::Link;
+    case cfg::SaveTarget::Folder: return FileKind::Folder;
+    case cfg::SaveTarget::Other: return FileKind::Other;
+  }
+  return FileKind::Other;
 }
 
 void AllowReplacing(const std::string&) {}
@@ -90,32 +131,25 @@ bool OutputFile::Open(const std::string& path, std::string& reason) {
 }
 
 bool OutputFile::Write(std::string_view bytes, std::string& reason) {
-  const int fd = static_cast<int>(handle_);
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    const int err = n < 0 ? errno : EIO;
-    if (err == EINTR) continue;
-    if (err != EAGAIN && err != EWOULDBLOCK) {
-      reason = cfg::SystemReason(err);
-      return false;
-    }
-    // A FIFO's reader has not taken what was written yet.
-    pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, kStallSeconds * 1000);
-    if (ready == 0) {
-      reason = text::F(text::Id::CliReaderStalled, {std::to_string(kStallSeconds)});
-      return false;
-    }
-    if (ready < 0 && errno != EINTR) {
-      reason = cfg::SystemReason(errno);
-      return false;
-    }
+  return WriteWithin(static_cast<int>(handle_), bytes, reason);
+}
+
+StdoutWriter::StdoutWriter() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+StdoutWriter::~StdoutWriter() {
+  if (wake_ >= 0) close(static_cast<int>(wake_));
+}
+
+bool StdoutWriter::Write(std::string_view bytes, std::string& reason) {
+  return WriteWithin(STDOUT_FILENO, bytes, reason, static_cast<int>(wake_), &finishing_);
+}
+
+void StdoutWriter::Finishing() {
+  finishing_ = true;
+  const uint64_t one = 1;
+  if (wake_ >= 0 && write(static_cast<int>(wake_), &one, sizeof one) < 0) {
+    // the wait ends at its time limit all the same
   }
-  return true;
 }
 
 bool OutputFile::Close(std::string& reason) {

@@ -55,13 +55,16 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
 }
 
 FileKind KindOf(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(cfg::Widen(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::None;  // the write tells the rest
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Link;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Folder;
-  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::Other;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FileKind::ReadOnly;
-  return FileKind::Regular;
+  // One rule for the window's saves and --save.
+  switch (cfg::SaveTargetOf(path)) {
+    case cfg::SaveTarget::None: return FileKind::None;
+    case cfg::SaveTarget::Regular: return FileKind::Regular;
+    case cfg::SaveTarget::ReadOnly: return FileKind::ReadOnly;
+    case cfg::SaveTarget::Link: return FileKind::Link;
+    case cfg::SaveTarget::Folder: return FileKind::Folder;
+    case cfg::SaveTarget::Other: return FileKind::Other;
+  }
+  return FileKind::Other;
 }
 
 void AllowReplacing(const std::string& path) {
@@ -106,6 +109,19 @@ bool OutputFile::Close(std::string& reason) {
   handle_ = -1;
   if (handle != -1 && std::fclose(FileOf(handle)) != 0) {
     reason = cfg::SystemReason(errno);
+    return false;
+  }
+  return true;
+}
+
+StdoutWriter::StdoutWriter() = default;
+StdoutWriter::~StdoutWriter() = default;
+void StdoutWriter::Finishing() { finishing_ = true; }
+
+bool StdoutWriter::Write(std::string_view bytes, std::string& reason) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    reason = cfg::SystemReason(errno != 0 ? errno : EIO);
     return false;
   }
   return true;

@@ -34,12 +34,17 @@ int64_t WallMs() {
 class StationPorts : public PortEnumerator {
  public:
   // The number of the device, given anew when it is new; 0 when every number is taken.
-  int NumberOf(const std::string& device) {
+  // identity: the terminal as listed (Target::identity), which the device must be when opened.
+  int NumberOf(const std::string& device, const std::string& identity) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < devices_.size(); ++i)
-      if (devices_[i] == device) return static_cast<int>(i) + 1;
+    for (size_t i = 0; i < devices_.size(); ++i) {
+      if (devices_[i] != device) continue;
+      identities_[i] = identity;
+      return static_cast<int>(i) + 1;
+    }
     if (devices_.size() >= static_cast<size_t>(kMaxPorts)) return 0;
     devices_.push_back(device);
+    identities_.push_back(identity);
     return static_cast<int>(devices_.size());
   }
   int EnumSerialPorts(PortNames& names, int& count) override {
@@ -53,12 +58,14 @@ class StationPorts : public PortEnumerator {
     if (port < 1 || static_cast<size_t>(port) > devices_.size()) return false;
     info = PortInfo();
     info.path = devices_[port - 1];
+    info.target = identities_[port - 1];
     return true;
   }
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> devices_;
+  std::vector<std::string> identities_;
 };
 
 class Station {
@@ -180,8 +187,11 @@ class Station {
   Port* PortFor(const Target& t) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& p : ports_)
-      if (p->target.device == t.device) return p.get();
-    const int number = numbers_.NumberOf(t.device);
+      if (p->target.device == t.device) {
+        numbers_.NumberOf(t.device, t.identity);  // the terminal as listed now
+        return p.get();
+      }
+    const int number = numbers_.NumberOf(t.device, t.identity);
     if (number == 0) return nullptr;
     auto p = std::make_unique<Port>();
     p->target = t;

@@ -27,7 +27,7 @@ class Resolver {
     }
     const int number = PortNumberOf(value);
     if (number <= 0) {
-      error = text::F(Id::CliBadPortName, {value});
+      error = text::F(Id::CliBadPortName, {text::Quoted(value)});
       status = kBadInput;
       return false;
     }
@@ -37,7 +37,7 @@ class Resolver {
       AddFailed(value, {SerialLibrary::OpenError::Missing, value}, PortNameOf(number));
       return true;
     }
-    AddPath(value, info.path);
+    AddPath(value, info.path, info.target);
     return true;
   }
 
@@ -68,19 +68,19 @@ class Resolver {
       PortInfo info;
       const int number = PortNumberOf(name);
       if (!system_.FindPort(number, info) || info.path.empty()) continue;  // gone meanwhile
-      AddPath(name, info.path);
+      AddPath(name, info.path, info.target);
     }
     if (leftOut_.empty()) leftOut_ = system_.LeftOut();
     return true;
   }
 
-  void AddPath(const std::string& name, const std::string& path) {
+  void AddPath(const std::string& name, const std::string& path, const std::string& identity = {}) {
     std::string device;
     SerialLibrary::OpenFailure failure;
     if (!platform::DeviceOf(path, device, failure)) {
       AddFailed(name, failure);
     } else if (seen_.insert(device).second) {
-      out_.push_back({name, device, {}});
+      out_.push_back({name, device, {}, identity});
     }
   }
 
@@ -130,6 +130,7 @@ bool TargetPorts::FindPort(int port, PortInfo& info) const {
   info = PortInfo();
   info.path = targets_[port - 1].device;
   info.description = targets_[port - 1].name;
+  info.target = targets_[port - 1].identity;
   return true;
 }
 

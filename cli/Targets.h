@@ -12,6 +12,9 @@ struct Target {
   std::string name;    // the --port value as given; COMn for the ports of "all"
   std::string device;  // the device file, with links resolved; empty when it cannot be had
   SerialLibrary::OpenFailure failure;  // why there is no device: the port is not worked on
+  // A published link's terminal as listed (PortInfo::target): the device is opened only while
+  // it is that terminal. Empty for any other device.
+  std::string identity;
 };
 
 // Finds the device of each --port value: "COMn" (any case) through the system's port list, a

@@ -4,13 +4,12 @@
 
 namespace cli {
 
-TraceLog::TraceLog(Writer write)
-    : write_(std::move(write)), start_(std::chrono::steady_clock::now()) {}
+TraceLog::TraceLog(Writer write, size_t roomBytes)
+    : queue_(std::move(write), roomBytes), start_(std::chrono::steady_clock::now()) {}
 
-std::string TraceLog::failure() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return failure_;
-}
+std::string TraceLog::failure() { return queue_.failure(); }
+
+std::string TraceLog::Finish() { return queue_.Finish(); }
 
 modlink::Trace TraceLog::For(const std::string& port) {
   return [this, port](const modlink::TraceEvent& event) { Write(port, event); };
@@ -30,10 +29,7 @@ void TraceLog::Write(const std::string& port, const modlink::TraceEvent& event) 
     line += hex;
   }
   line += '\n';
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!failure_.empty()) return;
-  std::string reason;
-  if (!write_(line, reason)) failure_ = reason.empty() ? "?" : reason;
+  queue_.Put(std::move(line));
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "cli/Watch.h"
 
 #include <algorithm>
+#include <set>
 
 #include "cli/Command.h"
 #include "cli/Json.h"
@@ -43,12 +44,12 @@ std::vector<PortEvent> PortEvents(const Listing& before, const Listing& after) {
   std::vector<PortEvent> gone, came;
   for (const auto& [port, info] : before) {
     const auto now = after.find(port);
-    if (now == after.end() || now->second.path != info.path)
+    if (now == after.end() || now->second.path != info.path || now->second.target != info.target)
       gone.push_back({PortEvent::Kind::Removed, port, info});
   }
   for (const auto& [port, info] : after) {
     const auto was = before.find(port);
-    if (was == before.end() || was->second.path != info.path)
+    if (was == before.end() || was->second.path != info.path || was->second.target != info.target)
       came.push_back({PortEvent::Kind::Added, port, info});
   }
   std::vector<PortEvent> events;
@@ -71,7 +72,7 @@ std::string PortEventLine(const PortEvent& event) {
 }
 
 int WatchPorts(const System& s, bool json, const std::function<bool(const std::string&)>& emit,
-               std::string& error) {
+               const std::function<void(const std::string&)>& say, std::string& error) {
   // The watch first, so that nothing that happens after the first listing is missed.
   std::unique_ptr<PortWatch> watch = s.makePortWatch ? s.makePortWatch() : nullptr;
   if (!watch || !watch->ok()) {
@@ -90,6 +91,20 @@ int WatchPorts(const System& s, bool json, const std::function<bool(const std::s
   AddSorted(sorted, std::move(present));
   for (const PortEvent& e : sorted)
     if (!print(e)) return kNotWritten;
+  // A device beyond the list's room is named as ports names it, once while it stays left out.
+  std::set<std::string> leftOut;
+  const auto tellLeftOut = [&] {
+    std::set<std::string> now;
+    for (const PortInfo& info : s.ports->LeftOut()) {
+      now.insert(info.path);
+      if (leftOut.count(info.path) != 0) continue;
+      say(LeftOutWarning(info));
+      if (json && !emit(LeftOutPortJson(info))) return false;
+    }
+    leftOut = std::move(now);
+    return true;
+  };
+  if (!tellLeftOut()) return kNotWritten;
   while (!(s.interrupted && s.interrupted())) {
     if (!watch->Wait(kInterruptCheckMs) || watch->TakeChanges().empty()) continue;
     Listing now;
@@ -97,6 +112,7 @@ int WatchPorts(const System& s, bool json, const std::function<bool(const std::s
     for (const PortEvent& e : PortEvents(listed, now))
       if (!print(e)) return kNotWritten;
     listed = std::move(now);
+    if (!tellLeftOut()) return kNotWritten;
   }
   return kOk;
 }

@@ -22,7 +22,8 @@ struct PortEvent {
 };
 
 // What came and went from before to after: the ports that went, then those that came, each in
-// the order of their numbers. A name that leads to another device than before went and came.
+// the order of their numbers. A name that leads to another device than before (or a published
+// link to another terminal) went and came.
 std::vector<PortEvent> PortEvents(const Listing& before, const Listing& after);
 
 // {"event":"added","port":...} with the fields of a listed port (PortJson).
@@ -33,10 +34,12 @@ std::string PortEventLine(const PortEvent& event);
 
 // Lists the ports and prints each as present, then waits for changes and prints the events,
 // until s.interrupted() (looked at between waits, at least every kInterruptCheckMs). emit prints
-// one line and returns false when the output failed: the watch then ends with kNotWritten.
+// one line and returns false when the output failed: the watch then ends with kNotWritten. A
+// device that the list leaves out (beyond its 255 ports) is named as ports names it: a warning
+// through say and, with json, its record through emit, when it is first left out.
 // kPortFailed with a message in error when the ports cannot be listed or watched.
 constexpr int kInterruptCheckMs = 250;
 int WatchPorts(const System& s, bool json, const std::function<bool(const std::string&)>& emit,
-               std::string& error);
+               const std::function<void(const std::string&)>& say, std::string& error);
 
 }  // namespace cli

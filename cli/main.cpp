@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
   system.clock = &clock;
   system.out = &std::cout;
   system.err = &std::cerr;
+  platform::StdoutWriter stdoutWriter;
+  system.writeOut = [&stdoutWriter](std::string_view text, std::string& reason) {
+    return stdoutWriter.Write(text, reason);
+  };
+  system.writeOutFinishing = [&stdoutWriter] { stdoutWriter.Finishing(); };
   system.errIsTerminal = platform::StderrIsTerminal();
   system.interrupted = platform::Interrupted;
   system.oneLoop = modlink::EventLoop::Supported();

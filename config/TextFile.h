@@ -23,6 +23,20 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error = nul
 enum class PathKind { Missing, File, Folder, Fifo, Device, Socket, Other };
 PathKind KindOfPath(const std::string& path);
 
+// What stands at a path that a save of the user's choosing is to replace, a link not followed:
+// tesmar-cli's --save and the window's 设置文件另存为 replace only a regular file that the user may
+// write (or nothing there), and refuse a link or a read-only file rather than put a file in
+// its place.
+enum class SaveTarget {
+  None,      // nothing: the save creates the file
+  Regular,   // a regular file that the user may write
+  ReadOnly,  // a regular file whose permissions (Windows: its read-only mark) forbid writing it
+  Link,      // a symbolic link (Windows: any reparse point)
+  Folder,
+  Other,     // a device, a FIFO, a socket
+};
+SaveTarget SaveTargetOf(const std::string& path);
+
 // The one temporary file that a save of path writes before it takes path's place: a hidden
 // name beside path.
 std::string TemporaryPathOf(const std::string& path);

@@ -176,6 +176,19 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
   return true;
 }
 
+SaveTarget SaveTargetOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return SaveTarget::None;  // the write tells what is wrong
+  if (S_ISLNK(st.st_mode)) return SaveTarget::Link;
+  if (S_ISDIR(st.st_mode)) return SaveTarget::Folder;
+  if (!S_ISREG(st.st_mode)) return SaveTarget::Other;
+  // No write permission for anyone, or none for this user: root, who may write it all the same,
+  // is stopped by the first, as the file's owner meant (a file of /proc is such a one).
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return SaveTarget::ReadOnly;
+  if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) return SaveTarget::ReadOnly;
+  return SaveTarget::Regular;
+}
+
 PathKind KindOfPath(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Other;

@@ -229,6 +229,16 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, int* error) {
   return true;
 }
 
+SaveTarget SaveTargetOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return SaveTarget::None;  // the write tells the rest
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return SaveTarget::Link;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return SaveTarget::Folder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return SaveTarget::Other;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SaveTarget::ReadOnly;
+  return SaveTarget::Regular;
+}
+
 PathKind KindOfPath(const std::string& path) {
   const std::wstring wide = Widen(path);
   // The device namespace: a named pipe, or any other device such as \\.\COM3.

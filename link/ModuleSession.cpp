@@ -121,8 +121,14 @@ ModuleSession::PassEnd ModuleSession::Run(const Command& command) {
       break;
     }
     case Command::Kind::Write: {
-      const WriteResult result =
-          link_->WriteVerified(command.values, [this] { listener_.OnWriteSent(); });
+      bool sent = false;
+      const WriteResult result = link_->WriteVerified(command.values, [this, &sent] {
+        sent = true;
+        listener_.OnWriteSent();
+      });
+      // A port lost once the request went out: the module may hold the values, which is told
+      // before the port is given up.
+      if (result.error == Error::PortLost && sent) listener_.OnWritten(result, link_->line());
       if (Ends(result.error)) return EndOn(result.error);
       listener_.OnWritten(result, link_->line());
       break;

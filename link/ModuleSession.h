@@ -57,7 +57,8 @@ class SessionListener {
   virtual void OnSettings(Error error, const proto::Record& settings) = 0;
   virtual void OnWriteSent() = 0;
   // A write's result, verified by reading the settings back (WriteResult::held); line is the line
-  // in use after it (it follows the module).
+  // in use after it (it follows the module). Also for a port lost once the write request went
+  // out (Error::PortLost, then OnGivenUp), since the module may hold the values.
   virtual void OnWritten(const WriteResult& result, const Line& line) = 0;
   // One of the user's exchanges is over and the next may be asked for.
   virtual void OnCommandDone() = 0;

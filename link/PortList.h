@@ -21,6 +21,9 @@ struct PortInfo {
   std::string byPath;       // its name by the socket it sits in (/dev/serial/by-path/...), if any
   std::string maker;        // USB manufacturer and product strings, if any
   std::string product;
+  // For a published link: which terminal it led to when listed (TerminalIdentity), so that the
+  // port is not opened once the link leads to another one. Empty for any other device.
+  std::string target;
 };
 
 // The system's list of serial ports. Each name is "COM" followed by the port number that the

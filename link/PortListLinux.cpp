@@ -35,16 +35,29 @@ int PortListLinux::EnumSerialPorts(PortNames& names, int& count) {
   const bool ttys = serialdev::ListTtyClass(sources_.ttyClassDir, sources_.devDir, found);
   const bool links = serialdev::ListPortLinks(sources_.linksDir, sources_.sysCharDir, found);
   if (!ttys && !links) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = found.begin(); it != found.end();) {
+    if (it->target.empty()) {
+      ++it;
+      continue;
+    }
+    const auto was = links_.find(it->path);
+    if (was != links_.end() && was->second.first == it->link && was->second.second != it->target) {
+      it = found.erase(it);  // a stale link
+      continue;
+    }
+    links_[it->path] = {it->link, it->target};
+    ++it;
+  }
 
   std::vector<std::string> identities;
   for (const auto& f : found) identities.push_back(StableIdentity(f));
-  std::lock_guard<std::mutex> lock(mutex_);
   const std::vector<int> numbers = numbers_.Assign(identities);
   listed_.clear();
   leftOut_.clear();
   for (size_t i = 0; i < found.size(); ++i) {
     const serialdev::Found& f = found[i];
-    const PortInfo info{f.path, f.description, f.byId, f.byPath, f.maker, f.product};
+    const PortInfo info{f.path, f.description, f.byId, f.byPath, f.maker, f.product, f.target};
     if (numbers[i] != 0) {
       listed_[numbers[i]] = info;
     } else {

@@ -47,7 +47,10 @@ struct PortSources {
 // a serial number by its udev name in serial/by-id, so that its number follows it from socket to
 // socket; any other device by its socket, serial/by-path (two identical adapters without serial
 // numbers share one by-id name, so only the socket tells them apart); then by-id; then its place
-// in sysfs. A published link is known by its name, "link:<name>".
+// in sysfs. A published link is known by its name, "link:<name>". A link that is still the
+// link that was listed but leads to another terminal now is left out: the terminal it led to
+// went (its owner ended without removing the link), and the system gave its number to a
+// terminal of another owner. A link made anew is listed with its new terminal.
 std::string StableIdentity(const serialdev::Found& found);
 
 class PortListLinux : public PortEnumerator {
@@ -65,5 +68,7 @@ class PortListLinux : public PortEnumerator {
   mutable std::mutex mutex_;
   PortNumbers numbers_;
   std::map<int, PortInfo> listed_;       // the devices of the last listing by number
+  // Each published link as first listed: the link itself and the terminal it led to.
+  std::map<std::string, std::pair<std::string, std::string>> links_;
   std::vector<PortInfo> leftOut_;        // and those that found no number
 };

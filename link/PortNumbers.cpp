@@ -1,5 +1,9 @@
 #include "link/PortNumbers.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -25,6 +29,28 @@ int ParseNumber(const std::string& text) {
   }
   return n <= kMaxPorts ? n : 0;
 }
+
+// The lock that every program holds while it reads, changes and writes the numbers file: a
+// file of its own beside it, since the numbers file is replaced by each save. Without a lock
+// (the folder cannot be written), nothing will be saved anyway.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& file) {
+    if (file.empty()) return;
+    fd_ = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);  // lets the lock go
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 bool Storable(const std::string& identity) {
   return !identity.empty() && identity.find_first_of("\r\n") == std::string::npos;
@@ -69,30 +95,45 @@ bool PortNumbers::Parse(const std::string& text, std::map<std::string, int>& num
 }
 
 void PortNumbers::Load() {
-  loaded_ = true;
   if (file_.empty()) return;
-  // A save of an earlier run that was killed may have left its temporary file.
+  // A save that was killed may have left its temporary file.
   cfg::RemoveStaleTemporary(file_);
   std::string text;
   int error = 0;
+  std::map<std::string, int> table;
   const bool read = cfg::ReadSmallFile(file_, text, &error);
-  if (!read && (error == ENOENT || error == ENOTDIR)) return;  // nothing remembered yet
-  if (!read || text.size() > kMaxFileBytes || !Parse(text, numberOf_)) {
-    numberOf_.clear();  // numbers are handed out afresh, and the file is replaced
+  if (!read && (error == ENOENT || error == ENOTDIR)) {
+    // nothing remembered yet
+  } else if (!read || text.size() > kMaxFileBytes || !Parse(text, table)) {
+    table.clear();  // numbers are handed out afresh, and the file is replaced
     rewrite_ = true;
   }
+  // The file says who holds which number; what this object gave and the file lost keeps its
+  // number where no other device took it.
+  std::set<int> held;
+  for (const auto& entry : table) held.insert(entry.second);
+  for (const auto& [identity, number] : numberOf_) {
+    if (table.count(identity) == 0 && held.insert(number).second) {
+      table[identity] = number;
+      rewrite_ = true;
+    }
+  }
+  numberOf_ = std::move(table);
 }
 
 void PortNumbers::Save() {
   if (file_.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
   // A file that cannot be written costs only the numbers of the next run.
   if (cfg::WriteFileAtomic(file_, Format(numberOf_))) rewrite_ = false;
 }
 
 std::vector<int> PortNumbers::Assign(const std::vector<std::string>& identities) {
-  if (!loaded_) Load();
+  if (!file_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
+  }
+  const FileLock lock(file_);
+  Load();
   bool changed = rewrite_;
   std::vector<int> numbers(identities.size(), 0);
   std::set<int> taken;

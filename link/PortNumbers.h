@@ -9,6 +9,10 @@
 // (~/.local/state/tesmar/); empty when the user has no home folder.
 std::string DefaultPortNumbersFile();
 
+// Every program of the user shares the file (the window, each tesmar-cli): Assign reads it, gives
+// numbers and writes it under a lock of the file (flock on "<file>.lock"), so that one program
+// never writes over the numbers that another gave meanwhile.
+//
 // Not thread-safe: the port list calls it under its own lock.
 class PortNumbers {
  public:
@@ -20,6 +24,9 @@ class PortNumbers {
   // lowest number that no remembered device holds; when every number is held, the lowest that
   // no attached device holds, which the device that held it loses. A device that finds no
   // number at all (kMaxPorts devices attached) gets 0. New numbers are written to the file.
+  // What the file holds is read afresh each time: the numbers that other programs gave count
+  // as remembered; a number given by this object that the file no longer holds (the file was
+  // removed) is kept while no other device holds it.
   std::vector<int> Assign(const std::vector<std::string>& identities);
 
   // The file's text for a table of numbers, and the table a text stands for. Parse returns
@@ -29,13 +36,13 @@ class PortNumbers {
   static bool Parse(const std::string& text, std::map<std::string, int>& numberOf);
 
  private:
-  // Reads the file once, and removes the temporary file that a killed save left. An unreadable
-  // or corrupt file is ignored, and rewritten by Save.
+  // Reads the file (under the lock) and merges what this object gave, and removes the temporary
+  // file that a killed save left. An unreadable or corrupt file is ignored, and rewritten by
+  // Save.
   void Load();
   void Save();
 
   std::string file_;
-  bool loaded_ = false;
   bool rewrite_ = false;                  // the file must be written even without news
   std::map<std::string, int> numberOf_;   // every remembered device: identity -> its number
 };

@@ -6,19 +6,24 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "link/PortListLinux.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 // In the ports' folder: links made, renamed in or out, deleted; the folder itself going.
 constexpr uint32_t kFolderMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-// In the folder above: the ports' folder made, renamed, deleted.
-constexpr uint32_t kParentMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// In a folder above: the folder below made, renamed, deleted; the folder itself going.
+constexpr uint32_t kAboveMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -45,11 +50,16 @@ std::unique_ptr<PortWatch> SystemPortWatch() {
   return std::make_unique<PortWatchLinux>(DefaultPortLinksDir());
 }
 
-PortWatchLinux::PortWatchLinux(const std::string& linksDir, bool udev)
-    : folder_(WithoutTrailingSlash(linksDir)) {
-  const size_t slash = folder_.rfind('/');
-  parent_ = slash == std::string::npos ? "." : slash == 0 ? "/" : folder_.substr(0, slash);
-  folderName_ = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
+PortWatchLinux::PortWatchLinux(const std::string& linksDir, bool udev, const std::string& terminalsDir)
+    : folder_(WithoutTrailingSlash(linksDir)), terminals_(WithoutTrailingSlash(terminalsDir)) {
+  for (std::string path = folder_;;) {
+    chain_.push_back(path);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path == "/") break;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  if (chain_.back() != "/" && folder_[0] != '/') chain_.push_back(".");  // a relative path
+  watches_.assign(chain_.size(), -1);
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (epoll_ < 0 || wake_ < 0) {
@@ -98,13 +108,48 @@ void PortWatchLinux::StartInotify() {
     return;
   }
   Listen(inotify_);
-  parentWatch_ = inotify_add_watch(inotify_, parent_.c_str(), kParentMask);
-  WatchFolder();
+  Rearm();
+  if (!terminals_.empty())
+    terminalsWatch_ = inotify_add_watch(inotify_, terminals_.c_str(), IN_CREATE | IN_DELETE | IN_ONLYDIR);
 }
 
-void PortWatchLinux::WatchFolder() {
-  // A link to a folder would be followed: the port list refuses such a folder anyway.
-  folderWatch_ = inotify_add_watch(inotify_, folder_.c_str(), kFolderMask | IN_DONT_FOLLOW | IN_ONLYDIR);
+bool PortWatchLinux::Rearm() {
+  bool added = false;
+  for (size_t i = 0; i < chain_.size(); ++i) {
+    if (watches_[i] < 0) {
+      // The ports' folder: a link to a folder is not followed (the port list refuses such a
+      // folder anyway).
+      const uint32_t mask = i == 0 ? kFolderMask | IN_DONT_FOLLOW | IN_ONLYDIR : kAboveMask;
+      watches_[i] = inotify_add_watch(inotify_, chain_[i].c_str(), mask);
+      added = added || watches_[i] >= 0;
+    }
+    // The folder above the ports' folder, or the nearest one above it that is there, tells
+    // when the path below it is made again: none higher is needed.
+    if (i >= 1 && watches_[i] >= 0) {
+      for (size_t j = i + 1; j < chain_.size(); ++j) {
+        if (watches_[j] >= 0) inotify_rm_watch(inotify_, watches_[j]);
+        watches_[j] = -1;
+      }
+      break;
+    }
+  }
+  return added;
+}
+
+std::vector<std::string> PortWatchLinux::LinksTo(const std::string& name) const {
+  std::vector<std::string> links;
+  std::error_code ec;
+  const fs::path terminal = fs::path(terminals_) / name;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.empty() || entry[0] == '.') continue;
+    std::error_code linkEc;
+    fs::path target = fs::read_symlink(it->path(), linkEc);
+    if (linkEc) continue;
+    if (target.is_relative()) target = fs::path(folder_) / target;
+    if (target.lexically_normal() == terminal) links.push_back(it->path().string());
+  }
+  return links;
 }
 
 bool PortWatchLinux::Wait(int timeoutMs) {
@@ -154,25 +199,47 @@ void PortWatchLinux::TakeUdev(std::vector<Change>& changes) {
 void PortWatchLinux::TakeInotify(std::vector<Change>& changes) {
   if (inotify_ < 0) return;
   alignas(inotify_event) char buffer[4096];
+  bool rearm = false;
   for (;;) {
     const ssize_t n = read(inotify_, buffer, sizeof buffer);
-    if (n <= 0) return;  // EAGAIN: all taken
+    if (n <= 0) break;  // EAGAIN: all taken
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       const std::string name = e->len > 0 ? std::string(e->name) : std::string();
-      if (e->wd == folderWatch_ && folderWatch_ >= 0) {
-        if (e->mask & IN_IGNORED) {  // the folder went, or was renamed away
-          folderWatch_ = -1;
-          changes.push_back({Change::Kind::Changed, folder_});
-        } else if (auto change = portwatch::DecodeLinkEvent(folder_, e->mask, name)) {
-          changes.push_back(*change);
-        }
-      } else if (e->wd == parentWatch_ && name == folderName_) {
-        // The folder came (links may be in it already) or went: the list is read again.
-        if ((e->mask & (IN_CREATE | IN_MOVED_TO)) && folderWatch_ < 0) WatchFolder();
+      if (e->mask & IN_Q_OVERFLOW) {  // events were lost: whatever they were, read the list again
         changes.push_back({Change::Kind::Changed, folder_});
+        rearm = true;
+        continue;
+      }
+      if (e->wd == terminalsWatch_ && terminalsWatch_ >= 0) {
+        // A terminal came or went: a link that leads to it came or went with it.
+        if (e->mask & (IN_CREATE | IN_DELETE)) {
+          const Change::Kind kind = (e->mask & IN_CREATE) ? Change::Kind::Added : Change::Kind::Removed;
+          for (const std::string& link : LinksTo(name)) changes.push_back({kind, link});
+        }
+        continue;
+      }
+      const auto level = std::find(watches_.begin(), watches_.end(), e->wd);
+      if (e->wd < 0 || level == watches_.end()) continue;  // a watch given up
+      const size_t i = static_cast<size_t>(level - watches_.begin());
+      if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+        // The folder went, or was renamed away: its watch is given up (a renamed folder's
+        // watch would follow it), and the path watched again from what is left of it.
+        if (!(e->mask & IN_IGNORED)) inotify_rm_watch(inotify_, e->wd);
+        watches_[i] = -1;
+        changes.push_back({Change::Kind::Changed, folder_});
+        rearm = true;
+      } else if (i == 0) {
+        if (auto change = portwatch::DecodeLinkEvent(folder_, e->mask, name)) changes.push_back(*change);
+      } else if (name == fs::path(chain_[i - 1]).filename().string()) {
+        // The folder below came (links may be in it already) or went: the list is read again.
+        changes.push_back({Change::Kind::Changed, folder_});
+        rearm = true;
       }
     }
   }
+  // What came before its watch was added is found by the listing that these changes bring.
+  const Change again{Change::Kind::Changed, folder_};
+  if (rearm && Rearm() && (changes.empty() || !(changes.back() == again))) changes.push_back(again);
 }

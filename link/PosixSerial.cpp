@@ -98,6 +98,10 @@ int PosixSerialLibrary::Open(int port) {
   if (stat(info.path.c_str(), &looked) != 0) return FailErrno(port, errno, info.path);
   if (!serialdev::IsSerialTerminal(looked))
     return Fail(port, OpenError::Other, info.path, {}, true);
+  // A published link leads to another terminal than when it was listed: the listed one went,
+  // and whatever owns the new one is not the port.
+  if (!info.target.empty() && serialdev::TerminalIdentity(looked) != info.target)
+    return Fail(port, OpenError::Missing, info.path);
   // O_NONBLOCK: the open does not wait for a carrier; O_NOCTTY: the terminal never becomes ours.
   const int fd = open(info.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(port, errno, info.path);

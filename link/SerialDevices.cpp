@@ -144,6 +144,12 @@ bool IsSerialTerminal(const struct stat& st, const std::string& sysCharDir) {
   return Describe(entry, entry.filename().string(), found);
 }
 
+std::string TerminalIdentity(const struct stat& st) {
+  return std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + " " +
+         std::to_string(st.st_ino) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
 bool IsPrivateFolder(const std::string& dir, std::string* why) {
   struct stat st {};
   std::string problem = lstat(dir.c_str(), &st) != 0 ? std::strerror(errno) : FolderProblem(st);
@@ -225,6 +231,10 @@ bool ListPortLinks(const std::string& linksDir, const std::string& sysCharDir,
     found.identity = "link:" + name;
     found.path = link.string();
     found.description = text::F(text::Id::SimulatedModule, {name, shown});
+    found.target = TerminalIdentity(target);
+    struct stat self {};
+    if (fstatat(dirfd(dir), name.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0)
+      found.link = TerminalIdentity(self);
     out.push_back(std::move(found));
   }
   closedir(dir);  // closes fd

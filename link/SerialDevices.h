@@ -20,7 +20,14 @@ struct Found {
   std::string maker;        // USB manufacturer string, empty when not on USB or not given
   std::string product;      // USB product string, likewise
   std::string serialNumber; // USB serial number string, likewise
+  std::string target;       // a published link: TerminalIdentity of what it leads to
+  std::string link;         // and of the link itself (its inode and time of change)
 };
+
+// Which terminal st (of stat()) is: its device number, its inode and when that inode was made.
+// A pseudo-terminal's number, given to a new terminal once the old one closed, has the same
+// device number and inode, but not the same time of change.
+std::string TerminalIdentity(const struct stat& st);
 
 // Lists the terminals of the tty class folder (normally /sys/class/tty) whose device files lie in
 // devDir (normally /dev) and exist there. Listed are the entries backed by a device (USB serial,

@@ -56,6 +56,15 @@ std::string Format(Id id, std::initializer_list<std::string_view> args, Lang lan
   return out;
 }
 
+std::string Quoted(std::string_view outside) {
+  size_t chars = 0;
+  for (size_t i = 0; i < outside.size(); ++i) {
+    if ((static_cast<unsigned char>(outside[i]) & 0xC0) == 0x80) continue;  // within a character
+    if (chars++ == kQuotedChars) return std::string(outside.substr(0, i)) + "…";
+  }
+  return std::string(outside);
+}
+
 std::string Visible(std::string_view outside) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

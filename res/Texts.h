@@ -34,6 +34,12 @@ inline std::string F(Id id, std::initializer_list<std::string_view> args) {
 // over it. Everything else stands as it is. Every message that shows such text passes it here.
 std::string Visible(std::string_view outside);
 
+// A value from outside (an argument, a value of a file) as a message quotes it: as it is up to
+// kQuotedChars characters; a longer one cut there, on a character's boundary, and followed by
+// "…", so that a message stays a line however long the value is.
+constexpr size_t kQuotedChars = 64;
+std::string Quoted(std::string_view outside);
+
 // A text of the window's resources (the layouts, the menus), named by its Chinese text: the
 // catalog's text in lang. A text that is no entry's Chinese text stands as it is.
 std::string Translate(std::string_view zh, Lang lang);

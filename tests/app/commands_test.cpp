@@ -196,8 +196,9 @@ TEST_F(Commands, WriteIsSuccessfulOnlyWhenTheModuleHoldsWhatWasSent) {
        "line 3 13 11", {1000, 1000, 700}, "9"},
       {"no answer to the write, but held", {}, SettingsReply(sent), "写入成功", "line 3 13 11",
        {1000, 1000, 700}, "9"},
-      {"no answer at all", {}, {}, "写入失败", "line 3 13 11", {1000, 1000, 700, 700}, "9"},
-      {"noise with a tag, then silence", garbage, {}, "写入失败", "line 3 13 11",
+      // Nothing read back: the module may hold the values, and the window says so.
+      {"no answer at all", {}, {}, "可能已写入", "line 3 13 11", {1000, 1000, 700, 700}, "9"},
+      {"noise with a tag, then silence", garbage, {}, "可能已写入", "line 3 13 11",
        {1000, 1000, 700, 700}, "9"},
   };
   OpenReady(0);
@@ -244,7 +245,7 @@ TEST_F(Commands, WriteInSearchModeMovesTheLineDropDownsToo) {
   const Strings log = h.serial.LogWithout({"read", "flush"});
   EXPECT_NE(std::find(log.begin(), log.end(), "line 3 14 27"), log.end());
   EXPECT_EQ(log.back(), "write 3 aa 55 03");  // read back at the new line
-  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", "写入失败"}));
+  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", "可能已写入"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口设置成功"});
   h.dlg->OnOpenClose();
   ASSERT_TRUE(h.WorkerEnded());
@@ -268,6 +269,33 @@ TEST_F(Commands, WriteFailures) {
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口设置失败"});
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", "写入成功"}));
   EXPECT_TRUE(h.dlg->portOpen());
+}
+
+// The port lost once the write request went out: the module may have taken the values, and the
+// window says so, as tesmar-cli does, also once the port is given up.
+TEST_F(Commands, AWriteThatALostPortCutShortMayHaveBeenTaken) {
+  OpenReady(0);
+  h.ui.SetText(res::IDC_FREQ, "434.567");
+  h.dlg->OnWriteSettings();
+  EXPECT_EQ(h.clock.AwaitWait(), 1000);  // the request is out; its answer is awaited
+  const Strings sent = h.serial.LogWithout({"read", "flush"});
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().rfind("write 3 aa 55 02", 0), 0u) << sent.back();
+  h.serial.Unplug();
+  h.clock.Release();
+  for (int i = 0; i < 5; ++i) {  // until the worker waits to report the port list stale
+    const int ms = h.clock.AwaitWait();
+    if (ms < 0) break;
+    h.clock.Release();
+    if (ms == modlink::kRefreshDelayMs) break;
+  }
+  ASSERT_TRUE(h.WorkerEnded());
+  h.dispatcher.Pump();
+  EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", "可能已写入"}));
+  EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "可能已写入");
+  EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip,
+            "写入未确认：写入请求已发出，模块可能已保存新设置。请读取设置查看模块现在的设置。");
+  EXPECT_EQ(h.Text(res::IDC_PORT_STATUS), "串口已关闭");
 }
 
 // While a button's exchange runs, the buttons and 打开/关闭 are locked and "写入中..." shows.
@@ -373,8 +401,12 @@ TEST_F(Commands, SeveralRefusedValuesAreAllNamedAndAcceptedOnesGoOut) {
   h.ui.SetText(res::IDC_ADDRESS, "7");
   h.ui.SetText(res::IDC_CHANNEL, "255");
   h.serial.ClearLog();
+  h.serial.AddRule({Cat({0xaa, 0x55, 0x02}, {3, 0, 7, 3, 5, 0xdc, 0xff, 7}),
+                    SettingsReply({3, 0, 7, 3, 5, 0xdc, 0xff, 7})});
+  h.serial.AddRule({SettingsRequest(), SettingsReply({3, 0, 7, 3, 5, 0xdc, 0xff, 7})});
   Press(&CTesmarDlg::OnWriteSettings);
   EXPECT_EQ(h.serial.LogWithout({"read", "flush"})[0], "write 3 aa 55 02 03 00 07 03 05 dc ff 07");
+  EXPECT_EQ(h.Text(res::IDC_MODULE_STATUS), "写入成功");
   EXPECT_EQ(h.ui.control(res::IDC_MODULE_STATUS).toolTip, "");
   EXPECT_FALSE(h.ui.control(res::IDC_ADDRESS).marked);
 }

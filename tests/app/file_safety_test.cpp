@@ -248,4 +248,51 @@ TEST_F(FileSafety, ASaveNeverReplacesAFileItCouldNotRead) {
   }
 }
 
+// 设置文件另存为 replaces what tesmar-cli's --save replaces, and refuses the rest as it does: a
+// link (the file it leads to stays as it is), a read-only file, and what is no regular file.
+TEST_F(FileSafety, SaveSettingsAsRefusesALinkAndAReadOnlyFile) {
+  PutStartingFiles();
+  Restart();
+  ui.SetText(res::IDC_FREQ, "433.500");  // the window starts with 0, below the profile's range
+  Put("target.ini", "ModuleChannelNumber=1\r\n");
+  fs::create_symlink(dir.path() + "target.ini", dir.path() + "link.ini");
+  Put("readonly.ini", "ModuleChannelNumber=2\r\n");
+  chmod((dir.path() + "readonly.ini").c_str(), 0444);
+  ASSERT_EQ(mkfifo((dir.path() + "fifo.ini").c_str(), 0600), 0);
+  const struct {
+    const char* file;
+    const char* box;
+    text::Lang lang = text::Lang::Zh;
+  } rows[] = {
+      {"link.ini", "设置文件未保存：所选文件是符号链接，“设置文件另存为”不会用文件替换它。请另选一个文件。"},
+      {"readonly.ini", "设置文件未保存：所选文件是只读文件，“设置文件另存为”不会替换它。请另选一个文件。"},
+      {"fifo.ini", "设置文件未保存：所选的不是普通文件，“设置文件另存为”只写普通文件。请另选一个文件。"},
+      {"link.ini",
+       "The settings file was not saved: the file chosen is a symbolic link, which Save settings as "
+       "does not replace with a file. Choose another file.",
+       text::Lang::En},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    text::SetCurrent(row.lang);
+    ui.boxes.clear();
+    ui.chosenFiles = {dir.path() + row.file};
+    dlg->OnSaveSettingsFile();
+    text::SetCurrent(text::Lang::Zh);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, row.box);
+    EXPECT_EQ(ui.boxes[0].details, dir.path() + row.file);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "link.ini"));
+  EXPECT_EQ(Get("target.ini"), "ModuleChannelNumber=1\r\n");
+  EXPECT_EQ(Get("readonly.ini"), "ModuleChannelNumber=2\r\n");
+  EXPECT_EQ(fs::status(dir.path() + "fifo.ini").type(), fs::file_type::fifo);
+  // A file the user may write is replaced.
+  ui.boxes.clear();
+  ui.chosenFiles = {dir.path() + "target.ini"};
+  dlg->OnSaveSettingsFile();
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_NE(Get("target.ini").find("ModuleCarrierFrequency=433.500"), std::string::npos);
+}
+
 }  // namespace

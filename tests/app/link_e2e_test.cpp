@@ -237,7 +237,8 @@ TEST_F(EndToEnd, NoiseNeverFindsAModule) {
   Press(&CTesmarDlg::OnReadSettings);
   EXPECT_EQ(Text(res::IDC_MODULE_STATUS), "读取失败");
   Press(&CTesmarDlg::OnWriteSettings);
-  EXPECT_EQ(ui.textHistory[res::IDC_MODULE_STATUS].back(), "写入失败");
+  // The request went out and nothing read back told: it may have been taken.
+  EXPECT_EQ(ui.textHistory[res::IDC_MODULE_STATUS].back(), "可能已写入");
   EXPECT_EQ(Text(res::IDC_PORT_STATUS), "串口设置成功");  // the line follows what was asked
   const Strings module = ui.textHistory[res::IDC_MODULE_STATUS];
   EXPECT_EQ(std::count(module.begin(), module.end(), "找到模块"), 0);
@@ -324,7 +325,9 @@ TEST_P(Unplug, ClosesThePortAndRefreshesThePortList) {
     return std::find(ui.log.begin(), ui.log.end(), "1000:reset") != ui.log.end();
   }));
   EXPECT_EQ(Text(res::IDC_PORT_STATUS), "串口已关闭");
-  EXPECT_EQ(Text(res::IDC_MODULE_STATUS), "未插入模块");
+  // A write cut short once its request went out may have been taken, and the window says so.
+  EXPECT_EQ(Text(res::IDC_MODULE_STATUS),
+            std::string(c.name) == "DuringAWrite" ? "可能已写入" : "未插入模块");
   EXPECT_EQ(Text(res::IDC_OPEN), "打开");
   EXPECT_TRUE(ButtonsEnabled());
   EXPECT_TRUE(ui.control(res::IDC_PORT).enabled);

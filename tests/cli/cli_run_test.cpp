@@ -166,6 +166,38 @@ TEST_F(CliRun, RefusalsSendNothing) {
   EXPECT_NE(err.str().find("未选定模块类型"), std::string::npos) << err.str();
 }
 
+// A value of any length is quoted in a message up to a length, then cut with "…": the message
+// stays one short line, whatever the argument or the file held.
+TEST_F(CliRun, LongValuesAreQuotedShortened) {
+  const std::string huge(900 * 1024, '7');
+  // Cut after 64 characters (the option's "--" or the port's "COM" among them).
+  const std::string shown = std::string(text::kQuotedChars - 3, '7') + "…";
+  Put("huge.ini", "ModuleChannelNumber=" + huge + "\r\n");
+  const Strings cases[] = {
+      {"write", "-p", "COM3", "--set", "channel=" + huge},
+      {"write", "-p", "COM3", "--set", huge},
+      {"write", "-p", "COM3", "--set", huge + "=1"},
+      {"write", "-p", "COM3", "--from", dir.path() + "huge.ini"},
+      {"info", "-p", "COM3", "--baud", huge},
+      {"info", "-p", "COM3", "--" + huge},
+      {"info", "-p", "COM3", huge},
+      {"info", "-p", "COM" + huge},
+      {"info", "-p", "COM3", "--type", huge + "/"},
+      {huge},
+  };
+  for (const Strings& args : cases) {
+    SCOPED_TRACE(args.back().substr(0, 20));
+    EXPECT_EQ(Run(args), 2);
+    EXPECT_NE(err.str().find(shown), std::string::npos) << err.str().substr(0, 300);
+    EXPECT_LT(err.str().size(), 600u) << err.str().substr(0, 300);
+  }
+  // Cut on a character's boundary: a Chinese value keeps whole characters.
+  std::string chinese;
+  for (size_t i = 0; i < text::kQuotedChars + 1; ++i) chinese += "值";
+  EXPECT_EQ(text::Quoted(chinese), chinese.substr(0, chinese.size() - 3) + "…");
+  EXPECT_EQ(text::Quoted(chinese.substr(3)), chinese.substr(3));
+}
+
 // A path that is no file is called what it is; control characters of what the user gave or a
 // file holds are written out in the message, never handed to the terminal.
 TEST_F(CliRun, MessagesShowWhatTheInputIs) {
@@ -475,6 +507,39 @@ class ScriptedWatch : public PortWatch {
   bool pending_ = false;
   bool& interrupted_;
 };
+
+// ports --watch names a device beyond the list's room as ports does (a warning, and a record
+// with --json), once when it is first left out, not at every change.
+TEST_F(CliRun, PortsWatchNamesTheDevicesThatTheListLeavesOut) {
+  ports.LeaveOut("/dev/ttyS300");
+  const std::vector<std::function<void()>> steps = {
+      [this] { ports.LeaveOut("/dev/ttyS301"); },
+      [this] { ports.Add(5, "/dev/ttyUSB1"); },
+  };
+  const std::string detail = " left out: the port list holds at most 255 ports; give the device "
+                             "with --port to work on it";
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    interrupted = false;
+    makeWatch = [&] { return std::make_unique<ScriptedWatch>(steps, interrupted); };
+    Strings args = {"ports", "--watch"};
+    if (json) args.push_back("-j");
+    ASSERT_EQ(Run(args), 0) << err.str();
+    ports.Remove(5);
+    EXPECT_EQ(err.str(), "tesmar-cli: /dev/ttyS300" + detail + "\ntesmar-cli: /dev/ttyS301" + detail + "\n");
+    const Strings lines = Lines(out.str());
+    if (!json) {
+      EXPECT_EQ(lines, (Strings{"  COM3  " + device + "  -  -", "+ COM5  /dev/ttyUSB1  -  -"}));
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 4u) << out.str();
+    EXPECT_EQ(lines[1].rfind("{\"port\":null,\"device\":\"/dev/ttyS300\"", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("{\"port\":null,\"device\":\"/dev/ttyS301\"", 0), 0u) << lines[2];
+#ifndef _WIN32
+    EXPECT_TRUE(MatchesSchema(out.str()));
+#endif
+  }
+}
 
 // ports --watch: the ports there are, then each that comes or goes, until interrupted; a name
 // that leads elsewhere went and came; a change that leaves the list as it was prints nothing.

@@ -3,12 +3,84 @@
 // its JSON is the same in every language.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "cli/Json.h"
+#include "cli/QueuedWriter.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
 #include "res/Texts.h"
 
 namespace {
+
+// A writer whose reader stops: each write waits until the test opens the gate.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::string written;
+  bool fail = false;
+
+  cli::QueuedWriter::Writer Writer() {
+    return [this](std::string_view text, std::string& reason) {
+      std::unique_lock<std::mutex> lock(mutex);
+      opened.wait(lock, [this] { return open; });
+      if (fail) {
+        reason = "broken pipe";
+        return false;
+      }
+      written += text;
+      return true;
+    };
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    opened.notify_all();
+  }
+};
+
+// The queue takes texts while its reader takes nothing, without waiting, up to its room; then
+// it ends with a reason, and what it took is still written, in order, once the reader is back.
+// A write that fails ends it as well, and nothing more is taken.
+TEST(QueuedWriter, TakesTextsWhileTheReaderStallsUpToItsRoom) {
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail);
+    Gate gate;
+    gate.fail = fail;
+    cli::QueuedWriter queue(gate.Writer(), 100);
+    std::string taken;
+    int puts = 0;
+    for (; puts < 100; ++puts) {
+      const std::string line = "record " + std::to_string(puts) + "\n";
+      if (!queue.Put(line)) break;
+      taken += line;
+    }
+    EXPECT_LT(puts, 100);  // the room of 100 bytes ran out, and no Put waited for the writer
+    EXPECT_TRUE(queue.overflowed());
+    const std::string full = queue.failure();
+    EXPECT_EQ(full, text::F(text::Id::CliQueueFull, {"0"}));
+    EXPECT_FALSE(queue.Put("more\n"));
+    gate.Open();
+    const std::string reason = queue.Finish();
+    if (fail) {
+      EXPECT_EQ(gate.written, "");
+    } else {
+      EXPECT_EQ(gate.written, taken);  // a text was written whole or not at all
+    }
+    EXPECT_EQ(reason, full);  // the first reason stands
+    EXPECT_EQ(queue.Finish(), full);
+  }
+  Gate broken;
+  broken.fail = true;
+  broken.Open();
+  cli::QueuedWriter queue(broken.Writer());
+  EXPECT_TRUE(queue.Put("one\n"));
+  EXPECT_EQ(queue.Finish(), "broken pipe");
+  EXPECT_FALSE(queue.overflowed());
+  EXPECT_FALSE(queue.Put("two\n"));
+}
 
 TEST(Report, JsonStringsAreAlwaysValid) {
   const struct {

@@ -2,6 +2,7 @@
 // swapped in a jig on one port, three ports at once and a port that appears later, a unit that
 // refuses its write, a unit presented twice, and an interrupt in the middle of a module. Every
 // record is checked against the published schema.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -151,6 +152,48 @@ TEST_F(Station, ManyPortsAndPortsThatComeLater) {
   EXPECT_EQ(results, (std::map<std::string, std::string>{
                          {"SA1", "programmed"}, {"SB1", "programmed"}, {"SC1", "programmed"}}));
   EXPECT_TRUE(MatchesSchema(station.Out()));
+}
+
+// A reader of the station's standard output that stops taking the records holds up no port: a
+// unit that comes on another port while the first unit's record waits is programmed all the
+// same, and once the reader is back every record comes, and the station ends as usual.
+TEST_F(Station, AReaderThatStopsTakingTheRecordsHoldsUpNoPort) {
+  int records[2];
+  ASSERT_EQ(pipe2(records, O_CLOEXEC), 0);
+  // The pipe is full before the station starts (blank lines): its first record must wait.
+  fcntl(records[1], F_SETPIPE_SZ, 4096);
+  ASSERT_EQ(fcntl(records[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string blank(4096, '\n');
+  while (write(records[1], blank.data(), blank.size()) > 0) {
+  }
+  ASSERT_EQ(fcntl(records[1], F_SETFL, 0), 0);
+  station.StdoutTo(records[1]);
+  const std::string trace = dir.path() + "trace.txt";
+  const auto writes = [&] {  // the write requests on the lines so far (header aa 55, code 02)
+    std::ifstream in(trace);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += Has(line, "> aa 55 02");
+    return n;
+  };
+  Jig("a", {"SA1"});
+  Start({"all"}, {"--trace", trace});
+  close(records[1]);
+  ASSERT_TRUE(Until([&] { return writes() >= 1; })) << station.Err();
+  Jig("b", {"SB1"});  // plugged in while the first record waits
+  ASSERT_TRUE(Until([&] { return writes() >= 2; })) << station.Err();
+
+  std::string out;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(records[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  });
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+  reader.join();
+  close(records[0]);
+  std::map<std::string, std::string> results;
+  for (const std::string& r : Lines(out))
+    if (!r.empty()) results[Field(r, "serial")] = Field(r, "result");
+  EXPECT_EQ(results, (std::map<std::string, std::string>{{"SA1", "programmed"}, {"SB1", "programmed"}}));
 }
 
 // An interrupt while a module is being programmed: that module is finished and reported, then

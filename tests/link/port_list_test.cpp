@@ -229,6 +229,34 @@ TEST(PortList, HoldsAtMost255Ports) {
   EXPECT_EQ(info.path, (m.root() / "links" / "new").string());
 }
 
+// A link that is still the link that was listed but leads to another terminal now (the terminal
+// it led to went, and the system gave its number to a terminal of another owner: a link to a
+// link stands for that number here) is left out; a link made anew is listed again.
+TEST(PortList, ALinkWhoseTerminalWasReplacedIsLeftOut) {
+  linktest::Pty first, second;
+  if (!first.ok() || !second.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  FakeMachine m;
+  const std::string number = (m.root() / "pts-3").string();
+  fs::create_symlink(first.path(), number);
+  m.Link("jig", number);
+  PortListLinux list(m.sources());
+  ASSERT_EQ(List(list), std::vector<std::string>{"COM1"});
+  PortInfo listed;
+  ASSERT_TRUE(list.FindPort(1, listed));
+
+  fs::remove(number);
+  fs::create_symlink(second.path(), number);
+  EXPECT_TRUE(List(list).empty());
+  EXPECT_TRUE(List(list).empty());  // for as long as the link stays
+
+  m.Link(".jig.new", number);  // published as the simulated module does: renamed into place
+  fs::rename(m.root() / "links" / ".jig.new", m.root() / "links" / "jig");
+  ASSERT_EQ(List(list), std::vector<std::string>{"COM1"});
+  PortInfo now;
+  ASSERT_TRUE(list.FindPort(1, now));
+  EXPECT_NE(now.target, listed.target);
+}
+
 TEST(PortList, UnreadableOnlyWhenNoSourceCanBeRead) {
   FakeMachine m;
   PortSources nothing = m.sources();

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "link/PortList.h"
@@ -130,6 +135,51 @@ TEST_F(NumbersFile, FullTableOfNumbers) {
   const Numbers crowded = PortNumbers(std::string()).Assign(crowd);
   EXPECT_EQ(crowded.back(), 0);
   EXPECT_EQ(crowded[kMaxPorts - 1], kMaxPorts);
+}
+
+// Two programs of the user at once (the window and tesmar-cli): each takes what the other gave
+// from the file, and neither writes over the other's numbers.
+TEST_F(NumbersFile, TwoProgramsShareTheFile) {
+  PortNumbers window(file), cli(file);
+  EXPECT_EQ(window.Assign({"A"}), (Numbers{1}));
+  EXPECT_EQ(cli.Assign({"A", "B"}), (Numbers{1, 2}));  // B is COM2 for the script
+  EXPECT_EQ(window.Assign({"A", "C"}), (Numbers{1, 3}));
+  EXPECT_EQ(cli.Assign({"B"}), (Numbers{2}));
+  EXPECT_EQ(PortNumbers(file).Assign({"C", "B", "A"}), (Numbers{3, 2, 1}));
+
+  // The file removed meanwhile: the numbers a running program knows are kept and written again.
+  std::filesystem::remove(file);
+  EXPECT_EQ(cli.Assign({"B"}), (Numbers{2}));
+  EXPECT_EQ(PortNumbers(file).Assign({"D", "C", "B", "A"}), (Numbers{4, 3, 2, 1}));
+}
+
+// Processes that number devices at the same time: every device keeps the number it was given,
+// and no two hold one.
+TEST_F(NumbersFile, ProcessesAtOnceLoseNoNumber) {
+  PortNumbers(file).Assign({});
+  constexpr int kProcesses = 4, kDevices = 12;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PortNumbers numbers(file);
+      Ids mine;
+      for (int d = 0; d < kDevices; ++d) {
+        mine.push_back("p" + std::to_string(p) + "d" + std::to_string(d));
+        numbers.Assign(mine);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  std::map<std::string, int> table;
+  ASSERT_TRUE(PortNumbers::Parse(Text(), table));
+  EXPECT_EQ(table.size(), static_cast<size_t>(kProcesses * kDevices));
 }
 
 TEST(PortNumbersStore, WithoutAFileNumbersLastForTheObjectOnly) {

@@ -3,11 +3,15 @@
 #include "link/PortWatchLinux.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/support/TempDir.h"
 
@@ -120,6 +124,65 @@ TEST(PortWatchLinux, FollowsThePortsFolderFromItsComingToItsGoing) {
   EXPECT_EQ(Next(watch), std::vector<std::string>{"changed " + folder});
   fs::create_symlink("/dev/null", folder + "/again");
   EXPECT_EQ(Next(watch), std::vector<std::string>{"added " + folder + "/again"});
+}
+
+// Takes changes until the one wanted comes (or the waits give up); all that were seen.
+std::vector<std::string> Until(PortWatch& watch, const std::string& wanted) {
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    for (const std::string& c : Next(watch)) seen.push_back(c);
+    if (std::find(seen.begin(), seen.end(), wanted) != seen.end()) break;
+  }
+  return seen;
+}
+
+bool Has(const std::vector<std::string>& seen, const std::string& change) {
+  return std::find(seen.begin(), seen.end(), change) != seen.end();
+}
+
+// The folder above the ports' folder (the user's runtime folder) is removed at log-out and made
+// again at the next log-in: the watch follows the path again, however much of it went.
+TEST(PortWatchLinux, FollowsThePortsFolderAgainWhenTheFoldersAboveComeBack) {
+  TempDir dir;
+  for (const std::string gone : {"run", "run/user"}) {
+    SCOPED_TRACE(gone);
+    const std::string runtime = dir.path() + "run/user/1000";
+    const std::string folder = runtime + "/ports";
+    fs::create_directories(folder);
+    PortWatchLinux watch(folder, false);
+    ASSERT_TRUE(watch.ok()) << watch.why();
+    fs::create_symlink("/dev/null", folder + "/first");
+    EXPECT_EQ(Next(watch), std::vector<std::string>{"added " + folder + "/first"});
+
+    fs::remove_all(dir.path() + gone);
+    EXPECT_TRUE(Has(Next(watch), "changed " + folder));
+    fs::create_directories(runtime);
+    EXPECT_FALSE(Next(watch).empty());  // the runtime folder came: the list may be read again
+    fs::create_directory(folder);
+    EXPECT_TRUE(Has(Until(watch, "changed " + folder), "changed " + folder));
+    fs::create_symlink("/dev/null", folder + "/again");
+    EXPECT_TRUE(Has(Until(watch, "added " + folder + "/again"), "added " + folder + "/again"));
+    fs::remove_all(dir.path() + "run");
+  }
+}
+
+// A published link to a pseudo-terminal goes when its terminal goes (its owner killed without
+// removing the link): the link names nothing now, and may lead to another terminal later.
+TEST(PortWatchLinux, ALinkGoesWhenItsTerminalGoes) {
+  TempDir dir;
+  const std::string folder = dir.path() + "ports";
+  fs::create_directory(folder);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  PortWatchLinux watch(folder, false);  // after the terminal came
+  fs::create_symlink(ptsname(master), folder + "/jig");
+  fs::create_symlink("/dev/null", folder + "/other");
+  EXPECT_EQ(Until(watch, "added " + folder + "/other"),
+            (std::vector<std::string>{"added " + folder + "/jig", "added " + folder + "/other"}));
+  close(master);
+  EXPECT_EQ(Next(watch), std::vector<std::string>{"removed " + folder + "/jig"});
 }
 
 TEST(PortWatchLinux, AWakeUpEndsAWaitOfAnotherThread) {

@@ -11,6 +11,7 @@
 
 #include "LinkTestSupport.h"
 #include "link/OpenError.h"
+#include "link/PortListLinux.h"
 #include "link/SerialParams.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
@@ -227,6 +228,40 @@ TEST(PosixSerialOpen, RefusalsNameTheirCause) {
     lib.Close(row.port);  // what the caller does after a refused open: harmless
   }
   if (noTty) GTEST_SKIP() << "the row of /dev/tty was left out: this machine has none";
+}
+
+// A published link leads to the terminal it led to when the ports were listed, or the port is
+// not opened: its terminal went, and the number was given to another (the second pty stands
+// for it), which belongs to whoever opened it.
+TEST(PosixSerialOpen, APublishedLinkOpensOnlyTheTerminalItWasListedWith) {
+  Pty first, second;
+  if (!first.ok() || !second.ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  TempDir dir;
+  PortSources sources;
+  sources.ttyClassDir = dir.path() + "no-class";
+  sources.linksDir = dir.path() + "links";
+  std::filesystem::create_directory(sources.linksDir);
+  const std::string link = sources.linksDir + "/jig";
+  std::filesystem::create_symlink(first.path(), link);
+  PortListLinux list(sources);
+  PosixSerialLibrary lib(list);
+  PortNames names;
+  int count = 0;
+  ASSERT_EQ(list.EnumSerialPorts(names, count), 1);
+  ASSERT_EQ(count, 1);
+  const int port = PortNumberOf(names[0]);
+
+  std::filesystem::create_symlink(second.path(), link + ".new");  // renamed into place
+  std::filesystem::rename(link + ".new", link);
+  EXPECT_NE(lib.Open(port), 0);
+  EXPECT_EQ(lib.LastOpenError(port), OpenError::Missing);
+  EXPECT_EQ(lib.LastOpenErrorText(port), "设备不存在：" + link);
+
+  // Listed again, the link is the port of the terminal it leads to now.
+  ASSERT_EQ(list.EnumSerialPorts(names, count), 1);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(lib.Open(PortNumberOf(names[0])), 0) << lib.LastOpenErrorText(port);
+  lib.Close(PortNumberOf(names[0]));
 }
 
 // A terminal the user may not open: the sentence names its group when the group may read and

@@ -30,8 +30,12 @@ class ChildProcess {
 
   std::string Out() const;  // what it wrote to standard output so far
   std::string Err() const;  // and to standard error
+  // The next Start gives the child fd as its standard output (a pipe of the test's, say) in
+  // place of the file that Out() reads.
+  void StdoutTo(int fd) { stdoutFd_ = fd; }
 
  private:
   TempDir dir_;
   pid_t pid_ = -1;
+  int stdoutFd_ = -1;
 };

@@ -69,7 +69,7 @@ const Shown kLaterTexts[] = {
       Id::LineSet, Id::PortListError}},
     {res::IDC_MODULE_STATUS,
      {Id::Searching, Id::ModuleFound, Id::NoModule, Id::ReadOk, Id::ReadFailed, Id::Writing,
-      Id::WriteOk, Id::WriteFailed}},
+      Id::WriteOk, Id::WriteFailed, Id::WriteMayHoldNew}},
 };
 
 // The room that a text has in a control, in pixels: a button's width less its margins, a frame's

@@ -348,7 +348,8 @@ TEST_F(Face, EveryTextFitsItsControlInBothLanguages) {
         text::Id::PortClosed, text::Id::LineFailed, text::Id::LineSet, text::Id::PortListError}},
       {res::IDC_MODULE_STATUS,
        {text::Id::Searching, text::Id::ModuleFound, text::Id::NoModule, text::Id::ReadOk,
-        text::Id::ReadFailed, text::Id::Writing, text::Id::WriteOk, text::Id::WriteFailed}},
+        text::Id::ReadFailed, text::Id::Writing, text::Id::WriteOk, text::Id::WriteFailed,
+        text::Id::WriteMayHoldNew}},
   };
   const struct {
     text::Lang lang;
