@@ -1,7 +1,8 @@
 #!/bin/sh
 # setup_on_simmodule.sh SIMMODULE WINE CPACK BUILD: the Windows packages under Wine. CPack makes
 # the setup program and the portable .zip of the build; the setup installs silently (/S) into the
-# tests' prefix and puts its folder on the user's PATH (HKCU\Environment, after the entries that
+# tests' prefix (its window, started without /S, speaks Chinese under a Chinese locale and English
+# under another) and puts its folder on the user's PATH (HKCU\Environment, after the entries that
 # were there), so that a new command prompt runs tesmar-cli; the installed tesmar-cli.exe reads a
 # simulated module on Wine's COM7 (../windows/com7.sh) from the user's %APPDATA%\tesmar\, which
 # the first start fills, and the uninstaller (/S) takes the program away again, takes its folder
@@ -37,6 +38,29 @@ manual=""
 [ -e "$build/bin/help.pdf" ] && manual=help.pdf
 for f in Tesmar.exe tesmar-cli.exe Type.ini ORV-T433.ini Company.ini $manual; do
   check "the archive holds $f" sh -c "printf '%s\n' \"\$1\" | grep -q '^tesmar-[^/]*-portable-win64/$f\$'" - "$listing"
+done
+
+# The setup's language follows the system's: started (without /S) under a Chinese and an English
+# locale, its window's title, as the virtual display shows it, is Chinese or English. It is ended
+# on its first page.
+display="$(cat "$WINEPREFIX.display")"
+for shown in "zh_CN.UTF-8:Tesmar 安装" "en_US.UTF-8:Tesmar Setup"; do
+  locale="${shown%%:*}"
+  title="${shown#*:}"
+  LC_ALL="$locale" LANG="$locale" "$wine" "$setup" >/dev/null 2>&1 &
+  setup_pid=$!
+  titled=""
+  for _ in $(seq 300); do
+    if DISPLAY="$display" LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | grep -q "\"$title\": (\"$(basename "$setup")\""; then
+      titled=yes
+      break
+    fi
+    sleep 0.2
+  done
+  check "the setup's window reads \"$title\" under $locale" test -n "$titled"
+  "$wine" taskkill /F /IM "$(basename "$setup")" >/dev/null 2>&1 || true
+  kill "$setup_pid" 2>/dev/null || true
+  wait "$setup_pid" 2>/dev/null || true
 done
 
 installed="$WINEPREFIX/drive_c/Program Files/Tesmar"
