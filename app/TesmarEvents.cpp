@@ -55,8 +55,10 @@ void CTesmarDlg::SessionEvents::OnCommandDone() {
 void CTesmarDlg::SessionEvents::OnGivenUp(modlink::GiveUp why) {
   Post([this, why] { dlg_.GiveUpPort(why); });
 }
+// The list follows the system's ports as it does when they change by themselves: the selection
+// stays on a port that is still listed ("刷新" would select the first).
 void CTesmarDlg::SessionEvents::OnPortsChanged() {
-  Post([this] { dlg_.OnRefreshPorts(); });
+  Post([this] { dlg_.OnPortsChanged(); });
 }
 
 // ---- On the user-interface thread: show -------------------------------------------------------

@@ -28,9 +28,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   win32::Win32Desktop desktop;
   win32::MainWindow window(&desktop);
   if (!window.Create()) return 1;
+  // The answers of the manual's and the link's openers come back on the window's thread.
+  desktop.SetDispatcher(&window.dispatcher());
   program::RunMainDialog(window, window.ui(), desktop, system, options, [&window] {
     window.Show();
     window.Run();
   });
+  desktop.SetDispatcher(nullptr);
   return 0;
 }

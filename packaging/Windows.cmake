@@ -49,8 +49,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/Metadata.cmake)
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_LIST_DIR}/copyright)
 
-# The setup: C:\Program Files\Tesmar, a Start menu entry, an uninstaller and the entry in the
-# system's list of installed programs. The user's %APPDATA%\tesmar\ is the user's and stays.
+# The setup: C:\Program Files\Tesmar, the Start menu's entries (the window, a command prompt with
+# tesmar-cli, the uninstaller), an uninstaller and the entry in the system's list of installed
+# programs; the install folder on the user's PATH (HKCU\Environment) unless the user unticks it,
+# taken off again by the uninstaller; English or Simplified Chinese by the system's language; a
+# "run now" box at the end. Its script is our own template (nsis/NSIS.template.in), which CPack
+# finds on CPACK_MODULE_PATH before its own. The user's %APPDATA%\tesmar\ is the user's and stays.
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tesmar)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tesmar)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -68,6 +72,7 @@ set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # amd64-unicode stubs come with it.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis ${CMAKE_MODULE_PATH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake)
 set(CPACK_TESMAR_PORTABLE_NAME "tesmar-${PROJECT_VERSION}-portable-win64")
 set(CPACK_TESMAR_SETUP_NAME "tesmar-${PROJECT_VERSION}-win64-setup")

@@ -29,6 +29,16 @@ struct DialogFontSpec {
 };
 DialogFontSpec DialogFont();
 
+// Whether a text holds Chinese (or other East Asian) characters, which the English dialogs' font
+// may lack: Wine's stand-in for "MS Shell Dlg 2" draws them as boxes, and so may a Windows
+// without font links. Such a text (a supplier's name in an English window) is shown in
+// CjkFontLike's font.
+bool NeedsCjkFont(const std::wstring& text);
+// A font of the given font's height and weight that draws Chinese: "宋体" with the GB2312
+// character set, which Windows has and which makes Wine (and Windows, without it) take a font of
+// that character set in its place. The caller deletes it; nullptr when none could be made.
+HFONT CjkFontLike(HFONT font);
+
 // The caption of a message box for which the logic gives none: the program's name.
 std::string AppCaption();
 

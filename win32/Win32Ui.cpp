@@ -17,6 +17,10 @@ using res::Kind;
 // The background of a field whose value was refused.
 constexpr COLORREF kRefusedColor = RGB(255, 214, 214);
 
+// Posted to the dialog after a change of DPI, once Windows has made the dialog's font anew.
+constexpr UINT kRefitFontsMessage = WM_APP + 2;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+
 UINT BoxIcon(UiOps::Icon icon) {
   switch (icon) {
     case UiOps::Icon::Error:
@@ -36,6 +40,7 @@ Win32Ui::Win32Ui(Desktop* desktop) : desktop_(desktop) {}
 Win32Ui::~Win32Ui() {
   link_.reset();
   if (refusedBrush_) DeleteObject(refusedBrush_);
+  if (cjkFont_) DeleteObject(cjkFont_);
   if (bigIcon_) DestroyIcon(bigIcon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
 }
@@ -61,6 +66,7 @@ void Win32Ui::Attach(HWND dialog, const res::DialogDef& def) {
       kinds_[c->id] = c->kind;
     }
     if (c->kind == Kind::Icon) SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(bigIcon_), 0);
+    FitFont(child, WindowText(child));
     if (c->kind == Kind::Label && c->id < 0) WidenCaption(child);
     if (c->kind == Kind::HyperLink && !link_) {
       link_ = std::make_unique<LinkLabel>(child, desktop_, tips_);
@@ -79,6 +85,32 @@ void Win32Ui::WidenCaption(HWND caption) {
   if (size.cx > r.right)
     SetWindowPos(caption, nullptr, 0, 0, size.cx, r.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Ui::FitFont(HWND control, const std::wstring& text) {
+  if (!DialogFont().shellFont) return;  // the Chinese dialogs' font draws every text
+  const bool needs = NeedsCjkFont(text);
+  if (needs == (cjkControls_.count(control) != 0)) return;
+  const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
+  if (needs) {
+    if (!cjkFont_) cjkFont_ = CjkFontLike(dialogFont);
+    if (!cjkFont_) return;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(cjkFont_), TRUE);
+    cjkControls_.insert(control);
+  } else {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), TRUE);
+    cjkControls_.erase(control);
+  }
+}
+
+void Win32Ui::RefitFonts() {
+  if (!cjkFont_) return;
+  const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
+  const HFONT font = CjkFontLike(dialogFont);
+  if (!font) return;
+  for (HWND control : cjkControls_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  DeleteObject(cjkFont_);
+  cjkFont_ = font;
 }
 
 HWND Win32Ui::Control(int id) const {
@@ -114,6 +146,13 @@ bool Win32Ui::HandleMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
       // The user typed or chose; a program's change of text comes here too (EN_CHANGE).
       if (HIWORD(w) == EN_CHANGE || HIWORD(w) == CBN_SELCHANGE) Unmark(LOWORD(w));
       break;
+    case kDpiChanged:
+      if (cjkFont_) PostMessageW(dialog_, kRefitFontsMessage, 0, 0);
+      break;  // the dialog's own handling scales it
+    case kRefitFontsMessage:
+      RefitFonts();
+      result = 0;
+      return true;
     case WM_TIMER:
       if (tick_) tick_(static_cast<int>(w));
       result = 0;
@@ -137,6 +176,7 @@ void Win32Ui::SetText(int id, const std::string& text) {
   }
   const std::wstring wide = Text(text);
   if (WindowText(w) == wide) return;  // the same text is no change: a mark stays
+  FitFont(w, wide);
   SetWindowTextW(w, wide.c_str());
 }
 

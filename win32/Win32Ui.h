@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ class Win32Ui : public UiOps {
   bool IsList(int id) const;
   void Unmark(int id);
   void WidenCaption(HWND caption);
+  // Gives the control the Chinese font while its text needs one and the dialog's font lacks it
+  // (an English dialog), and the dialog's font back when the text no longer needs it.
+  void FitFont(HWND control, const std::wstring& text);
+  // Makes the Chinese font anew from the dialog's font (after a change of DPI) for the controls
+  // that have it.
+  void RefitFonts();
 
   Desktop* desktop_;
   HWND dialog_ = nullptr;
@@ -103,6 +110,8 @@ class Win32Ui : public UiOps {
   std::function<void(int)> tick_;
   FileChooser fileChooser_;
   int focusBack_ = 0;  // the control that had the focus when it was disabled
+  HFONT cjkFont_ = nullptr;    // CjkFontLike the dialog's font, made when first needed
+  std::set<HWND> cjkControls_;  // the controls that show it
 };
 
 }  // namespace win32

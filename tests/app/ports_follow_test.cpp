@@ -68,4 +68,28 @@ TEST_F(PortsFollow, NothingChangesWhileThePortIsOpenTheListFollowsOnceItCloses) 
   EXPECT_EQ(Selected(), "COM7");
 }
 
+// A module pulled out of a port that stays listed (a built-in port, or Wine's COM7 on a link):
+// after the session has given the port up and reported the list stale, the selection is where
+// it was, ready for the module's return; a port that went is followed as any change is.
+TEST_F(PortsFollow, AfterALostPortTheSelectionStaysOnItsPort) {
+  for (const Strings& after : {Strings{"COM1", "COM3"}, Strings{"COM1"}}) {
+    SCOPED_TRACE(after.size() == 2 ? "still listed" : "gone");
+    LinkHarness lost;
+    lost.Start(ProfileText(2));  // only watches; COM1, COM3 with COM3 selected
+    lost.dlg->OnOpenClose();
+    ASSERT_TRUE(lost.dlg->portOpen());
+    ASSERT_EQ(lost.clock.AwaitWait(), modlink::kPassWaitMs);  // after the first presence test
+    lost.serial.Unplug();
+    lost.ports.Set(after);
+    lost.clock.Release();
+    ASSERT_EQ(lost.clock.AwaitWait(), modlink::kRefreshDelayMs);
+    lost.clock.Release();
+    ASSERT_TRUE(lost.WorkerEnded());
+    lost.dispatcher.Pump();
+    EXPECT_EQ(lost.Text(res::IDC_MODULE_STATUS), "未插入模块");
+    EXPECT_EQ(lost.ui.entries(res::IDC_PORT), after);
+    EXPECT_EQ(lost.Selected(res::IDC_PORT), after.back());
+  }
+}
+
 }  // namespace

@@ -264,14 +264,15 @@ TEST_F(Worker, WatchLosesThePortAndRefreshesThePortList) {
     EXPECT_TRUE(h.ui.control(id).enabled) << id;
   }
   EXPECT_FALSE(h.dlg->portOpen());
-  // The list is refilled after the window was reset, and its first entry selected.
+  // The list is refilled after the window was reset, as when the ports change by themselves:
+  // the port that came is selected.
   EXPECT_EQ(h.ui.entries(res::IDC_PORT), (Strings{"COM1", "COM7"}));
-  EXPECT_EQ(h.Selected(res::IDC_PORT), "COM1");
+  EXPECT_EQ(h.Selected(res::IDC_PORT), "COM7");
   EXPECT_EQ(h.LogOf({res::IDC_PORT}).front(), "1000:disable");
   const Strings portLog = h.LogOf({res::IDC_PORT, res::IDC_PORT_STATUS});
   EXPECT_EQ(Strings(portLog.end() - 6, portLog.end()),
             (Strings{"1005:text=串口已关闭", "1000:enable", "1000:reset", "1000:add=COM1",
-                     "1000:add=COM7", "1000:select=COM1"}));
+                     "1000:add=COM7", "1000:select=COM7"}));
 }
 
 // Any other mode value probes nothing, and only watches the port.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -272,6 +273,32 @@ TEST_F(CliRun, HelpAndVersion) {
   EXPECT_EQ(out.str().rfind("用法：tesmar-cli 命令", 0), 0u) << out.str();
   EXPECT_EQ(Run({"info", "-V"}), 0);
   EXPECT_EQ(out.str().rfind("tesmar-cli ", 0), 0u);
+}
+
+// The list of commands and each writing command's own help give the same choice of -s and
+// --from, in both languages.
+TEST_F(CliRun, TheCommandListAndACommandsHelpAgreeOnWhatItWrites) {
+  const std::regex what(R"(\(?-s KEY=VALUE \.\.\.[^\n]*?--from FILE[\)\]])");
+  const auto choice = [&what](const std::string& line) {
+    std::smatch m;
+    return std::regex_search(line, m, what) ? m.str() : std::string("(none in: " + line + ")");
+  };
+  const auto lineOf = [](const std::string& text, const std::string& start) {
+    const size_t at = text.find(start);
+    if (at == std::string::npos) return std::string();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  for (const char* lang : {"en", "zh_CN"}) {
+    ASSERT_EQ(Run({"--help", "--lang", lang}), 0);
+    const std::string list = out.str();
+    for (const char* command : {"write", "station"}) {
+      SCOPED_TRACE(std::string(lang) + " " + command);
+      ASSERT_EQ(Run({command, "--help", "--lang", lang}), 0);
+      const std::string listed = lineOf(list, std::string("  ") + command + " ");
+      const std::string own = lineOf(out.str(), std::string("tesmar-cli ") + command + " ");
+      EXPECT_EQ(choice(listed), choice(own)) << list << "\n" << out.str();
+    }
+  }
 }
 
 // -p and -j stand for --port and --json; without --port the environment's TESMAR_PORT is the

@@ -426,6 +426,65 @@ TEST_F(Face, EveryTextFitsItsControlInBothLanguages) {
   text::SetCurrent(text::Lang::Zh);
 }
 
+// The English window's font has no Chinese (Wine's stand-in for the shell's font draws boxes in a
+// fresh prefix): a supplier's Chinese name and copyright get a Chinese font that has their
+// characters, in the main window and in the about box, and a control whose text becomes English
+// again gets the dialog's font back. In the tests' prefix Wine's font links lend the English font
+// the stand-in for "宋体", so there the font's character set tells the fault, and the glyphs that
+// the font is found to have.
+TEST_F(Face, ChineseTextsInTheEnglishWindowGetAFontThatHasTheirCharacters) {
+  // The characters of the control's text that its font lacks.
+  const auto missing = [](HWND w) {
+    const std::wstring shown = Text(TextOf(w));
+    HDC dc = GetDC(w);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+    std::vector<WORD> glyphs(shown.size());
+    GetGlyphIndicesW(dc, shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    std::wstring lacking;
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (glyphs[i] == 0xFFFF) lacking += shown[i];
+    return FromControl(lacking);
+  };
+  text::SetCurrent(text::Lang::En);
+  Build();
+  PutStartingFiles();
+  Put("Company.ini", "Company=\xC5\xB7\xCE\xAC\xCE\xDE\xCF\xDF\r\nTelephone=+86\r\n"  // 欧维无线
+                     "WebSite=www.example.com\r\nCopyRight=\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0\r\n");
+  Start();
+  const HWND company = Control(res::IDC_COMPANY);
+  ASSERT_EQ(TextOf(company), "欧维无线");
+  EXPECT_EQ(missing(company), "");
+  const auto charSet = [](HWND w) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return static_cast<int>(font.lfCharSet);
+  };
+  EXPECT_EQ(charSet(company), GB2312_CHARSET);
+  const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(window->hwnd(), WM_GETFONT, 0, 0));
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Control(res::IDC_PORT_STATUS), WM_GETFONT, 0, 0)),
+            dialogFont);
+
+  std::string copyright = "(no box)", lacking;
+  int copyrightCharSet = -1;
+  modals->When("About Tesmar", [&](HWND box) {
+    copyright = TextOf(GetDlgItem(box, res::IDC_COPYRIGHT));
+    lacking = missing(GetDlgItem(box, res::IDC_COPYRIGHT));
+    copyrightCharSet = charSet(GetDlgItem(box, res::IDC_COPYRIGHT));
+    PostMessageW(box, WM_COMMAND, res::IDOK, 0);
+  });
+  Command(res::ID_ABOUT);
+  EXPECT_EQ(copyright, "版权所有");
+  EXPECT_EQ(lacking, "");
+  EXPECT_EQ(copyrightCharSet, GB2312_CHARSET);
+
+  window->ui().SetText(res::IDC_COMPANY, "ORV Radio");
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(company, WM_GETFONT, 0, 0)), dialogFont);
+  text::SetCurrent(text::Lang::Zh);
+}
+
 TEST_F(Face, WindowMenusAndIcon) {
   const HWND dialog = window->hwnd();
   EXPECT_EQ(TextOf(dialog), "ORV-Tesmar");
@@ -819,6 +878,55 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
     system.OpenUrl(refused, keep);
     EXPECT_EQ(result, Desktop::kRefused) << refused;
   }
+}
+
+// The shell may say yes and its opener fail (Wine's, when the Linux desktop has no program for
+// the file): an opener that ends with a failure status opened nothing, and the answer comes on
+// the window's thread; one that ends well opened it.
+TEST_F(Face, AnOpenerThatFailsIsToldApartFromTheShellsYes) {
+  const std::wstring kind = L"Software\\Classes\\TesmarTestOpener";
+  const std::wstring suffix = L"Software\\Classes\\.tesmartest";
+  const auto setDefault = [](const std::wstring& key, const std::wstring& value) {
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  };
+  ASSERT_EQ(setDefault(suffix, L"TesmarTestOpener"), ERROR_SUCCESS);
+  win32::Win32Desktop system;
+  system.SetDispatcher(&window->dispatcher());
+  const struct {
+    const wchar_t* command;
+    int result;
+    const char* reason;  // a part of it
+  } cases[] = {{L"cmd.exe /c exit 3", Desktop::kNoApplication, "cmd.exe"},
+               {L"cmd.exe /c exit 0", Desktop::kOpened, ""}};
+  const std::string document = dir.path() + "manual.tesmartest";
+  Put("manual.tesmartest", "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FromControl(c.command));
+    ASSERT_EQ(setDefault(kind + L"\\shell\\open\\command", c.command), ERROR_SUCCESS);
+    int result = 0;
+    std::string reason = "(none)";
+    bool onWindowThread = false;
+    system.OpenDocument(document, [&](int r, const std::string& why) {
+      result = r;
+      reason = why;
+      onWindowThread = window->dispatcher().OnUiThread();
+    });
+    // A still running opener would be taken for a good one only after the watch.
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (result == 0 && GetTickCount64() < deadline) Pump();
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(onWindowThread);
+    if (*c.reason) {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      EXPECT_NE(reason.find("3"), std::string::npos) << reason;
+    } else {
+      EXPECT_EQ(reason, "");
+    }
+  }
+  system.SetDispatcher(nullptr);
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kind.c_str());
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, suffix.c_str());
 }
 
 // ---- Ports that come and go, settings files ---------------------------------------------------
