@@ -91,6 +91,8 @@ void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::
   if (lineTried) {
     FollowLine(line);
     ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? text::T(text::Id::LineSet) : text::T(text::Id::LineFailed));
+    ui_.SetToolTip(res::IDC_PORT_STATUS,
+                   result.lineSet ? text::F(text::Id::LineSetTip, {modlink::LineText(line)}) : std::string());
   }
   // A verified answer leaves only the line to fail: the module took the values all the same.
   const bool verified = result.error == Error::None || result.error == Error::LineNotSet;
@@ -112,7 +114,9 @@ void CTesmarDlg::GiveUpPort(modlink::GiveUp why) {
   ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false);
   ui_.SetText(res::IDC_PORT_STATUS,
               why == modlink::GiveUp::LineRefused ? text::T(text::Id::LineFailed) : text::T(text::Id::PortClosed));
+  ui_.SetToolTip(res::IDC_PORT_STATUS, "");
   SetModuleStatus(text::T(text::Id::NoModule));
+  ClearIdentity();  // no module: nothing of one is shown
   ResetPortControls();
   EnableCommandButtons(true);
 }
@@ -130,6 +134,7 @@ void CTesmarDlg::DecodeIdentityReply(const proto::Identity& identity) {
 void CTesmarDlg::DecodeSettingsReply(const proto::Record& record) {
   const bool search = modlink::FindingOf(m_profile) == modlink::Finding::Search;
   for (const settings::Setting& s : settings::All()) {
+    m_placeholders[static_cast<size_t>(s.id)].reset();
     const std::string text = settings::Text(m_profile, s.id, record);
     if (!settings::Listed(s.id)) {
       ui_.SetText(s.control, text);
