@@ -23,7 +23,9 @@ bool CTesmarDlg::HoldsNoValue(const settings::Setting& s) {
 
 std::string CTesmarDlg::SettingsFileStart() const {
   if (!m_settingsFile.empty()) return m_settingsFile;
-  return svc_.desktop != nullptr ? svc_.desktop->DocumentsFolder() : std::string();
+  // A folder, as the dialogs take one: with its separator.
+  const std::string documents = svc_.desktop != nullptr ? svc_.desktop->DocumentsFolder() : "";
+  return documents.empty() ? documents : cfg::WithSeparator(documents);
 }
 
 void CTesmarDlg::ShowSettingsFileInTitle() {

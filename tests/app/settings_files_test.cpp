@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "config/Paths.h"
 #include "tests/support/DialogFixture.h"
 
 namespace {
@@ -42,7 +43,8 @@ TEST_F(SettingsFiles, OpenFillsTheFieldsAndSaveWritesThemBack) {
   dlg->OnOpenSettingsFile();
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].first, FileDialog::OpenSettings);
-  EXPECT_EQ(ui.fileDialogs[0].second, "/home/user/Documents");  // the user's documents at first
+  EXPECT_EQ(ui.fileDialogs[0].second,
+            "/home/user/Documents" + std::string(1, cfg::kPathSeparator));  // the user's documents at first
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(Fields(), (Strings{"19200", "Even", "7", "2400", "434.500", "12", "14"}));
   EXPECT_EQ(Selected(res::IDC_PORT), "COM1: /dev/COM1");  // the line's keys are not the module's
