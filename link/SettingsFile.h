@@ -39,10 +39,10 @@ bool FormatSettingsFile(const ModuleProfile& profile, const proto::Record& recor
                         std::bitset<kCount> saved = AllSettings());
 
 // Saves the module settings of record that saved names into the file at path as
-// FormatSettingsFile lays them out, replacing the file whole (cfg::WriteFileAtomic). A file that is there but cannot be read
-// is left as it is. False with unvalued set (error 0) when a code has no value, or with the
-// system's error number when the file cannot be read or written, and in *failedPath (when
-// given) the file of the step that failed (cfg::WriteFileAtomic).
+// FormatSettingsFile lays them out, replacing the file whole (cfg::WriteFileAtomic). A file that
+// is there but cannot be read is left as it is. False with unvalued set (error 0) when a code has
+// no value, or with the system's error number when the file cannot be read or written, and in
+// *failedPath (when given) the file of the step that failed (cfg::WriteFileAtomic).
 bool SaveSettingsFile(const ModuleProfile& profile, const proto::Record& record,
                       const std::string& path, int& error, const Setting** unvalued,
                       std::string* failedPath = nullptr, std::bitset<kCount> saved = AllSettings());
