@@ -30,4 +30,8 @@ class Desktop {
 
   // The exclamation sound.
   virtual void Beep() = 0;
+
+  // The user's documents folder (UTF-8), where the settings files' dialogs first open; empty
+  // when the system names none.
+  virtual std::string DocumentsFolder() const { return {}; }
 };

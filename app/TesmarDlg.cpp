@@ -41,6 +41,8 @@ void CTesmarDlg::InitDialog() {
   InitModuleLists();
   if (ReadSelectedType() != 1) ErrorBox(text::Id::TypeListUnreadable);
   if (ReadModuleProfile() != 1) ErrorBox(text::Id::ProfileUnreadable);
+  for (const settings::Setting& s : settings::All())
+    m_placeholders[static_cast<size_t>(s.id)] = FieldText(s);
   if (ReadSavedSettings() != 1) ErrorBox(text::Id::SavedSettingsUnreadable);
   if (ReadSupportInfo() != 1) ErrorBox(text::Id::SupportInfoUnreadable);
   m_timerId = ui_.StartTimer(res::kClockTimerId, res::kClockPeriodMs);
@@ -81,11 +83,23 @@ int CTesmarDlg::EnumSerialPorts() {
 void CTesmarDlg::FillPortList() {
   m_portTips.clear();
   for (int i = 0; i < m_portCount; ++i) {
-    ui_.AddEntry(res::IDC_PORT, m_portNames[i]);
     const std::string where = svc_.ports->Describe(m_portNames[i]);
+    ui_.AddEntry(res::IDC_PORT, where.empty() ? m_portNames[i] : m_portNames[i] + ": " + where);
     if (!where.empty()) ui_.SetEntryToolTip(res::IDC_PORT, i, where);
     m_portTips.push_back(where);
   }
+}
+
+std::string CTesmarDlg::SelectedPortName() {
+  const int index = ui_.SelectedIndex(res::IDC_PORT);
+  return index >= 0 && index < m_portCount ? m_portNames[static_cast<size_t>(index)] : std::string();
+}
+
+void CTesmarDlg::SelectPortByName(const std::string& name) {
+  int pick = m_portCount > 0 ? 0 : -1;
+  for (int i = 0; i < m_portCount; ++i)
+    if (m_portNames[static_cast<size_t>(i)] == name) pick = i;
+  ui_.SelectIndex(res::IDC_PORT, pick);
 }
 
 void CTesmarDlg::OnRefreshPorts() {
@@ -111,7 +125,7 @@ void CTesmarDlg::FollowPorts() {
   m_portsStale = false;
   const std::vector<std::string> before(m_portNames.begin(), m_portNames.begin() + m_portCount);
   const std::vector<std::string> tipsBefore = m_portTips;
-  const std::string selected = ui_.SelectedText(res::IDC_PORT);
+  const std::string selected = SelectedPortName();
   if (EnumSerialPorts() != 1) return;  // the list as it is shown stays until it can be read
   const std::vector<std::string> now(m_portNames.begin(), m_portNames.begin() + m_portCount);
   std::vector<std::string> tipsNow;

@@ -1,10 +1,12 @@
 #pragma once
 // The main dialog: all of the program's state and the handlers of its commands. It reaches its
 // controls only through UiOps, so it runs the same against the Qt window and the tests' fake.
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,11 +63,16 @@ class CTesmarDlg {
   void OnSave();
   // 文件 > 打开设置文件: the module settings of a settings file chosen in the file dialog go into
   // the fields; a value that the module type cannot take is shown and marked as refused, as a
-  // typed one is at 写入. The serial line's settings of the file are not used.
+  // typed one is at 写入. The serial line's settings of the file are not used. The module status
+  // then says that the fields come from the file, and the title names it. Both settings files'
+  // dialogs start in the user's documents, then where the last settings file was.
   void OnOpenSettingsFile();
   // 文件 > 设置文件另存为: the fields, checked as 写入 checks them (a refused one is marked and
   // nothing is saved), into a settings file chosen in the file dialog, in the form that
-  // `tesmar-cli write --from` reads; the other lines of a file already there are kept.
+  // `tesmar-cli write --from` reads; the other lines of a file already there are kept. A field
+  // that holds no value read or typed (the "0" that a start without saved settings shows) is no
+  // refusal: when the module type cannot take it, it is left out of the file. The title then
+  // names the file.
   void OnSaveSettingsFile();
   void OnClockTick(int timerId);
   void OnHelpDocument();
@@ -91,11 +98,26 @@ class CTesmarDlg {
   int InitModuleLists();
   // Reads the system's port list into m_portNames and m_portCount; 1 when it was read.
   int EnumSerialPorts();
-  // Appends the listed ports to the port drop-down, each with its device as tool tip.
+  // Appends the listed ports to the port drop-down, each with its device beside its name and as
+  // its tool tip.
   void FillPortList();
+  // The name ("COMn") of the port selected in the port list; empty when none is.
+  std::string SelectedPortName();
+  // Selects the listed port of this name; the first port when none has it.
+  void SelectPortByName(const std::string& name);
   // OnPortsChanged's work, on a closed port.
   void FollowPorts();
   void ErrorBox(text::Id message);
+  // A module setting's field as 写入 reads it: an edit's text, a list's selected entry.
+  std::string FieldText(const settings::Setting& s);
+  // True while the field still shows what the program put there at start: no module, settings
+  // file or saved settings gave it a value, and the user typed none.
+  bool HoldsNoValue(const settings::Setting& s);
+  // Where the settings files' dialogs start: the last file, else the user's documents.
+  std::string SettingsFileStart() const;
+  // The window's title, naming the settings file that the fields were last loaded from or saved
+  // to.
+  void ShowSettingsFileInTitle();
 
   DlgServices svc_;
   UiOps& ui_{*svc_.ui};  // every call on the user-interface thread
@@ -119,6 +141,9 @@ class CTesmarDlg {
   std::string m_exeDir;
   std::string m_manualDir;  // the folder of help.pdf
   std::string m_settingsFile;  // the settings file last opened or saved, where dialogs start
+  // What the program put in each module setting's field at start, until a value came; none
+  // once the field was given one.
+  std::array<std::optional<std::string>, settings::kCount> m_placeholders;
 
   // ---- Module link: opening the port, the read and write buttons ----------------------------
   // (app/TesmarLink.cpp, app/TesmarEvents.cpp)

@@ -93,6 +93,8 @@ void CTesmarDlg::ShowWritten(const modlink::WriteResult& result, const modlink::
   if (lineTried) {
     FollowLine(line);
     ui_.SetText(res::IDC_PORT_STATUS, result.lineSet ? text::T(text::Id::LineSet) : text::T(text::Id::LineFailed));
+    ui_.SetToolTip(res::IDC_PORT_STATUS,
+                   result.lineSet ? text::F(text::Id::LineSetTip, {modlink::LineText(line)}) : std::string());
   }
   // A verified answer leaves only the line to fail: the module took the values all the same. A
   // write whose request went out and that nothing read back showed taken or not (no answer, the
@@ -122,9 +124,11 @@ void CTesmarDlg::GiveUpPort(modlink::GiveUp why) {
   ui_.SetVisible(res::IDC_SEARCH_PROGRESS, false);
   ui_.SetText(res::IDC_PORT_STATUS,
               why == modlink::GiveUp::LineRefused ? text::T(text::Id::LineFailed) : text::T(text::Id::PortClosed));
+  ui_.SetToolTip(res::IDC_PORT_STATUS, "");
   // A write that the port's loss cut short keeps saying that the module may hold its settings.
   if (ui_.GetText(res::IDC_MODULE_STATUS) != text::T(text::Id::WriteMayHoldNew))
     SetModuleStatus(text::T(text::Id::NoModule));
+  ClearIdentity();  // no module: nothing of one is shown
   ResetPortControls();
   EnableCommandButtons(true);
 }
@@ -142,6 +146,7 @@ void CTesmarDlg::DecodeIdentityReply(const proto::Identity& identity) {
 void CTesmarDlg::DecodeSettingsReply(const proto::Record& record) {
   const bool search = modlink::FindingOf(m_profile) == modlink::Finding::Search;
   for (const settings::Setting& s : settings::All()) {
+    m_placeholders[static_cast<size_t>(s.id)].reset();
     const std::string text = settings::Text(m_profile, s.id, record);
     if (!settings::Listed(s.id)) {
       ui_.SetText(s.control, text);

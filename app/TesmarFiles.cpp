@@ -97,7 +97,11 @@ int CTesmarDlg::ReadSavedSettings() {
       cfg::SavedKeyList(),
       [this](size_t k, const std::string& value) {
         const SavedControl control = ControlOf(static_cast<cfg::Saved>(k));
-        if (control.isEdit) {
+        if (const settings::Setting* s = settings::OfSaved(static_cast<cfg::Saved>(k)))
+          m_placeholders[static_cast<size_t>(s->id)].reset();
+        if (control.id == res::IDC_PORT) {
+          SelectPortByName(GbkToUtf8(value));
+        } else if (control.isEdit) {
           ui_.SetText(control.id, GbkToUtf8(value));
         } else {
           ui_.SelectEntryByText(control.id, GbkToUtf8(value));
@@ -125,7 +129,10 @@ void CTesmarDlg::OnSave() {
   for (size_t k = 0; k < cfg::kSavedCount; ++k) {
     const SavedControl control = ControlOf(static_cast<cfg::Saved>(k));
     std::string value;
-    if (control.isEdit) {
+    if (control.id == res::IDC_PORT) {
+      value = SelectedPortName();
+      if (value.empty()) value = "0";
+    } else if (control.isEdit) {
       value = ui_.GetText(control.id);
     } else {
       value = ui_.SelectedIndex(control.id) < 0 ? "0" : ui_.SelectedText(control.id);

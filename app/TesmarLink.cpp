@@ -75,7 +75,7 @@ void CTesmarDlg::OpenPort() {
     ui_.SetText(res::IDC_OPEN, text::T(text::Id::ButtonOpen));
     return;
   }
-  m_serial.port = PortNumberOf(ui_.SelectedText(res::IDC_PORT));
+  m_serial.port = PortNumberOf(SelectedPortName());
   FillLineCodes();
   // The worker sets the line; codes outside the tables make a line that it cannot set.
   modlink::Line line{0, 0, -1, 0};

@@ -54,6 +54,9 @@ class UiOps {
   // logic never learns of such a change.
   virtual void MarkRefused(int id, const std::string& why) { (void)id; (void)why; }
 
+  // The window's title.
+  virtual void SetTitle(const std::string& text) { (void)text; }
+
   // Shows or hides a control.
   virtual void SetVisible(int id, bool visible) { (void)id; (void)visible; }
   // A progress bar: value steps of maximum done.

@@ -51,8 +51,12 @@ bool ReadSettingsFile(const std::string& path, FileTexts& out, int& error) {
 }
 
 bool FormatSettingsFile(const ModuleProfile& profile, const proto::Record& record,
-                        std::string_view old, std::string& bytes, const Setting** unvalued) {
-  const std::vector<const Setting*> order = FileOrder();
+                        std::string_view old, std::string& bytes, const Setting** unvalued,
+                        std::bitset<kCount> saved) {
+  std::vector<const Setting*> order = FileOrder();
+  order.erase(std::remove_if(order.begin(), order.end(),
+                             [&saved](const Setting* s) { return !saved[static_cast<size_t>(s->id)]; }),
+              order.end());
   const std::vector<std::string> keys = KeysOf(order);
   std::vector<std::pair<std::string, std::string>> lines;
   for (const Setting* s : order) {
@@ -75,17 +79,17 @@ bool FormatSettingsFile(const ModuleProfile& profile, const proto::Record& recor
 
 bool SaveSettingsFile(const ModuleProfile& profile, const proto::Record& record,
                       const std::string& path, int& error, const Setting** unvalued,
-                      std::string* failedPath) {
+                      std::string* failedPath, std::bitset<kCount> saved) {
   error = 0;
   std::string old, bytes;
-  if (!FormatSettingsFile(profile, record, {}, bytes, unvalued)) return false;
+  if (!FormatSettingsFile(profile, record, {}, bytes, unvalued, saved)) return false;
   if (!cfg::ReadSmallFile(path, old, &error)) {
     if (failedPath != nullptr) *failedPath = path;
     if (error != ENOENT) return false;
     old.clear();
   }
   error = 0;
-  FormatSettingsFile(profile, record, old, bytes, unvalued);
+  FormatSettingsFile(profile, record, old, bytes, unvalued, saved);
   return cfg::WriteFileAtomic(path, bytes, &error, failedPath);
 }
 

@@ -27,20 +27,24 @@ FileTexts ParseSettingsFile(std::string_view bytes);
 // (cfg::ReadSmallFile's limits).
 bool ReadSettingsFile(const std::string& path, FileTexts& out, int& error);
 
-// The file's bytes with the module settings of record: the lines of old that hold no module key
-// (the window's serial line settings) kept first, then the module keys in the file's order, in
-// code page 936 with CR LF. False, with the setting in unvalued, when a code of record has no
-// value for the profile.
-bool FormatSettingsFile(const ModuleProfile& profile, const proto::Record& record,
-                        std::string_view old, std::string& bytes, const Setting** unvalued);
+// All seven module settings.
+inline std::bitset<kCount> AllSettings() { return std::bitset<kCount>().set(); }
 
-// Saves the module settings of record into the file at path as FormatSettingsFile lays them
-// out, replacing the file whole (cfg::WriteFileAtomic). A file that is there but cannot be read
-// is left as it is. False with unvalued set (error 0) when a code has no value, or with the
-// system's error number when the file cannot be read or written, and in *failedPath (when
-// given) the file of the step that failed (cfg::WriteFileAtomic).
+// The file's bytes with the module settings of record that saved names: the lines of old that
+// hold none of their keys (the window's serial line settings, and the lines of a setting left
+// out) kept first, then their keys in the file's order, in code page 936 with CR LF. False, with
+// the setting in unvalued, when a code of record has no value for the profile.
+bool FormatSettingsFile(const ModuleProfile& profile, const proto::Record& record,
+                        std::string_view old, std::string& bytes, const Setting** unvalued,
+                        std::bitset<kCount> saved = AllSettings());
+
+// Saves the module settings of record that saved names into the file at path as
+// FormatSettingsFile lays them out, replacing the file whole (cfg::WriteFileAtomic). A file that
+// is there but cannot be read is left as it is. False with unvalued set (error 0) when a code has
+// no value, or with the system's error number when the file cannot be read or written, and in
+// *failedPath (when given) the file of the step that failed (cfg::WriteFileAtomic).
 bool SaveSettingsFile(const ModuleProfile& profile, const proto::Record& record,
                       const std::string& path, int& error, const Setting** unvalued,
-                      std::string* failedPath = nullptr);
+                      std::string* failedPath = nullptr, std::bitset<kCount> saved = AllSettings());
 
 }  // namespace settings

@@ -17,6 +17,7 @@ const DialogDef& AboutDialog() {
           {IDC_COPYRIGHT, Kind::ReadOnlyMultiEdit, "", 46, 19, 182, 74, false},
       },
       {IDOK},
+      {},
   };
   return def;
 }

@@ -30,13 +30,25 @@ struct ControlDef {
   bool tabStop;
 };
 
+// The controls of one group of a window and the button that Enter presses while one of them
+// has the focus.
+struct EnterGroup {
+  int button;
+  std::vector<int> members;
+};
+
 struct DialogDef {
   int id;
   const char* caption;
   int width, height;  // client area
   std::vector<ControlDef> controls;
   std::vector<int> tabOrder;  // control numbers of the tab stops, in order
+  std::vector<EnterGroup> enterGroups;  // none: Enter is the dialog's own (OK)
 };
+
+// The button that Enter presses while the control focused has the focus: a focused button
+// itself, else its group's button; 0 for a control of no group.
+int EnterButton(const DialogDef& def, int focused);
 
 const DialogDef& MainDialog();    // 102
 const DialogDef& AboutDialog();   // 100

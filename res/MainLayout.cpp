@@ -4,6 +4,15 @@
 
 namespace res {
 
+int EnterButton(const DialogDef& def, int focused) {
+  for (const ControlDef& c : def.controls)
+    if (c.id == focused && (c.kind == Kind::Button || c.kind == Kind::DefaultButton)) return focused;
+  for (const EnterGroup& group : def.enterGroups)
+    for (int id : group.members)
+      if (id == focused) return group.button;
+  return 0;
+}
+
 namespace {
 constexpr int kCaption = -1;  // fixed captions and frames have no number
 }
@@ -27,18 +36,18 @@ const DialogDef& MainDialog() {
           {IDC_PARITY, Kind::DropDown, "", 161, 41, 48, 62, true},
           {kCaption, Kind::Label, "停止位：", 23, 65, 33, 8, false},
           {IDC_STOPBITS, Kind::DropDown, "", 57, 63, 48, 53, true},
-          {IDC_REFRESH, Kind::Button, "刷新", 47, 85, 50, 14, true},
-          {IDC_OPEN, Kind::DefaultButton, "打开", 127, 85, 50, 14, true},
+          {IDC_REFRESH, Kind::Button, "刷新 (&R)", 47, 85, 50, 14, true},
+          {IDC_OPEN, Kind::DefaultButton, "打开 (&O)", 127, 85, 50, 14, true},
 
           // Module information.
           {kCaption, Kind::GroupBox, "模块信息", 230, 7, 113, 98, false},
           {kCaption, Kind::Label, "模块型号：", 237, 21, 41, 8, false},
-          {IDC_MODEL, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, false},
+          {IDC_MODEL, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, true},
           {kCaption, Kind::Label, "版本号：", 237, 43, 33, 8, false},
-          {IDC_VERSION, Kind::ReadOnlyEdit, "", 271, 40, 63, 14, false},
+          {IDC_VERSION, Kind::ReadOnlyEdit, "", 279, 40, 55, 14, true},
           {kCaption, Kind::Label, "序列号：", 237, 65, 33, 8, false},
-          {IDC_SERIALNO, Kind::ReadOnlyEdit, "", 271, 62, 63, 14, true},
-          {IDC_READ_INFO, Kind::Button, "读取", 268, 85, 50, 14, true},
+          {IDC_SERIALNO, Kind::ReadOnlyEdit, "", 279, 62, 55, 14, true},
+          {IDC_READ_INFO, Kind::Button, "读取 (&I)", 268, 85, 50, 14, true},
 
           // Module settings.
           {kCaption, Kind::GroupBox, "模块设置", 7, 116, 336, 85, false},
@@ -58,8 +67,8 @@ const DialogDef& MainDialog() {
           {kCaption, Kind::Label, "发射功率：", 119, 179, 41, 8, false},
           {IDC_POWER, Kind::DropDown, "", 161, 177, 48, 88, true},
           {kCaption, Kind::Label, "dbm", 213, 179, 13, 8, false},
-          {IDC_READ_SETTINGS, Kind::Button, "读取", 268, 153, 50, 14, true},
-          {IDC_WRITE, Kind::Button, "写入", 268, 177, 50, 14, true},
+          {IDC_READ_SETTINGS, Kind::Button, "读取 (&D)", 268, 153, 50, 14, true},
+          {IDC_WRITE, Kind::Button, "写入 (&W)", 268, 177, 50, 14, true},
 
           // Status boxes, each with its label.
           {kCaption, Kind::GroupBox, "串口状态", 351, 7, 67, 41, false},
@@ -81,9 +90,21 @@ const DialogDef& MainDialog() {
           {kCaption, Kind::Label, "网址：", 293, 225, 25, 8, false},
           {IDC_WEBSITE, Kind::HyperLink, "url", 320, 225, 92, 8, false},
       },
-      {IDC_PORT, IDC_OPEN, IDC_READ_INFO, IDC_READ_SETTINGS, IDC_WRITE, IDC_BAUD, IDC_PARITY,
-       IDC_STOPBITS, IDC_SERIALNO, IDC_MODULE_BAUD, IDC_MODULE_PARITY, IDC_ADDRESS, IDC_AIR_RATE,
-       IDC_FREQ, IDC_CHANNEL, IDC_POWER, IDC_DATABITS, IDC_REFRESH},
+      // Group by group, each in reading order: its fields, then its buttons.
+      {IDC_PORT, IDC_BAUD, IDC_DATABITS, IDC_PARITY, IDC_STOPBITS, IDC_REFRESH, IDC_OPEN,
+       IDC_MODEL, IDC_VERSION, IDC_SERIALNO, IDC_READ_INFO,
+       IDC_MODULE_BAUD, IDC_MODULE_PARITY, IDC_AIR_RATE, IDC_CHANNEL, IDC_FREQ, IDC_ADDRESS,
+       IDC_POWER, IDC_READ_SETTINGS, IDC_WRITE},
+      // Enter opens or closes the port from the line's group, reads the module's information from
+      // its group and writes the module's settings from theirs.
+      {
+          {IDC_OPEN,
+           {IDC_PORT, IDC_BAUD, IDC_DATABITS, IDC_PARITY, IDC_STOPBITS, IDC_REFRESH, IDC_OPEN}},
+          {IDC_READ_INFO, {IDC_MODEL, IDC_VERSION, IDC_SERIALNO, IDC_READ_INFO}},
+          {IDC_WRITE,
+           {IDC_MODULE_BAUD, IDC_MODULE_PARITY, IDC_AIR_RATE, IDC_CHANNEL, IDC_FREQ, IDC_ADDRESS,
+            IDC_POWER, IDC_READ_SETTINGS, IDC_WRITE}},
+      },
   };
   return def;
 }

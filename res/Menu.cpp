@@ -8,10 +8,12 @@ namespace res {
 const std::vector<MenuDef>& MainMenu() {
   static const std::vector<MenuDef> menu{
       {"文件 (&F)",
-       {{"设置 (&E)", ID_MODULE_TYPE},
+       {{"模块类型... (&T)", ID_MODULE_TYPE},
         {"保存 (&S)", ID_SAVE},
         {"打开设置文件... (&O)", ID_OPEN_SETTINGS_FILE, "Ctrl+O"},
-        {"设置文件另存为... (&A)", ID_SAVE_SETTINGS_FILE, "Ctrl+Shift+S"}}},
+        {"设置文件另存为... (&A)", ID_SAVE_SETTINGS_FILE, "Ctrl+Shift+S"},
+        {nullptr, 0},
+        {"退出 (&Q)", ID_QUIT, "Ctrl+Q"}}},
       {"帮助 (&H)", {{"帮助文档 (&D)", ID_HELP_DOCUMENT}, {"关于... (&A)", ID_ABOUT}}},
   };
   return menu;

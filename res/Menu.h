@@ -5,7 +5,7 @@
 namespace res {
 
 struct MenuItemDef {
-  const char* text;
+  const char* text;  // null for a separator
   int command;  // command number (res/Resource.h)
   // Its keyboard accelerator, "Ctrl+O" or "Ctrl+Shift+S" (the same in every language); none
   // when null.

@@ -55,12 +55,13 @@ constexpr int IDC_COPYRIGHT = 1030;
 constexpr int IDC_ABOUT_VERSION = 1032;  // label: the program's name and version
 
 // Menu and system menu commands.
-constexpr int ID_MODULE_TYPE = 32771;   // 文件 > 设置 (&E)
+constexpr int ID_MODULE_TYPE = 32771;   // 文件 > 模块类型... (&T)
 constexpr int ID_ABOUT = 32772;         // 帮助 > 关于... (&A)
 constexpr int ID_SAVE = 32773;          // 文件 > 保存 (&S)
 constexpr int ID_HELP_DOCUMENT = 32774; // 帮助 > 帮助文档 (&D)
 constexpr int ID_OPEN_SETTINGS_FILE = 32775;  // 文件 > 打开设置文件... (&O), Ctrl+O
 constexpr int ID_SAVE_SETTINGS_FILE = 32776;  // 文件 > 设置文件另存为... (&A), Ctrl+Shift+S
+constexpr int ID_QUIT = 32777;          // 文件 > 退出 (&Q), Ctrl+Q
 constexpr int IDM_ABOUTBOX = 16;        // system menu: about
 
 // The clock timer.

@@ -7,7 +7,7 @@ namespace res {
 const DialogDef& SettingDialog() {
   static const DialogDef def{
       IDD_SETTING,
-      "模块类型设置",
+      "模块类型",
       187,
       100,
       {
@@ -17,6 +17,7 @@ const DialogDef& SettingDialog() {
           {IDC_TYPE_LIST, Kind::DropDown, "", 83, 27, 74, 66, true},
       },
       {IDOK, IDCANCEL, IDC_TYPE_LIST},
+      {},
   };
   return def;
 }

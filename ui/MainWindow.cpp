@@ -22,11 +22,18 @@ namespace {
 constexpr int kRoutedButtons[] = {res::IDC_OPEN, res::IDC_REFRESH, res::IDC_READ_INFO,
                                   res::IDC_READ_SETTINGS, res::IDC_WRITE};
 
-// Enter (main or keypad) and Escape: discarded in the main window.
+// Enter (main or keypad) and Escape: the main window's own, never the dialog's (which would
+// close it or press a button of its choosing).
 bool IsFilteredKey(const QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   const int key = static_cast<const QKeyEvent*>(event)->key();
   return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+bool IsEnterPress(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
 }
 
 }  // namespace
@@ -55,6 +62,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), dispatcher_(this) {
   // that they read or write.
   SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(this, filesDir_); });
   SetHandler(res::ID_ABOUT, [this] { RunAboutBox(this, filesDir_); });
+  SetHandler(res::ID_QUIT, [this] { close(); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
 
   // Key presses reach the focused control first; watching the application sees them before
   // any control or the dialog handles them.
@@ -96,6 +105,10 @@ void MainWindow::BuildMenuBar() {
   for (const res::MenuDef& m : res::MainMenu()) {
     QMenu* menu = menuBar_->addMenu(ResourceText(m.text));
     for (const res::MenuItemDef& item : m.items) {
+      if (item.text == nullptr) {
+        menu->addSeparator();
+        continue;
+      }
       const int command = item.command;
       QAction* action = menu->addAction(ResourceText(item.text));
       action->setData(command);
@@ -117,6 +130,28 @@ void MainWindow::ConnectButtons() {
   }
 }
 
+int MainWindow::ControlOf(const QWidget* widget) const {
+  for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
+    const QString name = widget->objectName();
+    if (widget->parentWidget() == client_ && name.startsWith(QStringLiteral("ctl")))
+      return name.mid(3).toInt();
+  }
+  return 0;
+}
+
+void MainWindow::FollowFocus(QWidget* now) {
+  if (now == nullptr || now->window() != this) return;
+  const int pressed = res::EnterButton(*built_.def, ControlOf(now));
+  if (pressed == 0) return;
+  for (const auto& [id, w] : built_.controls)
+    if (auto* button = qobject_cast<QPushButton*>(w)) button->setDefault(id == pressed);
+}
+
+void MainWindow::PressEnterButton(const QWidget* focused) {
+  auto* button = qobject_cast<QPushButton*>(control(res::EnterButton(*built_.def, ControlOf(focused))));
+  if (button != nullptr && button->isEnabled()) button->click();
+}
+
 void MainWindow::done(int result) {
   if (closeHandler_) {
     auto handler = std::move(closeHandler_);
@@ -130,8 +165,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // The menu bar keeps its keys: Escape leaves its keyboard navigation. Opened menus and lists
   // are windows of their own and keep theirs too.
   if (IsFilteredKey(event) && watched->isWidgetType() && watched != menuBar_ &&
-      static_cast<QWidget*>(watched)->window() == this)
+      static_cast<QWidget*>(watched)->window() == this) {
+    if (IsEnterPress(event)) PressEnterButton(static_cast<QWidget*>(watched));
     return true;
+  }
   return QDialog::eventFilter(watched, event);
 }
 

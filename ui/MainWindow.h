@@ -1,7 +1,8 @@
 #pragma once
 // The main window: dialog 102 with menu bar 129, built from the layout tables. It routes button
-// clicks and menu commands to handlers keyed by their numbers, and discards Enter and Escape so
-// that neither presses a button nor closes the window.
+// clicks and menu commands to handlers keyed by their numbers. Enter presses the button of the
+// focused control's group (res::EnterButton), which is shown as the default button; Escape is
+// discarded, so that it never closes the window. 文件 > 退出 closes it.
 #include <QDialog>
 #include <functional>
 #include <map>
@@ -62,6 +63,12 @@ class MainWindow : public QDialog {
  private:
   void BuildMenuBar();
   void ConnectButtons();
+  // The number of the control that widget is or lies in; 0 for none.
+  int ControlOf(const QWidget* widget) const;
+  // The button that Enter would press becomes the window's default button.
+  void FollowFocus(QWidget* now);
+  // Enter: presses the button of the focused control's group when it is enabled.
+  void PressEnterButton(const QWidget* focused);
   void Run(int command);
 
   QMenuBar* menuBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace ui {
@@ -68,5 +69,9 @@ void QtDesktop::OpenUrl(const std::string& url, Done done) {
 }
 
 void QtDesktop::Beep() { QApplication::beep(); }
+
+std::string QtDesktop::DocumentsFolder() const {
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+}
 
 }  // namespace ui

@@ -23,6 +23,7 @@ class QtDesktop : public Desktop {
   // Opens only http and https addresses with a host; others are refused without a try.
   void OpenUrl(const std::string& url, Done done) override;
   void Beep() override;
+  std::string DocumentsFolder() const override;
 
  private:
   // Runs the opener on target; done learns when it has ended: success for status 0, else

@@ -1,6 +1,7 @@
 #include "ui/QtUi.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -117,8 +118,13 @@ void QtUi::Enable(int id, bool enabled) {
 }
 
 void QtUi::ResetList(int id) {
-  if (auto* combo = As<QComboBox>(id)) combo->clear();
+  if (auto* combo = As<QComboBox>(id)) {
+    combo->clear();
+    combo->view()->setMinimumWidth(0);
+  }
 }
+
+void QtUi::SetTitle(const std::string& text) { window_->setWindowTitle(Q(text)); }
 
 void QtUi::AddEntry(int id, const std::string& text) {
   auto* combo = As<QComboBox>(id);
@@ -133,6 +139,11 @@ void QtUi::AddEntry(int id, const std::string& text) {
   }
   const int selected = combo->currentIndex();
   combo->insertItem(at, entry);
+  // The opened list is as wide as its longest entry (a port with its device), even where the
+  // closed list shows only its beginning.
+  QAbstractItemView* view = combo->view();
+  const int wide = view->fontMetrics().horizontalAdvance(entry) + 4 * view->fontMetrics().averageCharWidth();
+  if (wide > view->minimumWidth()) view->setMinimumWidth(wide);
   // QComboBox selects the first entry added to an empty list; a list here keeps no selection
   // until one is made.
   if (selected < 0) combo->setCurrentIndex(-1);

@@ -51,6 +51,7 @@ class QtUi : public UiOps {
   // field's next change of text or selection. The widget's property "refused" tells whether it
   // is marked.
   void MarkRefused(int id, const std::string& why) override;
+  void SetTitle(const std::string& text) override;
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "res/Layout.h"
 #include "res/Menu.h"
 #include "res/Resource.h"
 #include "win32/SmallDialogs.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
   // that they read or write.
   SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(hwnd(), filesDir_); });
   SetHandler(res::ID_ABOUT, [this] { RunAboutBox(hwnd(), filesDir_); });
+  SetHandler(res::ID_QUIT, [this] { PostMessageW(hwnd(), WM_CLOSE, 0, 0); });
 }
 
 MainWindow::~MainWindow() {
@@ -92,6 +94,10 @@ void MainWindow::BuildMenus() {
   for (const res::MenuDef& m : res::MainMenu()) {
     HMENU popup = CreatePopupMenu();
     for (const res::MenuItemDef& item : m.items) {
+      if (item.text == nullptr) {
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
       // The shortcut stands at the item's right, after a tab, as Windows aligns it.
       std::wstring label = ResourceText(item.text);
       ACCEL accelerator;
@@ -136,9 +142,30 @@ void MainWindow::RunCommand(int command) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
+  // A field or list that takes the focus makes its group's button the default one, which Enter
+  // presses.
+  if (code == EN_SETFOCUS || code == CBN_SETFOCUS) {
+    if (const int button = res::EnterButton(res::MainDialog(), id); button != 0 && button != id)
+      SendMessageW(hwnd(), DM_SETDEFID, static_cast<WPARAM>(button), 0);
+    return;
+  }
   // A button's click or a menu command; the labels' clicks name no handler. IDOK and IDCANCEL
   // name no control of this window: what Windows sends for Enter and Escape does nothing.
   if (code == BN_CLICKED && id != res::IDOK && id != res::IDCANCEL) RunCommand(id);
+}
+
+int MainWindow::ControlOf(HWND window) const {
+  for (; window != nullptr && window != hwnd(); window = GetParent(window))
+    if (GetParent(window) == hwnd()) return GetDlgCtrlID(window);
+  return 0;
+}
+
+void MainWindow::PressEnterButton(HWND focused) {
+  const int id = res::EnterButton(res::MainDialog(), ControlOf(focused));
+  const HWND button = id != 0 ? GetDlgItem(hwnd(), id) : nullptr;
+  // As the dialog manager presses a default button: the command, without moving the focus.
+  if (button != nullptr && IsWindowEnabled(button))
+    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
@@ -202,7 +229,11 @@ bool MainWindow::IsDroppedKey(const MSG& m) const {
 }
 
 void MainWindow::Handle(MSG& m) {
-  if (IsDroppedKey(m)) return;
+  if (IsDroppedKey(m)) {
+    const bool repeated = (m.lParam & (1L << 30)) != 0;
+    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN && !repeated) PressEnterButton(m.hwnd);
+    return;
+  }
   if (accelerators_ && hwnd() && (m.hwnd == hwnd() || IsChild(hwnd(), m.hwnd)) &&
       TranslateAcceleratorW(hwnd(), accelerators_, &m))
     return;

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: dialog 102 with menu bar 129 and the about item of its system menu, built
 // from the layout tables. It routes button clicks and menu commands to handlers keyed by their
-// numbers, runs its own message loop, and drops Enter and Escape so that neither presses a
-// button nor closes the window.
+// numbers and runs its own message loop. Enter presses the button of the focused control's group
+// (res::EnterButton), which is shown as the default button; Escape is dropped, so that it never
+// closes the window. 文件 > 退出 closes it.
 #include "win32/Win32Api.h"
 
 #include <functional>
@@ -42,8 +43,9 @@ class MainWindow : public Dialog {
   void SetFilesDir(const std::string& dir) { filesDir_ = dir; }
 
   // Handles one message of the thread as the window's loop does: Enter and Escape bound for the
-  // window or its controls are dropped (an opened drop-down list keeps them), the dialog's
-  // keyboard navigation comes next, and everything else is dispatched.
+  // window or its controls are the window's (an opened drop-down list keeps them): Enter presses
+  // its group's button, Escape nothing; the dialog's keyboard navigation comes next, and
+  // everything else is dispatched.
   void Handle(MSG& message);
   // Runs the loop until the window has closed.
   void Run();
@@ -58,6 +60,9 @@ class MainWindow : public Dialog {
   void Close();
   void RunCommand(int command);
   bool IsDroppedKey(const MSG& message) const;
+  // The number of the control that window is or lies in; 0 for none.
+  int ControlOf(HWND window) const;
+  void PressEnterButton(HWND focused);
 
   Win32Dispatcher dispatcher_;
   std::map<int, std::function<void()>> handlers_;

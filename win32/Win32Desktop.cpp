@@ -1,6 +1,7 @@
 #include "win32/Win32Desktop.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdint>
 #include <mutex>
@@ -98,5 +99,11 @@ void Win32Desktop::OpenUrl(const std::string& url, Done done) {
 }
 
 void Win32Desktop::Beep() { MessageBeep(MB_ICONEXCLAMATION); }
+
+std::string Win32Desktop::DocumentsFolder() const {
+  wchar_t path[MAX_PATH] = L"";
+  if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
+  return FromControl(path);
+}
 
 }  // namespace win32

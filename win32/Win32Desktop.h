@@ -38,6 +38,7 @@ class Win32Desktop : public Desktop {
   // Opens only http and https addresses with a host; others are refused without a try.
   void OpenUrl(const std::string& url, Done done) override;
   void Beep() override;
+  std::string DocumentsFolder() const override;
 
  private:
   struct Watch;

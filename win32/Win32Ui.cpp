@@ -205,14 +205,32 @@ void Win32Ui::ResetList(int id) {
   if (!IsList(id)) return;
   const bool hadSelection = SelectedIndex(id) >= 0;
   SendMessageW(Control(id), CB_RESETCONTENT, 0, 0);
+  SendMessageW(Control(id), CB_SETDROPPEDWIDTH, 0, 0);
   tips_.ClearEntries(Control(id));
   if (hadSelection) Unmark(id);
 }
 
 void Win32Ui::AddEntry(int id, const std::string& text) {
   // At the end, or in a sorted list at its sorted place; the selection stays where it is.
-  if (IsList(id))
-    SendMessageW(Control(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(text).c_str()));
+  if (!IsList(id)) return;
+  const HWND list = Control(id);
+  const std::wstring entry = Text(text);
+  SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  // The opened list is as wide as its longest entry (a port with its device), even where the
+  // closed list shows only its beginning.
+  HDC dc = GetDC(list);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, entry.c_str(), static_cast<int>(entry.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const int wide = size.cx + 2 * GetSystemMetrics(SM_CXVSCROLL);
+  if (wide > static_cast<int>(SendMessageW(list, CB_GETDROPPEDWIDTH, 0, 0)))
+    SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(wide), 0);
+}
+
+void Win32Ui::SetTitle(const std::string& text) {
+  if (dialog_ != nullptr) SetWindowTextW(dialog_, Text(text).c_str());
 }
 
 int Win32Ui::EntryCount(int id) {

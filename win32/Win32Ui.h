@@ -72,6 +72,7 @@ class Win32Ui : public UiOps {
   // the tool tip, both gone at the field's next change of text or selection.
   void MarkRefused(int id, const std::string& why) override;
   bool IsMarked(int id) const { return marks_.count(id) != 0; }
+  void SetTitle(const std::string& text) override;
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;

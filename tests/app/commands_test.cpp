@@ -247,6 +247,7 @@ TEST_F(Commands, WriteInSearchModeMovesTheLineDropDownsToo) {
   EXPECT_EQ(log.back(), "write 3 aa 55 03");  // read back at the new line
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", "可能已写入"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口设置成功"});
+  EXPECT_EQ(h.ui.control(res::IDC_PORT_STATUS).toolTip, "串口已改用模块的新设置：38400 8E1");
   h.dlg->OnOpenClose();
   ASSERT_TRUE(h.WorkerEnded());
 }

@@ -111,7 +111,7 @@ struct EndToEnd : ::testing::Test {
     serial = std::make_unique<CountingSerial>(*posix);
 
     ui.SetSorted(res::IDC_DATABITS);
-    ui.SetText(res::IDC_OPEN, "打开");
+    ui.SetText(res::IDC_OPEN, "打开 (&O)");
     DlgServices s;
     s.ui = &ui;
     s.dispatcher = &dispatcher;
@@ -122,7 +122,7 @@ struct EndToEnd : ::testing::Test {
     s.fullWaits = fullWaits;
     dlg = std::make_unique<CTesmarDlg>(s);
     dlg->InitDialog();
-    ASSERT_EQ(Selected(res::IDC_PORT), "COM1");
+    ASSERT_EQ(Selected(res::IDC_PORT).substr(0, 6), "COM1: ");  // the port with its device
   }
 
   // Finds the module, reads it, writes it and closes the port, checking what the window shows.
@@ -328,7 +328,7 @@ TEST_P(Unplug, ClosesThePortAndRefreshesThePortList) {
   // A write cut short once its request went out may have been taken, and the window says so.
   EXPECT_EQ(Text(res::IDC_MODULE_STATUS),
             std::string(c.name) == "DuringAWrite" ? "可能已写入" : "未插入模块");
-  EXPECT_EQ(Text(res::IDC_OPEN), "打开");
+  EXPECT_EQ(Text(res::IDC_OPEN), "打开 (&O)");
   EXPECT_TRUE(ButtonsEnabled());
   EXPECT_TRUE(ui.control(res::IDC_PORT).enabled);
   EXPECT_FALSE(ui.control(res::IDC_SEARCH_PROGRESS).visible);

@@ -47,7 +47,8 @@ TEST_F(PortsFollow, AnUnchangedListIsLeftAloneAChangedDeviceRefillsIt) {
   // The same name, now another device (a module published anew): its tool tip follows.
   h.ports.devices["COM3"] = "/run/tesmar-ports/jig — /dev/pts/9";
   Change({"COM1", "COM3"});
-  EXPECT_EQ(Selected(), "COM3");
+  // The entry shows the device beside the port's name; the selection stays by name.
+  EXPECT_EQ(Selected(), "COM3: /run/tesmar-ports/jig — /dev/pts/9");
   EXPECT_EQ(h.ui.control(res::IDC_PORT).entryToolTips[1], "/run/tesmar-ports/jig — /dev/pts/9");
 }
 

@@ -3,6 +3,9 @@
 // and the boxes for a file that cannot be read or written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "config/Paths.h"
 #include "tests/support/DialogFixture.h"
 
 namespace {
@@ -33,15 +36,22 @@ struct SettingsFiles : DialogFixture {
 };
 
 TEST_F(SettingsFiles, OpenFillsTheFieldsAndSaveWritesThemBack) {
+  desktop.documents = "/home/user/Documents";
   Put("golden.ini", kSaved);
   ui.chosenFiles = {Path("golden.ini")};
+  ui.SetText(res::IDC_MODULE_STATUS, "写入成功");  // what an earlier write left
   dlg->OnOpenSettingsFile();
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].first, FileDialog::OpenSettings);
-  EXPECT_EQ(ui.fileDialogs[0].second, dir.path());  // the files' folder at first
+  EXPECT_EQ(ui.fileDialogs[0].second,
+            "/home/user/Documents" + std::string(1, cfg::kPathSeparator));  // the user's documents at first
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(Fields(), (Strings{"19200", "Even", "7", "2400", "434.500", "12", "14"}));
-  EXPECT_EQ(Selected(res::IDC_PORT), "COM1");  // the line's keys are not the module's
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM1: /dev/COM1");  // the line's keys are not the module's
+  // The fields now come from the file, not from the module: the status and the title say so.
+  EXPECT_EQ(ui.GetText(res::IDC_MODULE_STATUS), "文件已载入");
+  EXPECT_EQ(ui.control(res::IDC_MODULE_STATUS).toolTip, Path("golden.ini"));
+  EXPECT_EQ(ui.title, "golden.ini - ORV-Tesmar");
 
   // Saved elsewhere: the same module keys, as read --save writes them. The next dialog starts
   // at the last file.
@@ -50,6 +60,7 @@ TEST_F(SettingsFiles, OpenFillsTheFieldsAndSaveWritesThemBack) {
   dlg->OnSaveSettingsFile();
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(ui.fileDialogs[1], std::make_pair(FileDialog::SaveSettings, Path("golden.ini")));
+  EXPECT_EQ(ui.title, "copy.ini - ORV-Tesmar");
   EXPECT_EQ(Get("copy.ini"),
             "ModuleBaud=19200\r\nModuleParity=Even\r\nModuleSpeed=2400\r\nModuleChannelNumber=13\r\n"
             "ModuleCarrierFrequency=434.500\r\nModuleAddress=7\r\nModuleTxPower=14\r\n");
@@ -93,6 +104,69 @@ TEST_F(SettingsFiles, AValueTheModuleTypeCannotTakeIsMarked) {
   EXPECT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_TRUE(ui.control(res::IDC_FREQ).marked);
   EXPECT_EQ(Get("never.ini"), "");
+}
+
+// The start found no module settings: the frequency field shows the program's 0, which the
+// module type cannot take. That is no value of the user's, so it keeps no other from the file.
+TEST_F(SettingsFiles, AFieldThatHoldsNoValueIsLeftOutNotRefused) {
+  ASSERT_EQ(ui.GetText(res::IDC_FREQ), "0");
+  EXPECT_EQ(desktop.documents, "");  // no documents folder: the dialog's own start
+  Put("old.ini", "SerialPortNum=COM9\r\nModuleCarrierFrequency=434.000\r\nModuleAddress=3\r\n");
+  ui.chosenFiles = {Path("old.ini")};
+  dlg->OnSaveSettingsFile();
+  EXPECT_EQ(BoxTexts(), Strings{});
+  EXPECT_EQ(ui.fileDialogs.at(0).second, "");
+  EXPECT_FALSE(ui.control(res::IDC_FREQ).marked);
+  // The file keeps its own frequency.
+  EXPECT_EQ(Get("old.ini"),
+            "SerialPortNum=COM9\r\nModuleCarrierFrequency=434.000\r\nModuleBaud=9600\r\n"
+            "ModuleParity=None\r\nModuleSpeed=9600\r\nModuleChannelNumber=0\r\nModuleAddress=0\r\n"
+            "ModuleTxPower=-1\r\n");
+
+  // A value that was typed, or that a file or the module gave, is refused as before.
+  const std::function<void()> givers[] = {
+      [&] { ui.SetText(res::IDC_FREQ, "1"); },
+      [&] {
+        Put("zero.ini", "ModuleCarrierFrequency=0\r\n");
+        ui.chosenFiles = {Path("zero.ini")};
+        dlg->OnOpenSettingsFile();
+      },
+  };
+  for (const auto& give : givers) {
+    give();
+    ui.boxes.clear();
+    ui.chosenFiles = {Path("never.ini")};
+    dlg->OnSaveSettingsFile();
+    EXPECT_EQ(BoxTexts(), Strings{"有设置值不符合当前的模块类型，已在相应的输入框中标出。设置文件未保存。"});
+    EXPECT_TRUE(ui.control(res::IDC_FREQ).marked);
+    EXPECT_EQ(Get("never.ini"), "");
+  }
+}
+
+// The starting files as they ship: every module setting's field holds a value that the selected
+// type takes, so that 写入 and 设置文件另存为 take them all.
+struct ShippedFiles : DialogFixture {};
+
+TEST_F(ShippedFiles, GiveFieldsThatTheDefaultModuleTypeTakes) {
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(fs::u8path(TESMAR_STARTING_FILES)))
+    fs::copy_file(e.path(), fs::u8path(dir.path()) / e.path().filename());
+  ports.names = {"COM1"};
+  Start();
+  EXPECT_EQ(BoxTexts(), Strings{});
+  dlg->OnWriteSettings();  // no port is open: nothing is sent, but the values are checked
+  for (int id : {res::IDC_MODULE_BAUD, res::IDC_MODULE_PARITY, res::IDC_AIR_RATE, res::IDC_CHANNEL,
+                 res::IDC_FREQ, res::IDC_ADDRESS, res::IDC_POWER})
+    EXPECT_FALSE(ui.control(id).marked) << id << " " << ui.GetText(id);
+  EXPECT_EQ(ui.control(res::IDC_MODULE_STATUS).toolTip, "");  // no refusal named
+
+  Put("out.ini", "");
+  ui.chosenFiles = {dir.path() + "out.ini"};
+  dlg->OnSaveSettingsFile();
+  EXPECT_EQ(BoxTexts(), Strings{});
+  EXPECT_EQ(Get("out.ini"),
+            "ModuleBaud=9600\r\nModuleParity=None\r\nModuleSpeed=9600\r\nModuleChannelNumber=0\r\n"
+            "ModuleCarrierFrequency=433.000\r\nModuleAddress=0\r\nModuleTxPower=-1\r\n");
 }
 
 TEST_F(SettingsFiles, AFileThatCannotBeReadOrWrittenGetsItsBox) {

@@ -61,7 +61,9 @@ TEST_F(Startup, WithNoFilesShowsFourMessagesInOrderThenDefaults) {
   EXPECT_EQ(Selected(res::IDC_DATABITS), "8");
   EXPECT_EQ(Selected(res::IDC_PARITY), "None");
   EXPECT_EQ(Selected(res::IDC_STOPBITS), "1");
-  EXPECT_EQ(ui.entries(res::IDC_PORT), (std::vector<std::string>{"COM3", "COM1"}));
+  // Each port with its device beside its name, and as its tool tip.
+  EXPECT_EQ(ui.entries(res::IDC_PORT),
+            (std::vector<std::string>{"COM3: /dev/COM3", "COM1: /dev/COM1"}));
   EXPECT_EQ(ui.SelectedIndex(res::IDC_PORT), -1);
   EXPECT_EQ(ui.control(res::IDC_PORT).entryToolTips[0], "/dev/COM3");
   EXPECT_EQ(Selected(res::IDC_MODULE_BAUD), "9600");
@@ -139,7 +141,7 @@ TEST_F(Startup, SaveWritesBothFilesByteForByteAndTheNextStartRestoresThem) {
   ui.SetText(res::IDC_TELEPHONE, "+86");
   ui.SetText(res::IDC_WEBSITE, "url");
   Start();
-  EXPECT_EQ(Selected(res::IDC_PORT), "COM3");
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM3: /dev/COM3");
   EXPECT_EQ(Selected(res::IDC_BAUD), "38400");
   EXPECT_EQ(Selected(res::IDC_PARITY), "Odd");
   EXPECT_EQ(Selected(res::IDC_POWER), "2");
@@ -150,6 +152,22 @@ TEST_F(Startup, SaveWritesBothFilesByteForByteAndTheNextStartRestoresThem) {
   EXPECT_EQ(ui.GetText(res::IDC_WEBSITE), "url");
   EXPECT_EQ(ui.control(res::IDC_WEBSITE).linkAddress, "url");
   EXPECT_FALSE(ui.control(res::IDC_WEBSITE).underlined);
+}
+
+// The saved port is selected by its whole name, whatever its entry shows beside it.
+TEST_F(Startup, TheSavedPortIsSelectedByItsName) {
+  PutStartingFiles();
+  ports.names = {"COM1", "COM10", "COM2"};
+  const struct {
+    const char* saved;
+    int selected;
+  } cases[] = {{"COM1", 0}, {"COM10", 1}, {"COM2", 2}, {"COM7", 0}, {"0", 0}};
+  for (const auto& c : cases) {
+    Put("Tesmar.ini", std::string("SerialPortNum=") + c.saved + "\r\n");
+    ui = FakeUi();
+    Start();
+    EXPECT_EQ(ui.SelectedIndex(res::IDC_PORT), c.selected) << c.saved;
+  }
 }
 
 TEST_F(Startup, SaveRightAfterAStartWithoutFilesWritesTheDefaults) {
@@ -216,8 +234,9 @@ TEST_F(Startup, RefreshRebuildsThePortListAndSelectsTheFirstEntry) {
   ports.names = {"COM4", "COM10", "COM3"};
   ui.SelectIndex(res::IDC_PORT, 2);
   dlg->OnRefreshPorts();
-  EXPECT_EQ(ui.entries(res::IDC_PORT), (std::vector<std::string>{"COM4", "COM10", "COM3"}));
-  EXPECT_EQ(Selected(res::IDC_PORT), "COM4");
+  EXPECT_EQ(ui.entries(res::IDC_PORT),
+            (std::vector<std::string>{"COM4: /dev/COM4", "COM10: /dev/COM10", "COM3: /dev/COM3"}));
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM4: /dev/COM4");
   EXPECT_EQ(ui.control(res::IDC_PORT).entryToolTips[2], "/dev/COM3");
 
   ports.result = 0;

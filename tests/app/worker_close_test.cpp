@@ -37,7 +37,9 @@ struct Closing : ::testing::Test {
     ASSERT_GE(port.size(), 2u);
     EXPECT_EQ(Strings(port.end() - 2, port.end()), (Strings{"串口已打开", "串口已关闭"}));
     EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS).back(), "未插入模块");
-    EXPECT_EQ(h.Text(res::IDC_OPEN), "打开");
+    // Nothing of a module stands beside "未插入模块".
+    for (int id : {res::IDC_MODEL, res::IDC_VERSION, res::IDC_SERIALNO}) EXPECT_EQ(h.Text(id), "") << id;
+    EXPECT_EQ(h.Text(res::IDC_OPEN), "打开 (&O)");
     EXPECT_TRUE(h.ui.control(res::IDC_BAUD).enabled);
     EXPECT_FALSE(h.dlg->portOpen());
   }
@@ -129,8 +131,8 @@ TEST_F(Closing, OpeningAgainAtOnceWaitsForTheLastWorker) {
   h.dlg->OnOpenClose();  // close
   h.dlg->OnOpenClose();  // and open again before anything was shown
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭", "串口已打开"}));
-  EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开", "打开", "关闭"}));
-  EXPECT_EQ(h.Text(res::IDC_OPEN), "关闭");
+  EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭 (&C)", "打开 (&O)", "打开 (&O)", "关闭 (&C)"}));
+  EXPECT_EQ(h.Text(res::IDC_OPEN), "关闭 (&C)");
   EXPECT_TRUE(h.dlg->portOpen());
   // One worker runs: the new one, probing from the start. The old one closed the port before
   // the new opening opened it.
@@ -197,7 +199,7 @@ TEST(Opening, FailuresLeaveThePortClosed) {
     EXPECT_EQ(h.serial.Log(), (Strings{"open 3", "close 3"}));
     EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口打开失败"});
     EXPECT_EQ(h.ui.control(res::IDC_PORT_STATUS).toolTip, "无法打开设备：port 3（refused）");
-    EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开"}));
+    EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭 (&C)", "打开 (&O)"}));
     EXPECT_TRUE(h.ui.control(res::IDC_PORT).enabled);
     EXPECT_FALSE(h.dlg->workerRunning());
     EXPECT_FALSE(h.dlg->portOpen());
@@ -208,7 +210,7 @@ TEST(Opening, FailuresLeaveThePortClosed) {
     h.ui.SelectIndex(res::IDC_PORT, -1);
     h.dlg->OnOpenClose();
     EXPECT_TRUE(h.serial.Log().empty());
-    EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开"}));
+    EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭 (&C)", "打开 (&O)"}));
     EXPECT_TRUE(h.ui.boxes.empty());
   }
   {
@@ -220,7 +222,7 @@ TEST(Opening, FailuresLeaveThePortClosed) {
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].text, "配置文件File读取错误！");
     EXPECT_EQ(h.ui.boxes[0].caption, "错误");
-    EXPECT_EQ(h.Text(res::IDC_OPEN), "打开");
+    EXPECT_EQ(h.Text(res::IDC_OPEN), "打开 (&O)");
   }
   {
     LinkHarness h;  // the type list went away since the start
@@ -229,7 +231,7 @@ TEST(Opening, FailuresLeaveThePortClosed) {
     h.dlg->OnOpenClose();
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].text, "配置文件Type读取错误！");
-    EXPECT_EQ(h.Text(res::IDC_OPEN), "打开");
+    EXPECT_EQ(h.Text(res::IDC_OPEN), "打开 (&O)");
   }
 }
 

@@ -48,7 +48,7 @@ TEST_F(Worker, FixedModeFindsTheModuleThenWatchesThePort) {
   Strings expected{"open 3", "line 3 12 3"};
   expected.insert(expected.end(), kOneExchangePair.begin(), kOneExchangePair.end());
   EXPECT_EQ(h.serial.Log(), expected);
-  EXPECT_EQ(h.Texts(res::IDC_OPEN), Strings{"关闭"});
+  EXPECT_EQ(h.Texts(res::IDC_OPEN), Strings{"关闭 (&C)"});
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), Strings{"串口已打开"});
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), Strings{"找到模块"});
   EXPECT_EQ(h.Text(res::IDC_MODEL), "TM-433");
@@ -78,7 +78,7 @@ TEST_F(Worker, FixedModeFindsTheModuleThenWatchesThePort) {
   ASSERT_TRUE(h.WorkerEnded());
   h.dispatcher.Pump();
   EXPECT_EQ(h.serial.Log().back(), "close 3");
-  EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭", "打开", "打开"}));
+  EXPECT_EQ(h.Texts(res::IDC_OPEN), (Strings{"关闭 (&C)", "打开 (&O)", "打开 (&O)"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"找到模块", "未插入模块"}));
   EXPECT_FALSE(h.dlg->portOpen());
@@ -258,7 +258,7 @@ TEST_F(Worker, WatchLosesThePortAndRefreshesThePortList) {
   EXPECT_EQ(Strings(log.end() - 3, log.end()), (Strings{"flush 3 1", "flush 3 1", "close 3"}));
   EXPECT_EQ(h.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口已关闭"}));
   EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"查找中...", "找到模块", "未插入模块"}));
-  EXPECT_EQ(h.Text(res::IDC_OPEN), "打开");
+  EXPECT_EQ(h.Text(res::IDC_OPEN), "打开 (&O)");
   for (int id :
        {res::IDC_PORT, res::IDC_BAUD, res::IDC_DATABITS, res::IDC_PARITY, res::IDC_STOPBITS}) {
     EXPECT_TRUE(h.ui.control(id).enabled) << id;
@@ -307,7 +307,7 @@ TEST_F(Worker, RefusedLineSettingEndsTheWorker) {
     EXPECT_EQ(g.serial.Log().back(), "close 3");
     EXPECT_EQ(g.Texts(res::IDC_PORT_STATUS), (Strings{"串口已打开", "串口设置失败"}));
     EXPECT_EQ(g.Texts(res::IDC_MODULE_STATUS).back(), "未插入模块");
-    EXPECT_EQ(g.Text(res::IDC_OPEN), "打开");
+    EXPECT_EQ(g.Text(res::IDC_OPEN), "打开 (&O)");
     EXPECT_TRUE(g.ui.control(res::IDC_BAUD).enabled);
     EXPECT_FALSE(g.dlg->portOpen());
   }

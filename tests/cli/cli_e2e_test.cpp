@@ -185,7 +185,7 @@ TEST_F(CliEndToEnd, WriteChangesTheModuleAndVerifies) {
                 &out),
             0)
       << out;
-  EXPECT_TRUE(Has(out, "written and verified: baud 9600->19200, parity None->Odd, address 0->9, "
+  EXPECT_TRUE(Has(out, "written and verified (before->after): baud 9600->19200, parity None->Odd, address 0->9, "
                        "air-rate 9600->2400, freq 433.500->434.567, channel 0->12, power 20->5"))
       << out;
   // The module keeps them, and now answers at its new rate only.

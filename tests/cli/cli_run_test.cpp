@@ -357,12 +357,12 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
     const char* shown;
   } cases[] = {
       {"answered and read back", SettingsReply(Bytes(asked.begin(), asked.end())), asked, 0,
-       "written and verified: baud 9600->19200, channel 0->9"},
+       "written and verified (before->after): baud 9600->19200, channel 0->9"},
       {"silent, but read back", {}, asked, 0, "written and verified"},
       {"read back differs", SettingsReply(Bytes(asked.begin(), asked.end())), other, 1,
-       "write not verified, asked and reported differ: channel 9->8"},
+       "write not verified, asked and reported differ (asked->reported): channel 9->8"},
       {"answer differs", SettingsReply(Bytes(other.begin(), other.end())), asked, 1,
-       "write not verified, asked and reported differ: channel 9->8"},
+       "write not verified, asked and reported differ (asked->reported): channel 9->8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,11 +27,21 @@ struct FakePorts : PortEnumerator {
   std::string Describe(const std::string& name) const override { return "/dev/" + name; }
 };
 
+// A desktop that only names the user's documents folder; it opens nothing.
+struct DocumentsDesktop : Desktop {
+  std::string documents;
+  void OpenDocument(const std::string&, Done done) override { done(kNoApplication, ""); }
+  void OpenUrl(const std::string&, Done done) override { done(kNoApplication, ""); }
+  void Beep() override {}
+  std::string DocumentsFolder() const override { return documents; }
+};
+
 class DialogFixture : public ::testing::Test, public FilesFolder {
  public:
   FakeUi ui;
   FakeDispatcher dispatcher;
   FakePorts ports;
+  DocumentsDesktop desktop;
   std::unique_ptr<CTesmarDlg> dlg;
 
   DialogFixture() { ui.SetSorted(res::IDC_DATABITS); }
@@ -42,6 +52,7 @@ class DialogFixture : public ::testing::Test, public FilesFolder {
     s.ui = &ui;
     s.dispatcher = &dispatcher;
     s.ports = &ports;
+    s.desktop = &desktop;
     s.exeDir = dir.path();
     dlg = std::make_unique<CTesmarDlg>(s);
     dlg->InitDialog();

@@ -56,6 +56,7 @@ class FakeUi : public UiOps {
     controls_[id].entryToolTips[index] = text;
   }
   void MarkRefused(int id, const std::string& why) override;
+  void SetTitle(const std::string& text) override { title = text; }
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
   int StartTimer(int timerId, int periodMs) override;
@@ -74,6 +75,7 @@ class FakeUi : public UiOps {
   Control& control(int id) { return controls_[id]; }
   std::vector<std::string> entries(int id) { return controls_[id].entries; }
 
+  std::string title;  // the window's title as the logic last set it; empty until it does
   std::vector<Box> boxes;
   // Every change, as "id:what=value" in the order applied; tests use it to check sequences.
   std::vector<std::string> log;

@@ -66,7 +66,7 @@ class LinkHarness {
     Put("Company.ini", "");
     ui.SetSorted(res::IDC_DATABITS);
     // The texts that the window's layout gives these controls.
-    ui.SetText(res::IDC_OPEN, "打开");
+    ui.SetText(res::IDC_OPEN, "打开 (&O)");
     ui.SetText(res::IDC_PORT_STATUS, "未打开");
     ui.SetText(res::IDC_MODULE_STATUS, "未插入模块");
     DlgServices s;

@@ -69,7 +69,8 @@ const Shown kLaterTexts[] = {
       Id::LineSet, Id::PortListError}},
     {res::IDC_MODULE_STATUS,
      {Id::Searching, Id::ModuleFound, Id::NoModule, Id::ReadOk, Id::ReadFailed, Id::Writing,
-      Id::WriteOk, Id::WriteFailed, Id::WriteMayHoldNew}},
+      Id::WriteOk, Id::WriteFailed, Id::WriteMayHoldNew,
+      Id::SettingsFileLoaded}},
 };
 
 // The room that a text has in a control, in pixels: a button's width less its margins, a frame's
@@ -157,7 +158,8 @@ class Languages : public QObject {
     }
     for (const res::MenuDef& m : res::MainMenu()) {
       QVERIFY2(text::InCatalog(m.text), m.text);
-      for (const res::MenuItemDef& item : m.items) QVERIFY2(text::InCatalog(item.text), item.text);
+      for (const res::MenuItemDef& item : m.items)
+        if (item.text != nullptr) QVERIFY2(text::InCatalog(item.text), item.text);  // a separator
     }
   }
 

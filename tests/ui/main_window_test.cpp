@@ -56,16 +56,16 @@ const Frame kFrames[] = {
         {res::IDC_PARITY, Kind::DropDown, "", 161, 41, 48, 62, true},
         {kCaption, Kind::Label, "停止位：", 23, 65, 33, 8, false},
         {res::IDC_STOPBITS, Kind::DropDown, "", 57, 63, 48, 53, true},
-        {res::IDC_REFRESH, Kind::Button, "刷新", 47, 85, 50, 14, true},
-        {res::IDC_OPEN, Kind::DefaultButton, "打开", 127, 85, 50, 14, true}}},
+        {res::IDC_REFRESH, Kind::Button, "刷新 (&R)", 47, 85, 50, 14, true},
+        {res::IDC_OPEN, Kind::DefaultButton, "打开 (&O)", 127, 85, 50, 14, true}}},
     {"模块信息", 230, 7, 113, 98, {
         {kCaption, Kind::Label, "模块型号：", 237, 21, 41, 8, false},
-        {res::IDC_MODEL, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, false},
+        {res::IDC_MODEL, Kind::ReadOnlyEdit, "", 279, 18, 55, 14, true},
         {kCaption, Kind::Label, "版本号：", 237, 43, 33, 8, false},
-        {res::IDC_VERSION, Kind::ReadOnlyEdit, "", 271, 40, 63, 14, false},
+        {res::IDC_VERSION, Kind::ReadOnlyEdit, "", 279, 40, 55, 14, true},
         {kCaption, Kind::Label, "序列号：", 237, 65, 33, 8, false},
-        {res::IDC_SERIALNO, Kind::ReadOnlyEdit, "", 271, 62, 63, 14, true},
-        {res::IDC_READ_INFO, Kind::Button, "读取", 268, 85, 50, 14, true}}},
+        {res::IDC_SERIALNO, Kind::ReadOnlyEdit, "", 279, 62, 55, 14, true},
+        {res::IDC_READ_INFO, Kind::Button, "读取 (&I)", 268, 85, 50, 14, true}}},
     {"模块设置", 7, 116, 336, 85, {
         {kCaption, Kind::Label, "串口速率：", 15, 133, 41, 8, false},
         {res::IDC_MODULE_BAUD, Kind::DropDown, "", 57, 131, 48, 85, true},
@@ -83,8 +83,8 @@ const Frame kFrames[] = {
         {kCaption, Kind::Label, "发射功率：", 119, 179, 41, 8, false},
         {res::IDC_POWER, Kind::DropDown, "", 161, 177, 48, 88, true},
         {kCaption, Kind::Label, "dbm", 213, 179, 13, 8, false},
-        {res::IDC_READ_SETTINGS, Kind::Button, "读取", 268, 153, 50, 14, true},
-        {res::IDC_WRITE, Kind::Button, "写入", 268, 177, 50, 14, true}}},
+        {res::IDC_READ_SETTINGS, Kind::Button, "读取 (&D)", 268, 153, 50, 14, true},
+        {res::IDC_WRITE, Kind::Button, "写入 (&W)", 268, 177, 50, 14, true}}},
     {"串口状态", 351, 7, 67, 41, {
         {res::IDC_PORT_STATUS, Kind::Label, "未打开", 356, 26, 58, 8, false}}},
     {"模块状态", 351, 58, 67, 41, {
@@ -103,8 +103,7 @@ const Frame kFrames[] = {
         {res::IDC_WEBSITE, Kind::HyperLink, "url", 320, 225, 92, 8, false}}},
 };
 
-const std::vector<int> kTabOrder = {1000, 1001, 1002, 1003, 1004, 1009, 1010, 1011, 1014,
-                                    1015, 1016, 1017, 1018, 1019, 1020, 1022, 1023, 1029};
+using windowcases::kTabOrder;
 
 // Pixels of dialog units for a font, worked out here from its metrics.
 struct Scale {
@@ -151,7 +150,8 @@ class MainWindowTest : public QObject {
   void windowIsFixedWithCaptionAndFrame();
   void menuBarItemsRunTheirCommandsAfterTheMenuCloses();
   void tabOrderAndFirstFocus();
-  void enterAndEscapeDoNothing();
+  void enterPressesTheButtonOfTheFocusedGroup();
+  void mnemonicsPressTheirButtonsAndQuitCloses();
   void closingRunsTheCloseHandlerOnce();
   void dropDownListsKeepWindowsSemantics();
   void focusStaysWithTheLockedButton();
@@ -243,7 +243,9 @@ void MainWindowTest::menuBarItemsRunTheirCommandsAfterTheMenuCloses() {
   QCOMPARE(menus.size(), qsizetype(std::size(windowcases::kMenus)));
   for (int i = 0; i < menus.size(); ++i)
     QCOMPARE(menus[i]->text(), QString::fromUtf8(windowcases::kMenus[i]));
-  QList<QAction*> actions = menus[0]->menu()->actions() + menus[1]->menu()->actions();
+  QList<QAction*> actions;
+  for (QAction* a : menus[0]->menu()->actions() + menus[1]->menu()->actions())
+    if (!a->isSeparator()) actions.push_back(a);
   QCOMPARE(actions.size(), qsizetype(std::size(windowcases::kMenuItems)));
   for (int i = 0; i < actions.size(); ++i) {
     QCOMPARE(actions[i]->text(), QString::fromUtf8(windowcases::kMenuItems[i].text));
@@ -270,7 +272,13 @@ void MainWindowTest::tabOrderAndFirstFocus() {
   } while (next != first && order.size() <= kTabOrder.size());
   QCOMPARE(order, kTabOrder);
 
+  // Tab and Shift+Tab walk it.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), w.control(kTabOrder[1]));
+  w.control(res::IDC_OPEN)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), w.control(res::IDC_MODEL));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), w.control(res::IDC_OPEN));
 }
 
@@ -288,28 +296,68 @@ void MainWindowTest::focusStaysWithTheLockedButton() {
   QVERIFY2(faults.empty(), faults.empty() ? "" : faults.front().c_str());
 }
 
-void MainWindowTest::enterAndEscapeDoNothing() {
+// Enter (main or keypad) presses the button of the focused control's group, which shows as the
+// default button, and leaves the focus where it is; a disabled button is not pressed. Escape does
+// nothing, and neither closes the window.
+void MainWindowTest::enterPressesTheButtonOfTheFocusedGroup() {
   ui::MainWindow w;
-  int opened = 0;
-  w.SetHandler(res::IDC_OPEN, [&opened] { ++opened; });
+  std::vector<int> pressed;
+  for (int id : {res::IDC_OPEN, res::IDC_REFRESH, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
+                 res::IDC_WRITE})
+    w.SetHandler(id, [&pressed, id] { pressed.push_back(id); });
   w.show();
   QVERIFY(QTest::qWaitForWindowActive(&w, kEventTimeoutMs));
 
-  const int targets[] = {0, res::IDC_PORT, res::IDC_OPEN, res::IDC_FREQ, res::IDC_SERIALNO};
-  for (int id : targets) {
-    QWidget* target = id ? w.control(id) : static_cast<QWidget*>(&w);
-    if (id) target->setFocus();
+  for (const windowcases::EnterCase& c : windowcases::kEnter) {
+    const QByteArray where = QByteArray::number(c.focused);
+    QWidget* target = w.control(c.focused);
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY2(qobject_cast<QPushButton*>(w.control(c.pressed))->isDefault(), where);
+    pressed.clear();
     QTest::keyClick(target, Qt::Key_Return);
     QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(target, Qt::Key_Escape);
-    QVERIFY2(w.isVisible(), QByteArray::number(id));
+    QCOMPARE(pressed, (std::vector<int>{c.pressed, c.pressed}));
+    QCOMPARE(QApplication::focusWidget(), target);
+    QVERIFY2(w.isVisible(), where);
     QCOMPARE(w.result(), 0);
   }
-  QCOMPARE(opened, 0);
 
-  // The route itself works: a click reaches the handler.
-  QTest::mouseClick(w.control(res::IDC_OPEN), Qt::LeftButton);
-  QCOMPARE(opened, 1);
+  pressed.clear();
+  w.ui().Enable(res::IDC_WRITE, false);
+  w.control(res::IDC_FREQ)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w.control(res::IDC_FREQ), Qt::Key_Return);
+  QTest::keyClick(&w, Qt::Key_Return);  // the window itself: no group
+  QCOMPARE(pressed, std::vector<int>{});
+}
+
+// Alt and a button's letter press it, in either language; 文件 > 退出 (Ctrl+Q) closes the window
+// as its close button does.
+void MainWindowTest::mnemonicsPressTheirButtonsAndQuitCloses() {
+  ui::MainWindow w;
+  std::vector<int> pressed;
+  for (int id : {res::IDC_OPEN, res::IDC_REFRESH, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
+                 res::IDC_WRITE})
+    w.SetHandler(id, [&pressed, id] { pressed.push_back(id); });
+  int closed = 0;
+  w.SetCloseHandler([&closed] { ++closed; });
+  w.show();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  const struct {
+    Qt::Key key;
+    int button;
+  } keys[] = {{Qt::Key_R, res::IDC_REFRESH}, {Qt::Key_O, res::IDC_OPEN},
+              {Qt::Key_I, res::IDC_READ_INFO}, {Qt::Key_D, res::IDC_READ_SETTINGS},
+              {Qt::Key_W, res::IDC_WRITE}};
+  for (const auto& k : keys) {
+    pressed.clear();
+    QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+    QTRY_COMPARE(pressed, std::vector<int>{k.button});
+  }
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+  QTRY_VERIFY(!w.isVisible());
+  QCOMPARE(closed, 1);
 }
 
 void MainWindowTest::closingRunsTheCloseHandlerOnce() {

@@ -63,7 +63,7 @@ void ModuleTypeDialogTest::layoutAndTabOrder() {
   WriteFile(dir, kOriginal);
   ui::ModuleTypeDialog dialog(nullptr, Folder(dir));
   const ui::DialogUnits u = ui::DialogUnitsOf(dialog.font());
-  QCOMPARE(dialog.windowTitle(), QStringLiteral("模块类型设置"));
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("模块类型"));
   QCOMPARE(dialog.size(), QSize(u.X(187), u.Y(100)));
   QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
 

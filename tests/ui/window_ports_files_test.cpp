@@ -56,12 +56,14 @@ struct Window {
     w.WatchPorts(std::make_unique<PortWatchLinux>(links, false));
   }
   QComboBox* PortList() { return qobject_cast<QComboBox*>(w.control(res::IDC_PORT)); }
+  // The ports' names, before the devices that their entries show.
   QStringList Entries() {
     QStringList entries;
-    for (int i = 0; i < PortList()->count(); ++i) entries << PortList()->itemText(i);
+    for (int i = 0; i < PortList()->count(); ++i)
+      entries << PortList()->itemText(i).section(QLatin1Char(':'), 0, 0);
     return entries;
   }
-  QString Selected() { return PortList()->currentText(); }
+  QString Selected() { return PortList()->currentText().section(QLatin1Char(':'), 0, 0); }
   QString Field(int id) {
     if (auto* edit = qobject_cast<QLineEdit*>(w.control(id))) return edit->text();
     return qobject_cast<QComboBox*>(w.control(id))->currentText();
@@ -91,6 +93,10 @@ void WindowPortsFilesTest::portListFollowsModulesPublishedAndUnplugged() {
   QVERIFY(first.Start(program, profile, win.links, "jig"));  // the folder comes with it
   QTRY_COMPARE_WITH_TIMEOUT(win.Entries(), QStringList{"COM1"}, kEventTimeoutMs);
   QCOMPARE(win.Selected(), QStringLiteral("COM1"));  // just plugged in
+  // The entry shows the device, as its tool tip does.
+  const QString tip = win.PortList()->itemData(0, Qt::ToolTipRole).toString();
+  QVERIFY(!tip.isEmpty());
+  QCOMPARE(win.PortList()->itemText(0), QStringLiteral("COM1: ") + tip);
   QVERIFY(second.Start(program, profile, win.links, "jig2"));
   QTRY_COMPARE_WITH_TIMEOUT(win.Entries(), (QStringList{"COM1", "COM2"}), kEventTimeoutMs);
   QCOMPARE(win.Selected(), QStringLiteral("COM2"));
@@ -118,6 +124,7 @@ void WindowPortsFilesTest::settingsFileRoundTripWithARefusedValueMarked() {
   QCOMPARE(win.Field(res::IDC_FREQ), QStringLiteral("435.250"));
   QCOMPARE(win.Field(res::IDC_ADDRESS), QStringLiteral("3"));
   QCOMPARE(win.Field(res::IDC_POWER), QStringLiteral("17"));
+  QCOMPARE(win.w.windowTitle(), QStringLiteral("golden.ini - ORV-Tesmar"));
 
   win.answers = {win.files.dir.path() + "copy.ini"};
   win.dlg->OnSaveSettingsFile();

@@ -349,7 +349,7 @@ TEST_F(Face, EveryTextFitsItsControlInBothLanguages) {
       {res::IDC_MODULE_STATUS,
        {text::Id::Searching, text::Id::ModuleFound, text::Id::NoModule, text::Id::ReadOk,
         text::Id::ReadFailed, text::Id::Writing, text::Id::WriteOk, text::Id::WriteFailed,
-        text::Id::WriteMayHoldNew}},
+        text::Id::WriteMayHoldNew, text::Id::SettingsFileLoaded}},
   };
   const struct {
     text::Lang lang;
@@ -509,6 +509,10 @@ TEST_F(Face, WindowMenusAndIcon) {
     EXPECT_EQ(FromControl(text), windowcases::kMenus[m]);
     HMENU popup = GetSubMenu(bar, m);
     for (int k = 0; k < GetMenuItemCount(popup); ++k, ++item) {
+      if (GetMenuState(popup, k, MF_BYPOSITION) & MF_SEPARATOR) {
+        --item;
+        continue;
+      }
       ASSERT_LT(item, std::size(windowcases::kMenuItems));
       GetMenuStringW(popup, k, text, 64, MF_BYPOSITION);
       // A shortcut stands after a tab.
@@ -557,7 +561,11 @@ TEST_F(Face, StartWithoutFilesShowsTheFourBoxesThenTheDefaults) {
   EXPECT_EQ(Shown(res::IDC_DATABITS), "8");
   EXPECT_EQ(Shown(res::IDC_PARITY), "None");
   EXPECT_EQ(Shown(res::IDC_STOPBITS), "1");
-  EXPECT_EQ(Entries(Control(res::IDC_PORT)), (std::vector<std::string>{"COM3", "COM1"}));
+  // Each port with its device beside its name; the opened list is wide enough for the longest.
+  EXPECT_EQ(Entries(Control(res::IDC_PORT)),
+            (std::vector<std::string>{"COM3: /dev/COM3", "COM1: /dev/COM1"}));
+  EXPECT_GT(SendMessageW(Control(res::IDC_PORT), CB_GETDROPPEDWIDTH, 0, 0),
+            PlaceOf(Control(res::IDC_PORT)).right - PlaceOf(Control(res::IDC_PORT)).left);
   EXPECT_EQ(SendMessageW(Control(res::IDC_PORT), CB_GETCURSEL, 0, 0), CB_ERR);
   for (int id : {res::IDC_CHANNEL, res::IDC_FREQ, res::IDC_ADDRESS}) EXPECT_EQ(Shown(id), "0");
   EXPECT_EQ(GetFocus(), Control(res::IDC_PORT));
@@ -588,7 +596,7 @@ TEST_F(Face, ASaveWritesWhatTheUserChoseAndTheNextStartShowsIt) {
 
   Build();
   Start();
-  EXPECT_EQ(Shown(res::IDC_PORT), "COM3");
+  EXPECT_EQ(Shown(res::IDC_PORT), "COM3: /dev/COM3");
   EXPECT_EQ(Shown(res::IDC_BAUD), "38400");
   EXPECT_EQ(Shown(res::IDC_PARITY), "Odd");
   EXPECT_EQ(Shown(res::IDC_POWER), "2");
@@ -632,7 +640,7 @@ TEST_F(Face, ModuleTypeDialogStoresOnEnterAndLeavesTheFileOtherwise) {
     SCOPED_TRACE(c.how);
     Put("Type.ini", kTypeList);
     std::vector<std::string> seen;
-    modals->When("模块类型设置", [&](HWND d) {
+    modals->When("模块类型", [&](HWND d) {
       HWND list = GetDlgItem(d, res::IDC_TYPE_LIST);
       seen = Entries(list);
       seen.push_back(TextOf(list));
@@ -641,7 +649,7 @@ TEST_F(Face, ModuleTypeDialogStoresOnEnterAndLeavesTheFileOtherwise) {
       c.end(d);
     });
     Command(res::ID_MODULE_TYPE);
-    EXPECT_TRUE(modals->Done("模块类型设置"));
+    EXPECT_TRUE(modals->Done("模块类型"));
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C", "B", "focus on OK"}));
     EXPECT_EQ(Get("Type.ini"), c.file);
     EXPECT_TRUE(IsWindowEnabled(window->hwnd()));
@@ -675,21 +683,68 @@ TEST_F(Face, AboutBoxFromTheMenuAndFromTheSystemMenu) {
 
 // ---- The main window's keys, close and thread --------------------------------------------------
 
-TEST_F(Face, EnterAndEscapeDoNothingInTheMainWindow) {
-  int opened = 0;
-  window->SetHandler(res::IDC_OPEN, [&opened] { ++opened; });
+// Enter presses the button of the focused control's group and leaves the focus where it is; a
+// disabled button is not pressed. Escape does nothing, and neither closes the window.
+TEST_F(Face, EnterPressesTheButtonOfTheFocusedGroup) {
+  std::vector<int> pressed;
+  for (int id : {res::IDC_OPEN, res::IDC_REFRESH, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
+                 res::IDC_WRITE})
+    window->SetHandler(id, [&pressed, id] { pressed.push_back(id); });
   window->Show();
-  for (int id : {0, res::IDC_PORT, res::IDC_OPEN, res::IDC_FREQ, res::IDC_SERIALNO}) {
-    HWND target = id ? Control(id) : window->hwnd();
+  for (const windowcases::EnterCase& c : windowcases::kEnter) {
+    SCOPED_TRACE(c.focused);
+    const HWND target = Control(c.focused);
     SetFocus(target);
+    pressed.clear();
     for (WPARAM key : {VK_RETURN, VK_ESCAPE}) PostMessageW(target, WM_KEYDOWN, key, 0);
     Pump();
-    ASSERT_TRUE(IsWindow(window->hwnd())) << id;
+    ASSERT_TRUE(IsWindow(window->hwnd()));
+    EXPECT_EQ(pressed, std::vector<int>{c.pressed});
+    EXPECT_EQ(GetFocus(), target);
   }
-  EXPECT_EQ(opened, 0);
-  // The route itself works: a click reaches the handler.
-  SendMessageW(Control(res::IDC_OPEN), BM_CLICK, 0, 0);
-  EXPECT_EQ(opened, 1);
+  pressed.clear();
+  window->ui().Enable(res::IDC_WRITE, false);
+  SetFocus(Control(res::IDC_FREQ));
+  PostMessageW(Control(res::IDC_FREQ), WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(window->hwnd(), WM_KEYDOWN, VK_RETURN, 0);  // the window itself: no group
+  Pump();
+  EXPECT_EQ(pressed, std::vector<int>{});
+}
+
+// Every button has its letter, and 文件 > 退出 (Ctrl+Q) closes the window as its close box does.
+TEST_F(Face, MnemonicsPressTheirButtonsAndQuitCloses) {
+  std::vector<int> pressed;
+  for (int id : {res::IDC_OPEN, res::IDC_REFRESH, res::IDC_READ_INFO, res::IDC_READ_SETTINGS,
+                 res::IDC_WRITE})
+    window->SetHandler(id, [&pressed, id] { pressed.push_back(id); });
+  int closed = 0;
+  window->SetCloseHandler([&closed] { ++closed; });
+  window->Show();
+  SetFocus(Control(res::IDC_PORT));
+  const struct {
+    wchar_t letter;
+    int button;
+  } keys[] = {{L'r', res::IDC_REFRESH}, {L'o', res::IDC_OPEN}, {L'i', res::IDC_READ_INFO},
+              {L'd', res::IDC_READ_SETTINGS}, {L'w', res::IDC_WRITE}};
+  for (const auto& k : keys) {
+    pressed.clear();
+    // Alt and the letter, as the keyboard sends it.
+    PostMessageW(GetFocus(), WM_SYSCHAR, k.letter, 1L << 29);
+    Pump();
+    EXPECT_EQ(pressed, std::vector<int>{k.button}) << char(k.letter);
+  }
+  // Ctrl+Q, as the keyboard's state has it when the key comes.
+  const HWND w = window->hwnd();
+  BYTE state[256] = {};
+  ASSERT_TRUE(GetKeyboardState(state));
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  PostMessageW(GetFocus(), WM_KEYDOWN, 'Q', 0);
+  Pump();
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(Face, ClosingRunsTheCloseHandlerOnceAndTakesTheWindowAway) {
@@ -947,20 +1002,20 @@ TEST_F(Face, ADeviceChangeRefillsThePortList) {
                          reinterpret_cast<LPARAM>(&arrival)),
             TRUE);
   ASSERT_TRUE(Pump([&] { return Entries(Control(res::IDC_PORT)).size() == 3; }));
-  EXPECT_EQ(Selected(res::IDC_PORT), "COM4");  // just plugged in
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM4: /dev/COM4");  // just plugged in
 
   Choose(Control(res::IDC_PORT), 1);
   ports.names = {"COM3"};
   ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
   ASSERT_TRUE(Pump([&] { return Entries(Control(res::IDC_PORT)).size() == 1; }));
-  EXPECT_EQ(Selected(res::IDC_PORT), "COM3");  // it stayed
+  EXPECT_EQ(Selected(res::IDC_PORT), "COM3: /dev/COM3");  // it stayed
   // Other device messages ask for nothing (a query to remove, a configuration change).
   ports.names = {"COM3", "COM8"};
   SendMessageW(window->hwnd(), WM_DEVICECHANGE, 0x8001 /* DBT_DEVICEQUERYREMOVE */,
                reinterpret_cast<LPARAM>(&arrival));
   ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0018 /* DBT_CONFIGCHANGED */, 0));
   Pump([] { return false; }, 0, 5000);  // every message for a few seconds: past the settling
-  EXPECT_EQ(Entries(Control(res::IDC_PORT)), std::vector<std::string>{"COM3"});
+  EXPECT_EQ(Entries(Control(res::IDC_PORT)), std::vector<std::string>{"COM3: /dev/COM3"});
   EXPECT_TRUE(modals->boxes.empty());
 }
 

@@ -147,7 +147,7 @@ int wmain(int argc, wchar_t** argv) {
   // Open COM7: the module is found, and its identity shown.
   HWND ports = Item(res::IDC_PORT);
   const LRESULT com7 =
-      SendMessageW(ports, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM7"));
+      SendMessageW(ports, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM7"));
   Report(com7 >= 0, "COM7 is in the port list");
   SendMessageW(ports, CB_SETCURSEL, static_cast<WPARAM>(com7), 0);
   Click(Item(res::IDC_OPEN));
@@ -155,7 +155,7 @@ int wmain(int argc, wchar_t** argv) {
   ExpectLabel(res::IDC_MODULE_STATUS, "找到模块", 60, "the module is found");
   Report(ItemText(res::IDC_MODEL) == "SIM-MODULE" && ItemText(res::IDC_SERIALNO) == "SN0000000001",
          "its identity is shown", ItemText(res::IDC_MODEL) + " " + ItemText(res::IDC_SERIALNO));
-  Report(ItemText(res::IDC_OPEN) == "关闭", "the open button reads 关闭");
+  Report(ItemText(res::IDC_OPEN) == "关闭 (&C)", "the open button reads 关闭");
 
   // Write channel 12, then read it back into a field that says otherwise.
   SendMessageW(Item(res::IDC_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"12"));
@@ -178,7 +178,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::string ini = ReadFile(folder + L"Tesmar.ini");
   Report(saved, "the save writes Tesmar.ini", ini.substr(0, ini.find('\r')));
 
-  InDialog("模块类型设置", [] { Command(res::ID_MODULE_TYPE); },
+  InDialog("模块类型", [] { Command(res::ID_MODULE_TYPE); },
            [](HWND d) {
              const std::string selected = TextOf(GetDlgItem(d, res::IDC_TYPE_LIST));
              return selected == "ORV-T433" ? std::string() : "the list shows " + selected;

@@ -32,7 +32,7 @@ expect() {
 expect "COM7" ports
 expect "COM7  SIM-MODULE  SN0000000001  ok version=1.00 baud=9600 parity=None" info --port COM7
 expect "channel=0 power=20" read --port com7
-expect "written and verified: channel 0->12" write --port COM7 --set channel=12
+expect "written and verified (before->after): channel 0->12" write --port COM7 --set channel=12
 expect "channel=12" read --port COM7 --fast
 expect '"port":"COM7"' info --port COM7 --json
 # Export and import: read --save writes the settings into the current folder, write --from
