@@ -87,7 +87,7 @@ class Resolver {
   // A port without a device, once for each name (key: its COMn in one case).
   void AddFailed(const std::string& name, const SerialLibrary::OpenFailure& failure,
                  const std::string& key = {}) {
-    if (failed_.insert(key.empty() ? name : key).second) out_.push_back({name, "", failure});
+    if (failed_.insert(key.empty() ? name : key).second) out_.push_back({name, "", failure, {}});
   }
 
   PortEnumerator& system_;

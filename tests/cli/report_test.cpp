@@ -141,7 +141,7 @@ TEST(Report, FailuresSayWhatToTryAndWhatMayHaveHappened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     cli::PortResult r;
-    r.target = {"COM1", "/dev/ttyX", {}};
+    r.target = {"COM1", "/dev/ttyX", {}, {}};
     r.error = c.error;
     r.opened = c.error != Error::OpenFailed;
     r.openFailure = {c.open, "/dev/ttyX"};
