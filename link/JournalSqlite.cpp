@@ -216,6 +216,12 @@ std::unique_ptr<Journal> OpenSqliteJournal(const std::string& path, bool create,
     error = text::F(Id::JournalNewer, {path, std::to_string(format), std::to_string(kFormat)});
     return nullptr;
   }
+  // A file that may not be written opens for reading only: a station must know it now, not at
+  // its first unit.
+  if (create && sqlite3_db_readonly(db, "main") == 1) {
+    error = text::F(Id::JournalCannotWrite, {path, "the file is read-only"});
+    return nullptr;
+  }
   // Each commit is on disk when it returns: the write-ahead log synced at every commit (or, where
   // the log cannot be kept, the rollback journal with full syncs).
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include "link/JournalStores.h"
 #include "res/Texts.h"
 #include "tests/support/JournalCases.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 
@@ -87,6 +88,33 @@ TEST_F(JournalFile, RefusesWhatIsNoJournalAndLeavesItAlone) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(dir_.path() + "none.sqlite")));
   EXPECT_FALSE(journal::OpenJournal(dir_.path() + "no folder/j.sqlite", error));
   EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+// A journal that may be read but not written: a station is told at once; the listing works.
+TEST_F(JournalFile, AReadOnlyJournalIsReadButNotWritten) {
+  const std::string path = dir_.path() + "read-only.sqlite";
+  {
+    auto j = Open(path);
+    ASSERT_TRUE(j);
+    journal::Entry e = Unit("A", 1, "COM1", "SN1", "programmed");
+    std::string error;
+    ASSERT_TRUE(j->Add(e, error)) << error;
+  }
+  std::filesystem::permissions(std::filesystem::u8path(path), std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::group_read);
+  const std::string why = testplatform::RunAsOrdinaryUser(
+      [&] {
+        std::string error;
+        EXPECT_FALSE(journal::OpenJournal(path, error));
+        EXPECT_EQ(error, "the journal " + path + " cannot be written (the file is read-only)");
+        auto j = journal::OpenJournalToRead(path, error);
+        ASSERT_TRUE(j) << error;
+        std::vector<journal::Entry> all;
+        EXPECT_TRUE(j->List({}, all, error)) << error;
+        EXPECT_EQ(all.size(), 1u);
+      },
+      dir_.path());
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 // Stations in processes of their own add to one file at once: each waits for the other's commit
