@@ -17,7 +17,7 @@ enum Status {
   kNotWritten = 4,    // the report, the trace or the --save file could not be written whole
 };
 
-enum class Verb { None, Ports, Info, Read, Search, Write, Station };
+enum class Verb { None, Ports, Info, Read, Search, Write, Station, Journal };
 
 struct Command {
   Verb verb = Verb::None;
@@ -40,6 +40,15 @@ struct Command {
                            // each exchange as soon as its reply is whole)
   std::string trace;  // --trace FILE; "-" for standard error; empty for none
   std::string language;  // --lang LANG; empty: the user's
+  // The journal: --journal FILE|URL (station, journal); empty: the user's own.
+  std::string journal;
+  // journal: its filters (empty: any) and its output. The port's filter is the one --port.
+  std::string serial;    // --serial SN
+  std::string since;     // --since TIME, as given (ParseSince reads it)
+  std::string result;    // --result R
+  std::string station;   // --station NAME
+  size_t last = 0;       // --last N; 0: every entry
+  bool csv = false;      // --csv
 };
 
 // Reads the arguments that follow the program's name. Options may stand before or after the
