@@ -3,10 +3,9 @@
 # virtual display (Xvfb) for their windows, both started by the first test (a CTest fixture) and
 # ended by the last.
 set(TESMAR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The tests' private Wine prefix")
-# No messages from Wine, no offer to install Wine's .NET or browser engine, and no entries in the
-# Linux desktop's menus for the Start menu entries that the setup's test makes (winemenubuilder).
+# No messages from Wine, and no offer to install Wine's .NET or browser engine.
 set(TESMAR_WINE_ENVIRONMENT
-    "WINEPREFIX=${TESMAR_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="
+    "WINEPREFIX=${TESMAR_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
     CACHE INTERNAL "")
 # Every test program runs through wine_run.sh, which gives it the tests' display.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh)
