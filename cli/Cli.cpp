@@ -17,6 +17,7 @@
 #include "config/RunPlaces.h"
 #include "config/TextFile.h"
 #include "config/TypeList.h"
+#include "link/Journal.h"
 
 #ifndef TESMAR_VERSION
 #define TESMAR_VERSION "unknown"
@@ -284,19 +285,35 @@ int CloseTrace(const Command& c, const System& s, TraceOutput& trace, int status
   return kNotWritten;
 }
 
-// The station's report: each module's record on standard output as it is done; on a terminal,
-// the tally of the ports below the records, drawn again in place so that it never scrolls.
+// The station's report: each module's record, and each port that cannot be used, on standard
+// output as it comes; a failed module's line in red on a terminal, with the terminal's bell.
+// When both standard output and standard error are the terminal, the tally of the ports stands
+// below the records, drawn again in place so that it never scrolls; when standard output goes
+// elsewhere (a file, a pipe to tee that writes to the same terminal) no tally is drawn, so that
+// nothing else writing to the terminal is overdrawn.
 class StationScreen : public StationView {
  public:
   StationScreen(const Command& c, const System& s, const ModuleProfile& profile, Output& out)
-      : c_(c), s_(s), profile_(profile), out_(out) {}
+      : c_(c), s_(s), profile_(profile), out_(out),
+        tally_(s.errIsTerminal && s.outIsTerminal) {}
 
   bool OnRecord(const StationRecord& record) override {
     Erase();
-    out_.Line(c_.json ? StationJson(profile_, record) : StationLine(profile_, record));
+    std::string line = c_.json ? StationJson(profile_, record) : StationLine(profile_, record);
+    if (!record.ok() && !c_.json && s_.outIsTerminal) line = kRed + line + kPlain;
+    out_.Line(line);
     const bool written = out_.Flush();
+    if (!record.ok() && (s_.errIsTerminal || s_.outIsTerminal)) {
+      *(s_.errIsTerminal ? s_.err : s_.out) << '\a' << std::flush;
+    }
     Draw();
     return written;
+  }
+  void OnPortEvent(const StationPortEvent& event) override {
+    Erase();
+    out_.Line(c_.json ? PortEventJson(event) : PortEventLine(event));
+    out_.Flush();
+    Draw();
   }
   void OnPorts(const std::vector<StationPort>& ports) override {
     ports_ = ports;
@@ -306,34 +323,57 @@ class StationScreen : public StationView {
   void Close() { Erase(); }
 
  private:
+  static constexpr char kRed[] = "\033[1;31m";
+  static constexpr char kPlain[] = "\033[0m";
+
   void Erase() {
     if (drawn_ == 0) return;
     *s_.err << "\r\033[" << drawn_ << "A\033[J" << std::flush;
     drawn_ = 0;
   }
   void Draw() {
-    if (!s_.errIsTerminal) return;
-    for (const std::string& line : TallyLines(ports_)) *s_.err << line << "\n";
+    if (!tally_) return;
+    const std::vector<std::string> lines = TallyLines(ports_);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const bool failed = ports_[i].state == StationPort::State::Failed;
+      *s_.err << (failed ? kRed : "") << lines[i] << (failed ? kPlain : "") << "\n";
+    }
     *s_.err << std::flush;
-    drawn_ = static_cast<int>(ports_.size());
+    drawn_ = static_cast<int>(lines.size());
   }
 
   const Command& c_;
   const System& s_;
   const ModuleProfile& profile_;
   Output& out_;
+  const bool tally_;
   std::vector<StationPort> ports_;
   int drawn_ = 0;  // tally lines on the terminal now
 };
 
-// tesmar-cli station: until interrupted; 1 when any module failed.
+// tesmar-cli station: until interrupted. 1 when any module failed, 3 when a port given could
+// never be used, 5 when the journal could not be opened or written.
 int RunStationCommand(const Command& c, const System& s, Output& out) {
   std::string error;
   StationOptions o;
   if (!LoadJob(c, o.job, error)) return Refuse(s, error, kBadInput);
   o.ports = c.ports;
-  o.again = c.again;
+  o.refuseRepeats = c.refuseRepeats;
   o.fast = !c.fullWaits;
+  o.station = c.station.empty() ? s.hostName : c.station;
+  // The journal is opened, and read, before any module is found: no module is programmed
+  // without a journal to keep its row.
+  const std::string where = c.journal.empty() ? journal::DefaultJournalPath() : c.journal;
+  if (where.empty()) return Refuse(s, text::T(Id::CliJournalNoFolder), kJournalFailed);
+  std::unique_ptr<journal::Journal> book = journal::OpenJournal(where, error);
+  std::vector<journal::Entry> some;
+  journal::Filter newest;
+  newest.limit = 1;
+  if (!book || !book->List(newest, some, error)) {
+    const std::string shown = book ? book->Where() : where;
+    return Refuse(s, text::F(Id::CliJournalCannotOpen, {shown, error}), kJournalFailed);
+  }
+  o.journal = book.get();
   TraceOutput trace;
   std::string reason;
   if (!trace.Open(c.trace, *s.err, reason))
@@ -343,7 +383,16 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   const StationTotals totals = RunStation(o, s, screen);
   screen.Close();
   Say(s, StationSummary(totals));
-  return CloseTrace(c, s, trace, totals.failed > 0 ? kModuleFailed : kOk);
+  int status = totals.failed > 0 ? kModuleFailed : kOk;
+  if (!totals.neverUsable.empty()) {
+    Say(s, text::F(Id::CliStationNeverUsable, {ListOf(totals.neverUsable)}));
+    status = kPortFailed;
+  }
+  if (totals.journalFailed) {
+    Say(s, text::F(Id::CliJournalCannotWrite, {book->Where(), totals.journalError}));
+    status = kJournalFailed;
+  }
+  return CloseTrace(c, s, trace, status);
 }
 
 int RunModules(const Command& c, const System& s, Output& out) {

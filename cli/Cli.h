@@ -23,6 +23,8 @@ struct System {
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
   bool errIsTerminal = false;  // progress lines go to err only then
+  bool outIsTerminal = false;  // the station's tally is drawn only when both are the terminal
+  std::string hostName;        // the station's name unless --station gives one
   // Makes the watch on the machine's ports, for ports --watch (SystemPortWatch).
   std::function<std::unique_ptr<PortWatch>()> makePortWatch;
   // True once the user asked the program to stop (an interrupt signal).

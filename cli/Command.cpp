@@ -42,7 +42,9 @@ const TextOption kTextOptions[] = {{"--lang", &Command::language},
                                    {"--config-dir", &Command::configDir},
                                    {"--from", &Command::from},
                                    {"--save", &Command::save},
-                                   {"--trace", &Command::trace}};
+                                   {"--trace", &Command::trace},
+                                   {"--journal", &Command::journal},
+                                   {"--station", &Command::station}};
 
 const char* const kLineOptions[] = {"--baud", "--parity", "--data-bits", "--stop-bits"};
 
@@ -130,6 +132,15 @@ bool ModuleVerb(Verb verb) { return verb != Verb::None && verb != Verb::Ports; }
 // The commands that write settings to modules.
 bool Writes(Verb verb) { return verb == Verb::Write || verb == Verb::Station; }
 
+// The first option given that only the station takes, if any.
+const char* StationOption(const Command& c) {
+  if (c.again) return "--again";
+  if (c.refuseRepeats) return "--refuse-repeats";
+  if (!c.journal.empty()) return "--journal";
+  if (!c.station.empty()) return "--station";
+  return nullptr;
+}
+
 // Whether the options suit the command.
 bool CheckCombination(const Command& c, std::string& error) {
   if (c.verb == Verb::None) {
@@ -146,8 +157,8 @@ bool CheckCombination(const Command& c, std::string& error) {
     error = text::T(Id::CliSetBelongsToWrite);
   } else if (Writes(c.verb) && c.sets.empty() && c.from.empty()) {
     error = text::T(Id::CliNothingToWrite);
-  } else if (c.again && c.verb != Verb::Station) {
-    error = text::T(Id::CliAgainBelongsToStation);
+  } else if (c.verb != Verb::Station && StationOption(c) != nullptr) {
+    error = text::F(Id::CliBelongsToStation, {StationOption(c)});
   } else if (!c.save.empty() && (Writes(c.verb) || c.verb == Verb::Ports)) {
     error = text::T(Id::CliSaveBelongsToRead);
   } else if (c.force && c.save.empty()) {
@@ -172,6 +183,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.fullWaits = true;
   } else if (arg == "--again") {
     c.again = true;
+  } else if (arg == "--refuse-repeats") {
+    c.refuseRepeats = true;
   } else if (arg == "--force") {
     c.force = true;
   } else {

@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   system.out = &std::cout;
   system.err = &std::cerr;
   system.errIsTerminal = platform::StderrIsTerminal();
+  system.outIsTerminal = platform::StdoutIsTerminal();
+  system.hostName = platform::HostName();
   system.interrupted = platform::Interrupted;
   system.oneLoop = modlink::EventLoop::Supported();
   system.wakeOnInterrupt = platform::WakeOnInterrupt;

@@ -98,6 +98,7 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
   } cases[] = {
       {{""}, {"ports", "info", "read", "search", "write", "station"}, {}},
       {{"station", "--ag"}, {"--again"}, {}},
+      {{"station", "--re"}, {"--refuse-repeats"}, {}},
       {{"wr"}, {"write"}, {}},
       {{"write", "--s"}, {"--set", "--stop-bits"}, {}},
       {{"read", "--sa"}, {"--save"}, {}},

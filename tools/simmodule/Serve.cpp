@@ -66,6 +66,7 @@ struct Reply {
   int64_t dueMs;
   std::vector<uint8_t> bytes;
   bool last;
+  bool toWrite = false;  // the last piece of a write's answer
 };
 
 class Server {
@@ -76,8 +77,9 @@ class Server {
     module_.EchoHeader(options.echo);
   }
 
-  void Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
-    while (stop == 0 && swap == 0) {
+  // True when the unit's write swapped it (--swap-after-write).
+  bool Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
+    while (stop == 0 && swap == 0 && !swappedByWrite_) {
       int64_t dueMs = NowMs() + kIdleWaitMs;
       if (!queue_.empty()) dueMs = std::min(dueMs, queue_.front().dueMs);
       if (options_.noiseMs > 0) dueMs = std::min(dueMs, nextNoiseMs_);
@@ -88,6 +90,7 @@ class Server {
       SendNoise();
       if (module_.HasPartial() && NowMs() - lastHeardMs_ > kPartialTimeoutMs) module_.DropPartial();
     }
+    return swappedByWrite_;
   }
 
  private:
@@ -110,14 +113,18 @@ class Server {
       return;
     }
     if (options_.log) LogFrame("<-", buffer, count, "");
+    const int writes = module_.writes();
     for (const auto& reply : module_.Receive(buffer, count)) Queue(reply);
+    if (module_.writes() != writes && !queue_.empty()) queue_.back().toWrite = true;
   }
 
   // Each byte of the reply is ready after the delay, its place in a trickle and its time on the
   // line; with bursts it goes out at the next burst after that. Bytes due at the same moment
   // go out in one piece.
   void Queue(const std::vector<uint8_t>& reply) {
-    const int64_t dueMs = lastHeardMs_ + options_.delayMs;
+    const bool slow = options_.slowAfterWriteMs > 0 && module_.writes() > 0 &&
+                      reply.size() == kIdentityLength;
+    const int64_t dueMs = lastHeardMs_ + (slow ? options_.slowAfterWriteMs : options_.delayMs);
     // A character: a start bit, 8 data bits, a parity bit if any, a stop bit.
     const double charMs = (10 + (module_.settings()[kParity] != 0 ? 1 : 0)) * 1000.0 / kRates[rate_];
     for (size_t i = 0; i < reply.size(); ++i) {
@@ -150,7 +157,9 @@ class Server {
       WriteAll(pty_.master(), bytes);
       // A write's reply still goes out at the old rate; then the module moves.
       if (queue_.front().last) rate_ = module_.settings()[kRate];
+      if (queue_.front().toWrite && options_.swapAfterWrite) swappedByWrite_ = true;
       queue_.pop_front();
+      if (swappedByWrite_) return;
     }
   }
 
@@ -161,13 +170,14 @@ class Server {
   int64_t lastHeardMs_ = 0;
   int64_t nextNoiseMs_;
   std::deque<Reply> queue_;
+  bool swappedByWrite_ = false;
 };
 
 }  // namespace
 
-void Serve(SimPty& pty, SimModule& module, const Options& options,
+bool Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
-  Server(pty, module, options).Run(stop, swap);
+  return Server(pty, module, options).Run(stop, swap);
 }
 
 void Silence(SimPty& pty, int ms, const volatile std::sig_atomic_t& stop) {

@@ -12,7 +12,8 @@ namespace sim {
 // reply delay after its request is complete, whole or a byte at a time (--trickle). With
 // --noise the module answers nothing and sends bursts of noise instead. A pseudo-terminal
 // carries no parity, so the module's parity is kept and reported but not checked.
-void Serve(SimPty& pty, SimModule& module, const Options& options,
+// True when the unit was swapped by its write (--swap-after-write).
+bool Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap);
 
 // The jig without a module: for ms milliseconds, or until stop becomes non-zero, whatever reaches

@@ -51,6 +51,8 @@ class SimModule {
   bool HasPartial() const { return !pending_.empty(); }
 
   const Settings& settings() const { return settings_; }
+  // How many write requests it has answered (refused ones too).
+  int writes() const { return writes_; }
 
   // The replies to the identify and the settings request, built from the current settings.
   std::vector<uint8_t> IdentityReply() const;
@@ -68,6 +70,7 @@ class SimModule {
   Settings settings_;
   std::vector<uint8_t> pending_;
   bool refuseWrites_ = false;
+  int writes_ = 0;
   bool echo_ = true;
   uint32_t noiseState_ = 12345;
 };

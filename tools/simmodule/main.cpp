@@ -71,10 +71,20 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   sim::Units units(options);
+  sim::Settings settings = options.settings;
   for (;;) {
-    sim::SimModule module(profile, units.current(), options.settings);
+    sim::SimModule module(profile, units.current(), settings);
     module.RefuseWrites(units.Refuses());
-    sim::Serve(pty, module, options, g_stop, g_swap);
+    settings = options.settings;
+    if (sim::Serve(pty, module, options, g_stop, g_swap)) {
+      // Swapped by its write: the next unit, holding what was written, answers at once.
+      settings = module.settings();
+      units.Next();
+      std::printf("tesmar-simmodule: unit swapped after its write; unit %s in\n",
+                  GbkToUtf8(units.current().serialNumber).c_str());
+      std::fflush(stdout);
+      continue;
+    }
     if (g_stop != 0) break;
 
     // A swap: the unit is taken out; a second swap asked meanwhile is the same swap.
