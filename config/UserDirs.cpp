@@ -24,4 +24,6 @@ std::string UserStateDir() {
   return UserDir(StateHomeSetting().c_str(), HomeDir(), kStateFallback);
 }
 
+std::string UserDataDir() { return UserDir(DataHomeSetting().c_str(), HomeDir(), kDataFallback); }
+
 }  // namespace cfg

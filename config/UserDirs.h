@@ -13,6 +13,8 @@ constexpr char kUserFolderName[] = "tesmar";
 //   state     ".local/state" (Linux), "AppData\Local" (Windows)
 extern const char kConfigFallback[];
 extern const char kStateFallback[];
+//   data      ".local/share" (Linux), "AppData\Local" (Windows)
+extern const char kDataFallback[];
 
 // The user's home folder: $HOME when it is an absolute path, else the home of the password
 // database's entry for the user (Windows: %USERPROFILE%); empty when none can be had.
@@ -22,6 +24,8 @@ std::string HomeDir();
 // $XDG_CONFIG_HOME and $XDG_STATE_HOME on Linux, %APPDATA% and %LOCALAPPDATA% on Windows.
 std::string ConfigHomeSetting();
 std::string StateHomeSetting();
+// $XDG_DATA_HOME on Linux, %LOCALAPPDATA% on Windows.
+std::string DataHomeSetting();
 
 // "<base>/tesmar/", where base is the variable's value when that is an absolute path, else
 // home + "/" + fallback (a relative or empty value is ignored, as the XDG rules ask). Empty when
@@ -35,5 +39,9 @@ std::string UserConfigDir();
 // serial ports: $XDG_STATE_HOME/tesmar/ (~/.local/state/tesmar/), on Windows
 // %LOCALAPPDATA%\tesmar\ (this machine's alone).
 std::string UserStateDir();
+// What the program keeps for the user that is neither a setting nor a passing state, such as the
+// station's journal: $XDG_DATA_HOME/tesmar/ (~/.local/share/tesmar/), on Windows
+// %LOCALAPPDATA%\tesmar\.
+std::string UserDataDir();
 
 }  // namespace cfg

@@ -11,6 +11,7 @@ namespace cfg {
 
 const char kConfigFallback[] = ".config";
 const char kStateFallback[] = ".local/state";
+const char kDataFallback[] = ".local/share";
 
 namespace {
 
@@ -37,5 +38,7 @@ std::string HomeDir() {
 std::string ConfigHomeSetting() { return Variable("XDG_CONFIG_HOME"); }
 
 std::string StateHomeSetting() { return Variable("XDG_STATE_HOME"); }
+
+std::string DataHomeSetting() { return Variable("XDG_DATA_HOME"); }
 
 }  // namespace cfg

@@ -8,6 +8,7 @@ namespace cfg {
 
 const char kConfigFallback[] = "AppData\\Roaming";
 const char kStateFallback[] = "AppData\\Local";
+const char kDataFallback[] = "AppData\\Local";
 
 namespace {
 
@@ -27,5 +28,7 @@ std::string HomeDir() {
 std::string ConfigHomeSetting() { return Variable(L"APPDATA"); }
 
 std::string StateHomeSetting() { return Variable(L"LOCALAPPDATA"); }
+
+std::string DataHomeSetting() { return Variable(L"LOCALAPPDATA"); }
 
 }  // namespace cfg

@@ -55,8 +55,13 @@ class Journal {
 // otherwise an SQLite database file. Null with error set when it cannot be opened.
 std::unique_ptr<Journal> OpenJournal(const std::string& where, std::string& error);
 
+// Opens the journal at where to read it: as OpenJournal, but a file that is not there is an
+// error (JournalMissing) rather than a new, empty journal.
+std::unique_ptr<Journal> OpenJournalToRead(const std::string& where, std::string& error);
+
 // The default journal's file: journal.sqlite in the user's data folder ($XDG_DATA_HOME/tesmar/,
-// ~/.local/share/tesmar/; on Windows %LOCALAPPDATA%\Tesmar\). Empty when there is no such folder.
+// ~/.local/share/tesmar/; on Windows %LOCALAPPDATA%\tesmar\). Empty when there is no such folder.
+// OpenJournal makes this file's folder when it is missing.
 std::string DefaultJournalPath();
 
 // The newest entry of serial (any station), if any. A blank serial has none.

@@ -22,6 +22,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 nsis
   # the tests check tesmar-cli's JSON records against its published schema
   python3-jsonschema
+  # the station's journal: in an SQLite file (link/JournalSqlite.cpp) or a PostgreSQL server
+  # (link/JournalPostgres.cpp); the tests start a private server of their own
+  libsqlite3-dev libpq-dev postgresql
 )
 
 missing=()

@@ -15,4 +15,9 @@ namespace testplatform {
 // anyone from writing in a folder.
 std::string RunAsOrdinaryUser(const std::function<void()>& body, const std::string& folder = {});
 
+// Runs a shell command as such a user (for root: as "nobody", after folder, when given, has been
+// given to that user), for programs that refuse to run as root. True when it exited with 0.
+// POSIX systems only.
+bool RunCommandAsOrdinaryUser(const std::string& command, const std::string& folder = {});
+
 }  // namespace testplatform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace testplatform {
@@ -25,7 +26,29 @@ void GiveAway(const std::string& folder) {
       ADD_FAILURE() << "cannot give away " << it->path();
 }
 
+// Gives up root's rights in this (child) process; false when they stay.
+bool BecomeNobody() {
+  // The supplementary groups go first: root's own groups would still open root's files.
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 &&
+         geteuid() != 0;
+}
+
 }  // namespace
+
+bool RunCommandAsOrdinaryUser(const std::string& command, const std::string& folder) {
+  if (geteuid() != 0) return std::system(command.c_str()) == 0;
+  if (!folder.empty()) GiveAway(folder);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (!BecomeNobody()) _exit(kCannotGiveUpRights);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::string RunAsOrdinaryUser(const std::function<void()>& body, const std::string& folder) {
   if (geteuid() != 0) {
@@ -37,10 +60,7 @@ std::string RunAsOrdinaryUser(const std::function<void()>& body, const std::stri
   const pid_t child = fork();
   if (child < 0) return "no child process could be started";
   if (child == 0) {
-    // The supplementary groups go first: root's own groups would still open root's files.
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
-        geteuid() == 0)
-      _exit(kCannotGiveUpRights);
+    if (!BecomeNobody()) _exit(kCannotGiveUpRights);
     body();
     std::fflush(stdout);
     _exit(::testing::Test::HasFailure() ? 1 : 0);  // no exit handlers: they are the parent's
