@@ -368,8 +368,10 @@ class Station {
       r.port.error = co_await WriteChangesTask(o_.job, link, r.port, before);
       r.result = r.port.ok() ? StationRecord::Result::Programmed : StationRecord::Result::Failed;
       if (r.port.ok()) {
+        // With the protocol's whole wait: a module may be slow to answer just after its
+        // programming.
         proto::Identity now;
-        const Error e = co_await link.IdentifyOnceTask(now, GoneWindowMs(p));
+        const Error e = co_await link.IdentifyOnceTask(now);
         if (e == Error::PortLost) {
           r.port.error = e;
           r.result = StationRecord::Result::Failed;

@@ -120,7 +120,7 @@ class StationView {
 // for the answer; a module that answers more slowly is still found by the longer ask of every
 // kLongLookEvery-th.
 constexpr int kLookMs = 150;
-constexpr int kLongLookEvery = 10;
+constexpr int kLongLookEvery = 30;
 // A module that is done is asked whether it is still there kGoneLookMs after its last answer;
 // it is gone when it does not answer within its window, at least kGoneWindowMinMs (a module
 // that is slow to answer just after its programming still counts as there).

@@ -65,6 +65,7 @@ class Station : public ::testing::Test, protected CliProcesses {
     if (!why.empty()) GTEST_SKIP() << why;
     std::ofstream(dir.path() + "Type.ini", std::ios::binary) << "Type=T1\r\nSelType=T1\r\n";
     std::ofstream(dir.path() + "T1.ini", std::ios::binary) << ProfileText(0);
+    journal = dir.path() + "journal.sqlite";
   }
 
   // A jig with a simulated module: its first unit's serial number, then those that swaps bring.
@@ -82,15 +83,19 @@ class Station : public ::testing::Test, protected CliProcesses {
     return links + "/" + name;
   }
 
-  std::string journal = ":memory:";
+  std::string journal;  // a file of the test's own
 
   void Start(const Strings& ports, const Strings& more = {}, bool json = true) {
+    StartOn(station, ports, more, json);
+  }
+  void StartOn(ChildProcess& child, const Strings& ports, const Strings& more = {},
+               bool json = true) {
     Strings args{"station", "--config-dir", dir.path(), "--set", "channel=12",
                  "--journal", journal};
     if (json) args.push_back("-j");
     for (const std::string& p : ports) args.insert(args.end(), {"-p", p});
     args.insert(args.end(), more.begin(), more.end());
-    ASSERT_TRUE(station.Start(cli, args,
+    ASSERT_TRUE(child.Start(cli, args,
                               {{"XDG_RUNTIME_DIR", runtime}, {"XDG_STATE_HOME", runtime},
                                {"XDG_DATA_HOME", runtime}, {"LANG", "C"}, {"LC_ALL", ""},
                                {"LC_MESSAGES", ""}}));
@@ -303,6 +308,35 @@ TEST_F(Station, PortsThatCannotBeUsedSpeak) {
   never.Signal(SIGINT);
   EXPECT_EQ(never.Wait(std::chrono::seconds(60)), 3) << never.Err();
   EXPECT_TRUE(Has(never.Err(), "ports that could never be used: " + links + "/never")) << never.Err();
+}
+
+// The journal remembers across runs and stations: a unit that one station programmed is known
+// at the next, which programs it again (it came with other settings) and tells when and where
+// it was seen; with --refuse-repeats it fails.
+TEST_F(Station, TheJournalRemembersAcrossRuns) {
+  Start({Jig("first", {"SJ1"})}, {"--station", "line-a"});
+  ASSERT_TRUE(UntilRecords(1)) << station.Err();
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+
+  ChildProcess second;
+  StartOn(second, {Jig("second", {"SJ1"})}, {"--station", "line-b"});
+  ASSERT_TRUE(Until([&] { return !second.Out().empty(); })) << second.Err();
+  second.Signal(SIGINT);
+  EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 0) << second.Err();
+  EXPECT_EQ(Field(second.Out(), "result"), "programmed") << second.Out();
+  EXPECT_TRUE(Has(second.Out(), "\"seen_before\":{\"time\":\"")) << second.Out();
+  EXPECT_TRUE(Has(second.Out(), "\"station\":\"line-a\",\"port\":\"" + links +
+                                    "/first\",\"result\":\"programmed\"}"))
+      << second.Out();
+
+  ChildProcess third;
+  StartOn(third, {Jig("third", {"SJ1"})}, {"--refuse-repeats"});
+  ASSERT_TRUE(Until([&] { return !third.Out().empty(); })) << third.Err();
+  third.Signal(SIGINT);
+  EXPECT_EQ(third.Wait(std::chrono::seconds(60)), 1) << third.Err();
+  EXPECT_TRUE(Has(third.Out(), "\"result\":\"failed\",\"ok\":false,\"error\":\"repeat\"")) << third.Out();
+  EXPECT_TRUE(Has(third.Out(), "\"station\":\"line-b\"")) << third.Out();  // its last record
+  EXPECT_TRUE(MatchesSchema(station.Out() + second.Out() + third.Out()));
 }
 
 // Three ports at once, and with "all" a port that appears while the station runs.
