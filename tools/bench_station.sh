@@ -11,7 +11,7 @@
 # median and maximum. Also the waiting port's wake-ups a second, with no unit in the jig.
 # Targets: unit in to record within 1.5 times the floor (median); a waiting port at no more than
 # 10 wake-ups a second.
-# Usage: tools/bench_station.sh [build-folder] [runs]
+# Usage: [BENCH_PREBUILT=1] tools/bench_station.sh [build-folder] [runs]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
@@ -19,9 +19,12 @@ runs="${2:-11}"
 delay=50
 baud=9600
 gap=2000  # the swap gap: longer than the station takes to see a unit gone (1 s)
-"$top/scripts/setup.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target tesmar-cli tesmar-simmodule tesmar-linefloor -j2 >/dev/null
+# BENCH_PREBUILT=1: the programs in the build folder as they are (no setup, no build).
+if [ -z "${BENCH_PREBUILT:-}" ]; then
+  "$top/scripts/setup.sh"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target tesmar-cli tesmar-simmodule tesmar-linefloor -j2 >/dev/null
+fi
 bin="$build/bin"
 
 runtime="$(mktemp -d)"
@@ -68,13 +71,23 @@ sim jig --swap-gap "$gap"
 sim floor
 floorDevice="$(readlink -f "$links/floor")"
 
-# The wake-ups of a port that waits, with no unit: a jig whose module listens at another rate.
+# The wake-ups of a port that waits, with no unit (a jig whose module listens at another rate):
+# the voluntary context switches of all the station's threads over 5 s, once it has started.
 sim empty --rate 19200
+switches_of() {  # pid
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'
+}
 wakes_of_waiting() {
-  local out="$runtime/waiting.txt"
-  /usr/bin/time -f '%w %e' -o "$out" timeout -s INT 5 "$bin/tesmar-cli" station --profile "$fixed" \
-    --journal "$runtime/waiting.sqlite" -p "$links/empty" -s channel=5 >/dev/null 2>&1 || true
-  awk '{printf "%.1f\n", $1 / $2}' "$out"
+  "$bin/tesmar-cli" station --profile "$fixed" --journal "$runtime/waiting.sqlite" \
+    -p "$links/empty" -s channel=5 >/dev/null 2>&1 &
+  local pid=$! before after
+  sleep 1
+  before=$(switches_of "$pid")
+  sleep 5
+  after=$(switches_of "$pid")
+  kill -INT "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v a="$before" -v b="$after" 'BEGIN {printf "%.1f\n", (b - a) / 5}'
 }
 
 coproc ST { exec "$bin/tesmar-cli" station -j --profile "$fixed" --journal "$runtime/journal.sqlite" \
