@@ -369,10 +369,8 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   std::vector<journal::Entry> some;
   journal::Filter newest;
   newest.limit = 1;
-  if (!book || !book->List(newest, some, error)) {
-    const std::string shown = book ? book->Where() : where;
-    return Refuse(s, text::F(Id::CliJournalCannotOpen, {shown, error}), kJournalFailed);
-  }
+  if (!book || !book->List(newest, some, error))
+    return Refuse(s, text::F(Id::CliJournalCannotOpen, {error}), kJournalFailed);
   o.journal = book.get();
   TraceOutput trace;
   std::string reason;
@@ -389,7 +387,7 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
     status = kPortFailed;
   }
   if (totals.journalFailed) {
-    Say(s, text::F(Id::CliJournalCannotWrite, {book->Where(), totals.journalError}));
+    Say(s, text::F(Id::CliJournalCannotWrite, {totals.journalError}));
     status = kJournalFailed;
   }
   return CloseTrace(c, s, trace, status);

@@ -470,7 +470,7 @@ class Station {
       stored = o_.journal->Add(e, error);
       if (!stored) JournalFailedLocked(error);
     }
-    if (!r.port.identity || !BlankSerial(r.port.identity->serialNo)) seen_[serialNo] = e;
+    if (r.port.identity && !BlankSerial(r.port.identity->serialNo)) seen_[serialNo] = e;
     const bool told = view_.OnRecord(r);
     return stored && !journalFailed_ && told;
   }

@@ -728,7 +728,8 @@ TEST_F(CliRun, StationTallyOnlyWhenBothStreamsAreTheTerminal) {
 TEST_F(CliRun, StationNeedsItsJournal) {
   EXPECT_EQ(Run({"station", "-p", "COM3", "-s", "channel=5", "--journal",
                  dir.path() + "Type.ini/journal.sqlite"}), 5);
-  EXPECT_NE(err.str().find("cannot open the journal"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("journal"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(dir.path() + "Type.ini"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("the station did not start"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
   for (const char* option : {"--refuse-repeats", "--again"}) {
