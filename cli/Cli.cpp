@@ -1,10 +1,12 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 
 #include "cli/Command.h"
+#include "cli/JournalReport.h"
 #include "cli/Platform.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
@@ -427,6 +429,39 @@ int RunModules(const Command& c, const System& s, Output& out) {
   return CloseTrace(c, s, trace, status);
 }
 
+// tesmar-cli journal: the entries that the filters take, oldest first.
+int ListJournal(const Command& c, const System& s, Output& out) {
+  journal::Filter filter;
+  filter.serial = c.serial;
+  filter.result = c.result;
+  filter.station = c.station;
+  if (!c.ports.empty()) filter.port = c.ports.front();
+  filter.limit = c.last;
+  const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  if (!c.since.empty() && !ParseSince(c.since, nowMs, filter.sinceMs))
+    return Refuse(s, text::F(Id::CliBadSince, {c.since}), kBadInput);
+  const std::string where = c.journal.empty() ? journal::DefaultJournalPath() : c.journal;
+  std::string error;
+  const std::unique_ptr<journal::Journal> j = journal::OpenJournalToRead(where, error);
+  std::vector<journal::Entry> entries;
+  if (!j || !j->List(filter, entries, error)) {
+    Say(s, error);
+    return kBadInput;
+  }
+  if (c.json) {
+    for (const journal::Entry& e : entries) out.Line(JournalJson(e));
+  } else if (c.csv) {
+    out.Text(JournalCsvHeader());
+    for (const journal::Entry& e : entries) out.Text(JournalCsvRow(e));
+  } else {
+    for (const std::string& line : JournalLines(entries)) out.Line(line);
+    if (entries.empty()) Say(s, text::F(Id::CliJournalNoMatch, {j->Where()}));
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const System& s) {
@@ -453,6 +488,8 @@ int Run(const std::vector<std::string>& args, const System& s) {
     status = ListPorts(c, s, out);
   } else if (c.verb == Verb::Station) {
     status = RunStationCommand(c, s, out);
+  } else if (c.verb == Verb::Journal) {
+    status = ListJournal(c, s, out);
   } else {
     status = RunModules(c, s, out);
   }

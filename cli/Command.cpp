@@ -21,7 +21,8 @@ constexpr VerbName kVerbs[] = {{"ports", Verb::Ports, Id::CliHelpPorts},
                                {"read", Verb::Read, Id::CliHelpRead},
                                {"search", Verb::Search, Id::CliHelpSearch},
                                {"write", Verb::Write, Id::CliHelpWrite},
-                               {"station", Verb::Station, Id::CliHelpStation}};
+                               {"station", Verb::Station, Id::CliHelpStation},
+                               {"journal", Verb::Journal, Id::CliHelpJournal}};
 
 // The short options and the long ones they stand for.
 struct ShortOption {
@@ -44,7 +45,17 @@ const TextOption kTextOptions[] = {{"--lang", &Command::language},
                                    {"--save", &Command::save},
                                    {"--trace", &Command::trace},
                                    {"--journal", &Command::journal},
+                                   {"--serial", &Command::serial},
+                                   {"--since", &Command::since},
+                                   {"--result", &Command::result},
                                    {"--station", &Command::station}};
+// The journal command's own options: its filters and its output.
+const char* const kJournalOptions[] = {"--serial", "--since", "--result", "--station", "--last",
+                                       "--csv"};
+// The options of the commands that work on modules, which the journal does not take.
+const char* const kModuleOptions[] = {"--type",  "--profile",   "--config-dir", "--baud",
+                                      "--parity", "--data-bits", "--stop-bits", "--trace",
+                                      "--full-waits"};
 
 const char* const kLineOptions[] = {"--baud", "--parity", "--data-bits", "--stop-bits"};
 
@@ -106,6 +117,15 @@ bool TakeValue(const std::string& name, const std::string& value, Command& c, st
     c.ports.push_back(value);
     return true;
   }
+  if (name == "--last") {
+    int32_t n = 0;
+    if (!ParseWholeInt(value, n) || n <= 0) {
+      error = text::F(Id::CliBadLast, {value});
+      return false;
+    }
+    c.last = static_cast<size_t>(n);
+    return true;
+  }
   if (name == "--set") {
     const size_t eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -120,7 +140,7 @@ bool TakeValue(const std::string& name, const std::string& value, Command& c, st
 }
 
 bool TakesValue(const std::string& name) {
-  if (name == "--port" || name == "--set") return true;
+  if (name == "--port" || name == "--set" || name == "--last") return true;
   for (const TextOption& o : kTextOptions)
     if (name == o.name) return true;
   for (const char* o : kLineOptions)
@@ -128,7 +148,9 @@ bool TakesValue(const std::string& name) {
   return false;
 }
 
-bool ModuleVerb(Verb verb) { return verb != Verb::None && verb != Verb::Ports; }
+bool ModuleVerb(Verb verb) {
+  return verb != Verb::None && verb != Verb::Ports && verb != Verb::Journal;
+}
 // The commands that write settings to modules.
 bool Writes(Verb verb) { return verb == Verb::Write || verb == Verb::Station; }
 
@@ -136,13 +158,29 @@ bool Writes(Verb verb) { return verb == Verb::Write || verb == Verb::Station; }
 const char* StationOption(const Command& c) {
   if (c.again) return "--again";
   if (c.refuseRepeats) return "--refuse-repeats";
-  if (!c.journal.empty()) return "--journal";
-  if (!c.station.empty()) return "--station";
   return nullptr;
 }
 
+// The journal command's options given to another command, or the module commands' options given
+// to the journal command; empty when there is none.
+std::string MisplacedOption(const Command& c, const std::vector<std::string>& given) {
+  for (const std::string& name : given) {
+    bool journalOnly = false;
+    for (const char* o : kJournalOptions) journalOnly = journalOnly || name == o;
+    // --station names the station, and filters the journal.
+    if (journalOnly && c.verb != Verb::Journal && !(name == "--station" && c.verb == Verb::Station))
+      return text::F(Id::CliJournalOnly, {name});
+    if (name == "--journal" && c.verb != Verb::Journal && c.verb != Verb::Station)
+      return text::T(Id::CliJournalWhere);
+    if (c.verb != Verb::Journal) continue;
+    for (const char* o : kModuleOptions)
+      if (name == o) return text::F(Id::CliJournalNotForJournal, {name});
+  }
+  return {};
+}
+
 // Whether the options suit the command.
-bool CheckCombination(const Command& c, std::string& error) {
+bool CheckCombination(const Command& c, const std::vector<std::string>& given, std::string& error) {
   if (c.verb == Verb::None) {
     error = text::T(Id::CliNoCommand);
   } else if (!c.type.empty() && !c.profile.empty()) {
@@ -159,11 +197,16 @@ bool CheckCombination(const Command& c, std::string& error) {
     error = text::T(Id::CliNothingToWrite);
   } else if (c.verb != Verb::Station && StationOption(c) != nullptr) {
     error = text::F(Id::CliBelongsToStation, {StationOption(c)});
-  } else if (!c.save.empty() && (Writes(c.verb) || c.verb == Verb::Ports)) {
+  } else if (!c.save.empty() && (Writes(c.verb) || c.verb == Verb::Ports || c.verb == Verb::Journal)) {
     error = text::T(Id::CliSaveBelongsToRead);
   } else if (c.force && c.save.empty()) {
     error = text::T(Id::CliForceBelongsToSave);
+  } else if (c.verb == Verb::Journal && c.ports.size() > 1) {
+    error = text::T(Id::CliJournalOnePort);
+  } else if (c.json && c.csv) {
+    error = text::T(Id::CliJsonOrCsv);
   }
+  if (error.empty()) error = MisplacedOption(c, given);
   return error.empty();
 }
 
@@ -187,6 +230,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.refuseRepeats = true;
   } else if (arg == "--force") {
     c.force = true;
+  } else if (arg == "--csv") {
+    c.csv = true;
   } else {
     return false;
   }
@@ -212,17 +257,20 @@ bool ParseCommand(const std::vector<std::string>& args, const std::string& defau
                   Command& out, std::string& error) {
   Command c;
   error.clear();
+  std::vector<std::string> given;  // the long names of the options given
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string name;
     std::optional<std::string> value;
     if (ExpandShort(arg, name, value)) {
+      given.push_back(name);
       if (!TakesValue(name)) {
         TakeFlag(name, c);
         continue;
       }
       if (!value && i + 1 < args.size()) value = args[++i];
     } else if (TakeFlag(arg, c)) {
+      given.push_back(arg);
       continue;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       const size_t eq = arg.find('=');
@@ -231,6 +279,7 @@ bool ParseCommand(const std::vector<std::string>& args, const std::string& defau
         error = text::F(Id::CliUnknownOption, {name});
         return false;
       }
+      given.push_back(name);
       if (eq != std::string::npos) {
         value = arg.substr(eq + 1);
       } else if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) {
@@ -255,7 +304,7 @@ bool ParseCommand(const std::vector<std::string>& args, const std::string& defau
   }
   if (ModuleVerb(c.verb) && c.ports.empty() && !defaultPort.empty())
     c.ports.push_back(defaultPort);
-  if (!c.help && !c.version && !CheckCombination(c, error)) return false;
+  if (!c.help && !c.version && !CheckCombination(c, given, error)) return false;
   out = std::move(c);
   return true;
 }
@@ -266,12 +315,18 @@ std::string Usage(Verb verb) {
     if (v.verb == verb) head = v.help;
   std::string usage = text::T(head);
   usage += std::string("\n") + text::T(Id::CliOptionsHeading);
+  if (verb == Verb::Journal) {
+    // Its own options and exit statuses: it works on no module.
+    return usage + text::T(Id::CliOptionsJournal) + text::T(Id::CliOptionsEnd) + "\n" +
+           text::T(Id::CliJournalExitStatus);
+  }
   if (verb != Verb::Ports) usage += text::T(Id::CliOptionsModule);
   usage += text::T(Id::CliOptionJson);
   if (verb == Verb::None || Writes(verb)) usage += text::T(Id::CliOptionsWrite);
   if (verb == Verb::None || verb == Verb::Station) usage += text::T(Id::CliOptionsStation);
   if (verb == Verb::None || verb == Verb::Info || verb == Verb::Read || verb == Verb::Search)
     usage += text::T(Id::CliOptionsSave);
+  if (verb == Verb::None) usage += text::T(Id::CliOptionsJournal);
   usage += text::T(Id::CliOptionsEnd);
   return usage + "\n" + text::T(Id::CliExitStatus);
 }

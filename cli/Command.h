@@ -18,7 +18,7 @@ enum Status {
   kJournalFailed = 5,  // station: the journal could not be opened or written
 };
 
-enum class Verb { None, Ports, Info, Read, Search, Write, Station };
+enum class Verb { None, Ports, Info, Read, Search, Write, Station, Journal };
 
 struct Command {
   Verb verb = Verb::None;
@@ -38,13 +38,20 @@ struct Command {
   bool again = false;  // station --again: accepted and without effect (a module is programmed
                        // whatever its serial number, unless --refuse-repeats)
   bool refuseRepeats = false;  // station --refuse-repeats: a serial number seen before fails
-  std::string journal;         // station --journal FILE|postgresql://...; empty: the default
-  std::string station;         // station --station NAME; empty: the host's name
   bool watch = false;  // ports --watch: the ports that come and go, until interrupted
   bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
                            // each exchange as soon as its reply is whole)
   std::string trace;  // --trace FILE; "-" for standard error; empty for none
   std::string language;  // --lang LANG; empty: the user's
+  // The journal: --journal FILE|URL (station, journal); empty: the user's own.
+  std::string journal;
+  // journal: its filters (empty: any) and its output. The port's filter is the one --port.
+  std::string serial;    // --serial SN
+  std::string since;     // --since TIME, as given (ParseSince reads it)
+  std::string result;    // --result R
+  std::string station;   // --station NAME (station: its name, empty: the host's; journal: a filter)
+  size_t last = 0;       // --last N; 0: every entry
+  bool csv = false;      // --csv
 };
 
 // Reads the arguments that follow the program's name. Options may stand before or after the

@@ -74,6 +74,7 @@ std::string Reason(const char* message, const std::string& password) {
   std::string reason = message != nullptr ? message : "";
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
   for (size_t at = 0; (at = reason.find('\n', at)) != std::string::npos;) reason.replace(at, 1, "; ");
+  for (size_t at = 0; (at = reason.find('\t', at)) != std::string::npos;) reason.erase(at, 1);
   if (!password.empty())
     for (size_t at = 0; (at = reason.find(password, at)) != std::string::npos;)
       reason.replace(at, password.size(), "***");

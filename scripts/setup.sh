@@ -23,9 +23,33 @@ packages=(
   # the tests check tesmar-cli's JSON records against its published schema
   python3-jsonschema
   # the station's journal: in an SQLite file (link/JournalSqlite.cpp) or a PostgreSQL server
-  # (link/JournalPostgres.cpp); the tests start a private server of their own
-  libsqlite3-dev libpq-dev postgresql
+  # (link/JournalPostgres.cpp); the tests start a private server of their own. The Windows build
+  # makes SQLite from Debian's source package with tclsh (cmake/SqliteAmalgamation.cmake).
+  libsqlite3-dev libpq-dev postgresql tcl
 )
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+
+# Debian's source packages, for the Windows build's SQLite (apt-get source sqlite3): the
+# system's own package sources, once more as source sources, in files of their own.
+if ! grep -rqs "^Types:.*deb-src\|^deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  entries=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && entries+="$(sed 's/^Types:.*/Types: deb-src/' "$f")"$'\n\n'
+  done
+  if [ -n "$entries" ]; then
+    printf '%s' "$entries" | $sudo tee /etc/apt/sources.list.d/tesmar-sources.sources >/dev/null
+  fi
+  if grep -qs '^deb ' /etc/apt/sources.list; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+      $sudo tee /etc/apt/sources.list.d/tesmar-sources.list >/dev/null
+  fi
+  $sudo apt-get update -qq
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,10 +60,5 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -96,7 +96,13 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
     Set exactly;  // empty: see holds
     Set holds;
   } cases[] = {
-      {{""}, {"ports", "info", "read", "search", "write", "station"}, {}},
+      {{""}, {"ports", "info", "read", "search", "write", "station", "journal"}, {}},
+      {{"jo"}, {"journal"}, {}},
+      {{"journal", "--s"}, {"--serial", "--since", "--station"}, {}},
+      {{"journal", "--result", "f"}, {"failed"}, {}},
+      {{"journal", "-"}, {"-h", "--help", "--lang", "--journal", "--serial", "--since", "--result",
+                          "-p", "--port", "--station", "--last", "-j", "--json", "--csv"}, {}},
+      {{"station", "--jo"}, {"--journal"}, {}},
       {{"station", "--ag"}, {"--again"}, {}},
       {{"station", "--re"}, {"--refuse-repeats"}, {}},
       {{"wr"}, {"write"}, {}},
