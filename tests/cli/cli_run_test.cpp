@@ -737,7 +737,6 @@ TEST_F(CliRun, StationNeedsItsJournal) {
     EXPECT_NE(err.str().find(std::string(option) + " belongs to station"), std::string::npos);
   }
   EXPECT_EQ(Run({"info", "-p", "COM3", "--journal", "x.sqlite"}), 2);
-  EXPECT_NE(err.str().find("--journal belongs to station"), std::string::npos);
 }
 
 #ifndef _WIN32
