@@ -289,8 +289,12 @@ int CloseTrace(const Command& c, const System& s, TraceOutput& trace, int status
   return kNotWritten;
 }
 
-// The station's report: each module's record on standard output as it is done; on a terminal,
-// the tally of the ports below the records, drawn again in place so that it never scrolls.
+// The station's report: each module's record, and each port that cannot be used, on standard
+// output as it comes; a failed module's line in red on a terminal, with the terminal's bell.
+// When both standard output and standard error are the terminal, the tally of the ports stands
+// below the records, drawn again in place so that it never scrolls; when standard output goes
+// elsewhere (a file, a pipe to tee that writes to the same terminal) no tally is drawn, so that
+// nothing else writing to the terminal is overdrawn.
 // The records wait in a queue of their own (QueuedWriter), so that a reader of standard output
 // that stops taking them never holds up the ports: once more waits than the queue's room, the
 // station ends. The queue's thread draws the record and the tally after it; the station's thread
@@ -298,12 +302,27 @@ int CloseTrace(const Command& c, const System& s, TraceOutput& trace, int status
 class StationScreen : public StationView {
  public:
   StationScreen(const Command& c, const System& s, const ModuleProfile& profile, Output& out)
-      : c_(c), s_(s), profile_(profile), out_(out),
+      : c_(c), s_(s), profile_(profile), out_(out), tally_(s.errIsTerminal && s.outIsTerminal),
         records_([this](std::string_view text, std::string& reason) { return Write(text, reason); },
                  s.queueRoomBytes) {}
 
   bool OnRecord(const StationRecord& record) override {
-    return records_.Put((c_.json ? StationJson(profile_, record) : StationLine(profile_, record)) + "\n");
+    std::string line = c_.json ? StationJson(profile_, record) : StationLine(profile_, record);
+    if (!record.ok() && !c_.json && s_.outIsTerminal) line = kRed + line + kPlain;
+    line += "\n";
+    if (!record.ok()) {  // the terminal's bell, where a terminal hears it
+      if (s_.errIsTerminal) {
+        std::lock_guard<std::mutex> lock(screen_);
+        *s_.err << '\a' << std::flush;
+      } else if (s_.outIsTerminal) {
+        line += '\a';
+      }
+    }
+    return records_.Put(line);
+  }
+  void OnPortEvent(const StationPortEvent& event) override {
+    // A queue that overflows ends the run at the next record.
+    records_.Put((c_.json ? PortEventJson(event) : PortEventLine(event)) + "\n");
   }
   void OnPorts(const std::vector<StationPort>& ports) override {
     {
@@ -325,6 +344,9 @@ class StationScreen : public StationView {
   }
 
  private:
+  static constexpr char kRed[] = "\033[1;31m";
+  static constexpr char kPlain[] = "\033[0m";
+
   // On the records' thread.
   bool Write(std::string_view text, std::string& reason) {
     std::lock_guard<std::mutex> lock(screen_);
@@ -346,21 +368,26 @@ class StationScreen : public StationView {
     drawn_ = 0;
   }
   void Draw() {
-    if (!s_.errIsTerminal) return;
+    if (!tally_) return;
     std::vector<StationPort> ports;
     {
       std::lock_guard<std::mutex> lock(portsMutex_);
       ports = ports_;
     }
-    for (const std::string& line : TallyLines(ports)) *s_.err << line << "\n";
+    const std::vector<std::string> lines = TallyLines(ports);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const bool failed = i < ports.size() && ports[i].state == StationPort::State::Failed;
+      *s_.err << (failed ? kRed : "") << lines[i] << (failed ? kPlain : "") << "\n";
+    }
     *s_.err << std::flush;
-    drawn_ = static_cast<int>(ports.size());
+    drawn_ = static_cast<int>(lines.size());
   }
 
   const Command& c_;
   const System& s_;
   const ModuleProfile& profile_;
   Output& out_;
+  const bool tally_;
   std::mutex portsMutex_;
   std::vector<StationPort> ports_;
   std::mutex screen_;  // held while the tally or a record is drawn
@@ -368,14 +395,27 @@ class StationScreen : public StationView {
   QueuedWriter records_;
 };
 
-// tesmar-cli station: until interrupted; 1 when any module failed.
+// tesmar-cli station: until interrupted. 1 when any module failed, 3 when a port given could
+// never be used, 5 when the journal could not be opened or written.
 int RunStationCommand(const Command& c, const System& s, Output& out) {
   std::string error;
   StationOptions o;
   if (!LoadJob(c, o.job, error)) return Refuse(s, error, kBadInput);
   o.ports = c.ports;
-  o.again = c.again;
+  o.refuseRepeats = c.refuseRepeats;
   o.fast = !c.fullWaits;
+  o.station = c.station.empty() ? s.hostName : c.station;
+  // The journal is opened, and read, before any module is found: no module is programmed
+  // without a journal to keep its row.
+  const std::string where = c.journal.empty() ? journal::DefaultJournalPath() : c.journal;
+  if (where.empty()) return Refuse(s, text::T(Id::CliJournalNoFolder), kJournalFailed);
+  std::unique_ptr<journal::Journal> book = journal::OpenJournal(where, error);
+  std::vector<journal::Entry> some;
+  journal::Filter newest;
+  newest.limit = 1;
+  if (!book || !book->List(newest, some, error))
+    return Refuse(s, text::F(Id::CliJournalCannotOpen, {error}), kJournalFailed);
+  o.journal = book.get();
   TraceOutput trace;
   std::string reason;
   if (!trace.Open(c.trace, *s.err, s.queueRoomBytes, reason))
@@ -388,6 +428,14 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   const std::string lost = screen.Close();
   Say(s, StationSummary(totals));
   int status = totals.failed > 0 ? kModuleFailed : kOk;
+  if (!totals.neverUsable.empty()) {
+    Say(s, text::F(Id::CliStationNeverUsable, {ListOf(totals.neverUsable)}));
+    status = kPortFailed;
+  }
+  if (totals.journalFailed) {
+    Say(s, text::F(Id::CliJournalCannotWrite, {totals.journalError}));
+    status = kJournalFailed;
+  }
   // (A failure of the stream itself is told once the run is over.)
   if (!lost.empty() && out.reason().empty()) {
     Say(s, text::F(Id::CliReportLost, {lost}));

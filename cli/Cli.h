@@ -32,6 +32,8 @@ struct System {
   // How much of the station's records, and of a trace, may wait for its reader (QueuedWriter).
   size_t queueRoomBytes = QueuedWriter::kRoomBytes;
   bool errIsTerminal = false;  // progress lines go to err only then
+  bool outIsTerminal = false;  // the station's tally is drawn only when both are the terminal
+  std::string hostName;        // the station's name unless --station gives one
   // Makes the watch on the machine's ports, for ports --watch (SystemPortWatch).
   std::function<std::unique_ptr<PortWatch>()> makePortWatch;
   // True once the user asked the program to stop (an interrupt signal).

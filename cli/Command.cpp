@@ -154,13 +154,22 @@ bool ModuleVerb(Verb verb) {
 // The commands that write settings to modules.
 bool Writes(Verb verb) { return verb == Verb::Write || verb == Verb::Station; }
 
+// The first option given that only the station takes, if any.
+const char* StationOption(const Command& c) {
+  if (c.again) return "--again";
+  if (c.refuseRepeats) return "--refuse-repeats";
+  return nullptr;
+}
+
 // The journal command's options given to another command, or the module commands' options given
 // to the journal command; empty when there is none.
 std::string MisplacedOption(const Command& c, const std::vector<std::string>& given) {
   for (const std::string& name : given) {
     bool journalOnly = false;
     for (const char* o : kJournalOptions) journalOnly = journalOnly || name == o;
-    if (journalOnly && c.verb != Verb::Journal) return text::F(Id::CliJournalOnly, {name});
+    // --station names the station, and filters the journal.
+    if (journalOnly && c.verb != Verb::Journal && !(name == "--station" && c.verb == Verb::Station))
+      return text::F(Id::CliJournalOnly, {name});
     if (name == "--journal" && c.verb != Verb::Journal && c.verb != Verb::Station)
       return text::T(Id::CliJournalWhere);
     if (c.verb != Verb::Journal) continue;
@@ -186,8 +195,8 @@ bool CheckCombination(const Command& c, const std::vector<std::string>& given, s
     error = text::T(Id::CliSetBelongsToWrite);
   } else if (Writes(c.verb) && c.sets.empty() && c.from.empty()) {
     error = text::T(Id::CliNothingToWrite);
-  } else if (c.again && c.verb != Verb::Station) {
-    error = text::T(Id::CliAgainBelongsToStation);
+  } else if (c.verb != Verb::Station && StationOption(c) != nullptr) {
+    error = text::F(Id::CliBelongsToStation, {StationOption(c)});
   } else if (!c.save.empty() && (Writes(c.verb) || c.verb == Verb::Ports || c.verb == Verb::Journal)) {
     error = text::T(Id::CliSaveBelongsToRead);
   } else if (c.force && c.save.empty()) {
@@ -217,6 +226,8 @@ bool TakeFlag(const std::string& arg, Command& c) {
     c.fullWaits = true;
   } else if (arg == "--again") {
     c.again = true;
+  } else if (arg == "--refuse-repeats") {
+    c.refuseRepeats = true;
   } else if (arg == "--force") {
     c.force = true;
   } else if (arg == "--csv") {

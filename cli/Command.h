@@ -15,6 +15,7 @@ enum Status {
   kBadInput = 2,      // a bad command line, value, profile or file: nothing was sent
   kPortFailed = 3,    // a port could not be opened: missing, busy, permission denied
   kNotWritten = 4,    // the report, the trace or the --save file could not be written whole
+  kJournalFailed = 5,  // station: the journal could not be opened or written
 };
 
 enum class Verb { None, Ports, Info, Read, Search, Write, Station, Journal };
@@ -34,7 +35,9 @@ struct Command {
   std::string save;                                       // --save FILE
   bool force = false;  // --force: --save replaces a symbolic link or a read-only file too
   bool json = false;
-  bool again = false;  // station --again: a serial number programmed before is programmed again
+  bool again = false;  // station --again: accepted and without effect (a module is programmed
+                       // whatever its serial number, unless --refuse-repeats)
+  bool refuseRepeats = false;  // station --refuse-repeats: a serial number seen before fails
   bool watch = false;  // ports --watch: the ports that come and go, until interrupted
   bool fullWaits = false;  // --full-waits: the protocol's whole waits (--fast, the default, ends
                            // each exchange as soon as its reply is whole)
@@ -46,7 +49,7 @@ struct Command {
   std::string serial;    // --serial SN
   std::string since;     // --since TIME, as given (ParseSince reads it)
   std::string result;    // --result R
-  std::string station;   // --station NAME
+  std::string station;   // --station NAME (station: its name, empty: the host's; journal: a filter)
   size_t last = 0;       // --last N; 0: every entry
   bool csv = false;      // --csv
 };

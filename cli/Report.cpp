@@ -242,13 +242,13 @@ namespace {
 const char* ResultName(StationRecord::Result result) {
   switch (result) {
     case StationRecord::Result::Programmed: return "programmed";
+    case StationRecord::Result::AlreadySet: return "already-set";
     case StationRecord::Result::Failed: return "failed";
-    case StationRecord::Result::Repeated: return "repeated";
   }
   return "failed";
 }
 
-// "2026-12-17T14:52:59.123Z", or the local "14:52:59" for people.
+// "2026-12-17T14:52:59.123Z", or the local "2026-12-17 14:52:59" for people.
 std::string TimeText(int64_t ms, bool utc) {
   const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm parts{};
@@ -258,28 +258,80 @@ std::string TimeText(int64_t ms, bool utc) {
   if (utc) gmtime_r(&seconds, &parts); else localtime_r(&seconds, &parts);
 #endif
   char text[32];
-  std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%S" : "%H:%M:%S", &parts);
+  std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &parts);
   if (!utc) return text;
   char millis[8];
   std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(ms % 1000));
   return std::string(text) + millis;
 }
 
+// "2026-12-17 14:00:05 at station line-2, port COM3 (programmed)": a serial number's last record.
+std::string SeenText(const journal::Entry& e, text::Lang lang) {
+  return text::Format(Id::CliStationSeenAt,
+                      {TimeText(e.atMs, false), OrDash(e.station), OrDash(e.port), e.result}, lang);
+}
+
+// What more the record's failure has to say, in lang; empty when there is nothing.
+std::string StationDetail(const ModuleProfile& profile, const StationRecord& record,
+                          text::Lang lang) {
+  const PortResult& r = record.port;
+  switch (record.refusal) {
+    case StationRecord::Refusal::Repeat:
+      return text::Format(Id::CliStationDetailRepeat, {record.seen ? SeenText(*record.seen, lang) : "-"},
+                          lang);
+    case StationRecord::Refusal::Duplicate:
+      return text::Format(Id::CliStationDetailDuplicate, {record.otherPort}, lang);
+    case StationRecord::Refusal::Swapped:
+      return record.otherSerial.empty()
+                 ? text::Format(Id::CliStationDetailGoneAfter, {}, lang)
+                 : text::Format(Id::CliStationDetailSwapped, {GbkToUtf8(record.otherSerial)}, lang);
+    case StationRecord::Refusal::None: break;
+  }
+  if (r.error == Error::NotVerified && r.asked && r.after)
+    return text::Format(Id::CliStationDetailDiffer, {Differences(profile, *r.asked, *r.after)}, lang);
+  return Detail(r, lang);
+}
+
+JsonObject SeenJson(const journal::Entry& e) {
+  JsonObject o;
+  o.Add("time", TimeText(e.atMs, true)).AddTextOrNull("station", e.station);
+  o.AddTextOrNull("port", e.port).Add("result", e.result);
+  return o;
+}
+
 }  // namespace
+
+std::string StationResultName(const StationRecord& record) { return ResultName(record.result); }
+
+std::string StationErrorCode(const StationRecord& record) {
+  switch (record.refusal) {
+    case StationRecord::Refusal::Repeat: return "repeat";
+    case StationRecord::Refusal::Duplicate: return "duplicate";
+    case StationRecord::Refusal::Swapped: return "swapped";
+    case StationRecord::Refusal::None: break;
+  }
+  return record.ok() ? "" : ErrorCode(record.port);
+}
 
 std::string StationJson(const ModuleProfile& profile, const StationRecord& record) {
   const PortResult& r = record.port;
   JsonObject o;
   o.Add("port", r.target.name).AddTextOrNull("device", r.target.device);
+  o.AddTextOrNull("station", record.station);
   o.Add("time", TimeText(record.atMs, true)).Add("result", ResultName(record.result));
-  o.AddBool("ok", r.ok()).AddTextOrNull("error", ErrorCode(r));
-  o.AddTextOrNull("detail", Detail(r, text::Lang::En));
+  o.AddBool("ok", record.ok()).AddTextOrNull("error", StationErrorCode(record));
+  o.AddTextOrNull("detail", record.ok() ? "" : StationDetail(profile, record, text::Lang::En));
   o.Add("took_ms", int64_t{record.tookMs});
   o.Add("line", LineJson(r.line));
   if (r.identity) {
     o.Add("identity", IdentityJson(*r.identity));
   } else {
     o.AddNull("identity");
+  }
+  if (record.seen) {
+    o.Add("seen_before", SeenJson(*record.seen));
+  } else {
+    o.AddNull("seen_before");
   }
   AddRecord(o, "before", profile, r.before);
   AddRecord(o, "asked", profile, r.asked);
@@ -291,14 +343,84 @@ std::string StationLine(const ModuleProfile& profile, const StationRecord& recor
   const PortResult& r = record.port;
   const std::string model = r.identity ? GbkToUtf8(r.identity->model) : "";
   const std::string serialNo = r.identity ? GbkToUtf8(r.identity->serialNo) : "";
-  std::string outcome = record.result == StationRecord::Result::Repeated
-                            ? text::T(Id::CliStationRepeated)
-                            : WriteOutcome(profile, r);
+  std::string outcome;
+  if (record.result == StationRecord::Result::AlreadySet) {
+    outcome = text::T(Id::CliStationAlreadySet);
+  } else if (record.refusal != StationRecord::Refusal::None) {
+    outcome = StationDetail(profile, record, text::Current());
+  } else {
+    outcome = WriteOutcome(profile, r);
+  }
+  if (!record.ok()) outcome = text::F(Id::CliStationFailedLine, {outcome});
+  if (record.seen && record.refusal != StationRecord::Refusal::Repeat)
+    outcome = text::F(Id::CliStationSeenBefore, {outcome, SeenText(*record.seen, text::Current())});
   char seconds[16];
   std::snprintf(seconds, sizeof seconds, "%.2f", record.tookMs / 1000.0);
   outcome = text::F(Id::CliStationTook, {outcome, seconds});
   return TimeText(record.atMs, false) + "  " + r.target.name + "  " + OrDash(model) + "  " +
          OrDash(serialNo) + "  " + outcome;
+}
+
+journal::Entry JournalEntry(const ModuleProfile& profile, const StationRecord& record) {
+  journal::Entry e;
+  e.station = record.station;
+  e.atMs = record.atMs;
+  e.port = record.port.target.name;
+  e.device = record.port.target.device;
+  e.serial = record.port.identity ? GbkToUtf8(record.port.identity->serialNo) : "";
+  e.result = ResultName(record.result);
+  e.ok = record.ok();
+  e.error = StationErrorCode(record);
+  e.tookMs = record.tookMs;
+  e.record = StationJson(profile, record);
+  return e;
+}
+
+namespace {
+
+const char* EventName(StationPortEvent::Kind kind) {
+  switch (kind) {
+    case StationPortEvent::Kind::NotThere: return "not-there";
+    case StationPortEvent::Kind::Unusable: return "unusable";
+    case StationPortEvent::Kind::Usable: return "usable";
+  }
+  return "unusable";
+}
+
+PortResult OpenFailureResult(const StationPortEvent& e) {
+  PortResult r;
+  r.error = Error::OpenFailed;
+  r.openFailure = e.failure;
+  return r;
+}
+
+}  // namespace
+
+std::string PortEventJson(const StationPortEvent& e) {
+  JsonObject o;
+  o.Add("port", e.name).AddTextOrNull("device", e.device);
+  o.Add("time", TimeText(e.atMs, true)).Add("event", EventName(e.kind));
+  if (e.kind == StationPortEvent::Kind::Usable) {
+    o.AddNull("error").AddNull("detail");
+  } else {
+    const PortResult r = OpenFailureResult(e);
+    o.Add("error", ErrorCode(r)).AddTextOrNull("detail", Detail(r, text::Lang::En));
+  }
+  return o.str();
+}
+
+std::string PortEventLine(const StationPortEvent& e) {
+  std::string what;
+  switch (e.kind) {
+    case StationPortEvent::Kind::NotThere: what = text::T(Id::CliStationNotThere); break;
+    case StationPortEvent::Kind::Usable: what = text::T(Id::CliStationUsable); break;
+    case StationPortEvent::Kind::Unusable:
+      what = e.failure.error == SerialLibrary::OpenError::Busy
+                 ? text::T(Id::CliStationBusy)
+                 : text::F(Id::CliStationTryingAgain, {Detail(OpenFailureResult(e), text::Current())});
+      break;
+  }
+  return TimeText(e.atMs, false) + "  " + e.name + "  " + what;
 }
 
 std::vector<std::string> TallyLines(const std::vector<StationPort>& ports) {
@@ -309,22 +431,34 @@ std::vector<std::string> TallyLines(const std::vector<StationPort>& ports) {
       case StationPort::State::Waiting: now = text::T(Id::CliStationWaiting); break;
       case StationPort::State::Working: now = text::F(Id::CliStationWorking, {OrDash(p.serialNo)}); break;
       case StationPort::State::Done: now = text::F(Id::CliStationDone, {OrDash(p.serialNo)}); break;
+      case StationPort::State::Failed: now = text::F(Id::CliStationPutAside, {OrDash(p.serialNo)}); break;
       case StationPort::State::Gone: now = text::T(Id::CliStationGone); break;
-      case StationPort::State::Unusable: now = text::F(Id::CliStationUnusable, {p.problem}); break;
+      case StationPort::State::Unusable: now = p.problem; break;
+      case StationPort::State::NotThere: now = p.problem; break;
       case StationPort::State::Stopped: now = text::T(Id::CliStationStopped); break;
     }
     rows.push_back({p.name,
                     text::F(Id::CliStationCounts, {std::to_string(p.programmed),
-                                                   std::to_string(p.failed),
-                                                   std::to_string(p.repeated)}),
+                                                   std::to_string(p.alreadySet),
+                                                   std::to_string(p.failed)}),
                     now});
   }
   return Align(rows);
 }
 
 std::string StationSummary(const StationTotals& t) {
-  return text::F(Id::CliStationSummary, {std::to_string(t.programmed), std::to_string(t.failed),
-                                         std::to_string(t.repeated)});
+  const int units = t.programmed + t.alreadySet + t.failed;
+  const int64_t seconds = t.ranMs / 1000;
+  char ran[32];
+  std::snprintf(ran, sizeof ran, "%d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  const int64_t perHour = t.ranMs > 0 ? units * int64_t{3600000} / t.ranMs : 0;
+  const std::string failed =
+      t.failedSerials.empty()
+          ? text::F(Id::CliStationFailedCount, {std::to_string(t.failed)})
+          : text::F(Id::CliStationFailedSerials, {std::to_string(t.failed), ListOf(t.failedSerials)});
+  return text::F(Id::CliStationSummary, {std::to_string(t.programmed), std::to_string(t.alreadySet),
+                                         failed, ran, std::to_string(perHour)});
 }
 
 namespace {

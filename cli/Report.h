@@ -36,13 +36,24 @@ std::string ResultJson(Verb verb, const ModuleProfile& profile, const PortResult
 std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
                                      const std::vector<PortResult>& results);
 
-// tesmar-cli station: one module's record as JSON (port, device, time, result, ok, error,
-// detail, took_ms, line, identity, before, asked, after; docs/tesmar-cli.schema.json), and as a
-// line for people: the time, port, model, serial number and what was done.
+// tesmar-cli station: one module's record as JSON (port, device, station, time, result, ok,
+// error, detail, took_ms, line, identity, seen_before, before, asked, after;
+// docs/tesmar-cli.schema.json), and as a line for people: the date and time, port, model, serial
+// number and what was done (a failure begins with the words that say to put the module aside).
 std::string StationJson(const ModuleProfile& profile, const StationRecord& record);
 std::string StationLine(const ModuleProfile& profile, const StationRecord& record);
+// The record's result word (programmed, already-set, failed) and error code (empty when ok).
+std::string StationResultName(const StationRecord& record);
+std::string StationErrorCode(const StationRecord& record);
+// The record as the journal keeps it.
+journal::Entry JournalEntry(const ModuleProfile& profile, const StationRecord& record);
+// A port that cannot be used (or can again): its JSON record (port, device, time, event, error,
+// detail) and its line for people.
+std::string PortEventJson(const StationPortEvent& event);
+std::string PortEventLine(const StationPortEvent& event);
 // The live tally: one line per port (its name, its counts, what it does now).
 std::vector<std::string> TallyLines(const std::vector<StationPort>& ports);
+// The run's end: its counts, the failed serial numbers, the time run and units an hour.
 std::string StationSummary(const StationTotals& totals);
 
 // A listed port: port, device, by_id, by_path, maker, product, description.

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/Report.h"
 #include "cli/Targets.h"
 #include "config/Gbk.h"
 #include "link/EventLoop.h"
@@ -21,9 +22,9 @@ namespace {
 using modlink::Error;
 using modlink::Task;
 
-constexpr int kWaitPassMs = 500;  // between two looks for a module on a port that waits
-constexpr int kTickMs = 250;      // how often the run looks at the interrupt
-constexpr int kGoneWindowMinMs = 200;  // the shortest wait for a module that is done to answer
+constexpr int kSearchPassMs = 500;  // between two searches for a module on a port that waits
+constexpr int kTickMs = 500;        // how often the run looks at the interrupt (a signal also wakes it)
+constexpr int kRetryTicks = 2;      // ports not there or not usable are tried again so often
 
 int64_t WallMs() {
   using namespace std::chrono;
@@ -74,6 +75,7 @@ class Station {
       : o_(o), s_(s), view_(view), serial_(s.makeSerial(numbers_)), loop_(*s.clock) {}
 
   StationTotals Run() {
+    const int64_t start = s_.clock->NowMs();
     if (s_.makePortWatch) watch_ = s_.makePortWatch();
     oneLoop_ = s_.oneLoop && modlink::EventLoop::Supported();
     Refresh();
@@ -83,6 +85,9 @@ class Station {
       RunOnThreads();
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    totals_.ranMs = s_.clock->NowMs() - start;
+    for (const auto& p : ports_)
+      if (p->named && !p->everOpened) totals_.neverUsable.push_back(p->target.name);
     return totals_;
   }
 
@@ -90,13 +95,19 @@ class Station {
   struct Port {
     Target target;
     int number = 0;
+    bool named = false;       // given by its name or path (not found by "all")
+    bool everOpened = false;
     StationPort shown;
     std::unique_ptr<modlink::ModuleLink> link;
     Task<int> task;
     std::thread thread;   // without one loop: the thread that runs the task
     std::atomic<bool> busy{false};  // a module in hand: an interrupt lets it finish
     std::atomic<bool> running{false};
-    int64_t answerMs = exch::kIdentifyWaitMs;  // how long its module took to answer, when found
+    int64_t answerMs = 0;  // how long its module took to answer, when found
+    std::string held;      // the serial number that its module holds for it (code page 936)
+    // The last event told of it, so that each is told once.
+    std::optional<StationPortEvent::Kind> told;
+    SerialLibrary::OpenError toldError = SerialLibrary::OpenError::None;
   };
 
   // ---- Driving the ports' tasks ------------------------------------------------------------
@@ -141,6 +152,8 @@ class Station {
 
   void Tick() {
     if (!draining_ && s_.interrupted && s_.interrupted()) Drain();
+    // Ports that did not open, or were not there, are tried again every second.
+    if (++ticks_ % kRetryTicks == 0) Refresh();
   }
 
   // From now on no port waits for a module; the modules in hand are finished.
@@ -149,8 +162,11 @@ class Station {
     draining_ = true;
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& p : ports_) {
-      if (!p->running) continue;
-      if (!p->busy) p->shown.state = StationPort::State::Stopped;
+      if (p->running && p->busy) continue;
+      if (p->running || p->shown.state == StationPort::State::Unusable ||
+          p->shown.state == StationPort::State::NotThere) {
+        p->shown.state = StationPort::State::Stopped;
+      }
     }
     ShowLocked();
   }
@@ -169,7 +185,8 @@ class Station {
   }
 
   // The ports of the run as the system has them now: work begins on each that is there and
-  // idle (new, back again, or one that did not open before).
+  // idle (new, back again, or one that did not open before). A port given that is not there is
+  // shown as waited for.
   void Refresh() {
     if (draining_) return;
     std::vector<Target> targets;
@@ -177,25 +194,49 @@ class Station {
     int status = kOk;
     if (!ResolveTargets(o_.ports, *s_.ports, targets, error, status)) targets.clear();
     for (const Target& t : targets) {
-      if (t.device.empty()) continue;  // not there (yet)
       Port* p = PortFor(t);
       if (p == nullptr || p->running) continue;
+      if (t.device.empty()) {
+        StationPortEvent e;
+        e.kind = StationPortEvent::Kind::NotThere;
+        e.failure = t.failure;
+        Tell(*p, e);
+        SetState(*p, StationPort::State::NotThere, "", text::T(text::Id::CliStationNotThere));
+        continue;
+      }
       Start(*p);
     }
   }
 
+  bool Named(const Target& t) const {
+    return std::find(o_.ports.begin(), o_.ports.end(), t.name) != o_.ports.end();
+  }
+
   Port* PortFor(const Target& t) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& p : ports_)
-      if (p->target.device == t.device) {
+    for (auto& p : ports_) {
+      if (!t.device.empty() && p->target.device == t.device) {
         numbers_.NumberOf(t.device, t.identity);  // the terminal as listed now
         return p.get();
       }
-    const int number = numbers_.NumberOf(t.device, t.identity);
-    if (number == 0) return nullptr;
+      // A port given that was not there, and is now.
+      if (p->named && p->target.name == t.name && (p->target.device.empty() || t.device.empty())) {
+        if (!t.device.empty() && !p->running) {
+          const int number = numbers_.NumberOf(t.device, t.identity);
+          if (number == 0) return nullptr;
+          p->target = t;
+          p->number = number;
+          p->shown.device = t.device;
+        }
+        return p.get();
+      }
+    }
+    const int number = t.device.empty() ? 0 : numbers_.NumberOf(t.device, t.identity);
+    if (number == 0 && !t.device.empty()) return nullptr;
     auto p = std::make_unique<Port>();
     p->target = t;
     p->number = number;
+    p->named = Named(t);
     p->shown.name = t.name;
     p->shown.device = t.device;
     ports_.push_back(std::move(p));
@@ -224,25 +265,38 @@ class Station {
   Task<int> Work(Port& p) {
     modlink::ModuleLink& link = *p.link;
     if (link.Open(p.number, o_.job.line) != Error::None) {
-      SetState(p, StationPort::State::Unusable, "", serialerr::Describe(link.openFailure()));
+      const SerialLibrary::OpenFailure failure = link.openFailure();
+      StationPortEvent e;
+      e.kind = StationPortEvent::Kind::Unusable;
+      e.failure = failure;
+      Tell(p, e);
+      const std::string problem =
+          failure.error == SerialLibrary::OpenError::Busy
+              ? text::T(text::Id::CliStationBusy)
+              : text::F(text::Id::CliStationTryingAgain, {serialerr::Describe(failure)});
+      SetState(p, StationPort::State::Unusable, "", problem);
       p.running = false;
       co_return 0;
     }
+    p.everOpened = true;
+    if (p.told) Tell(p, StationPortEvent{});  // usable again
     for (;;) {
       SetState(p, StationPort::State::Waiting);
       proto::Identity identity;
       proto::Record before{};
       int64_t since = 0;
       if (co_await AwaitModule(p, identity, before, since) != Error::None) break;
-      p.busy = true;
       const StationRecord record = co_await Program(p, identity, before, since);
       p.busy = false;
       if (!Emit(p, record)) Drain();
       if (record.port.error == Error::PortLost || draining_) break;
-      SetState(p, StationPort::State::Done, GbkToUtf8(identity.serialNo));
+      SetState(p, record.ok() ? StationPort::State::Done : StationPort::State::Failed,
+               GbkToUtf8(identity.serialNo));
       const Error gone = co_await AwaitGone(p, identity);
+      Release(p);
       if (gone == Error::PortLost || gone == Error::Stopped) break;
     }
+    Release(p);
     const bool lost = !link.Present();
     link.Close();
     SetState(p, draining_ && !lost ? StationPort::State::Stopped : StationPort::State::Gone);
@@ -250,53 +304,92 @@ class Station {
     co_return 0;
   }
 
-  // Looks for a module until one answers: a quick identify request every half second, then the
-  // settings; or a search when the profile asks for one. None when found; PortLost, Stopped or
-  // LineNotSet end the port's work.
+  // Looks for a module until one answers: a quick identify request every kLookMs (a longer one
+  // now and then, for a module slow to answer), then the settings; or a search when the profile
+  // asks for one. None when found, the port then busy; PortLost, Stopped or LineNotSet end the
+  // port's work.
   Task<Error> AwaitModule(Port& p, proto::Identity& identity, proto::Record& settings,
                           int64_t& since) {
     modlink::ModuleLink& link = *p.link;
-    for (;;) {
+    for (int look = 1;; ++look) {
       since = link.io().NowMs();
       Error e = Error::None;
       if (o_.job.searchFirst) {
         e = co_await link.SearchTask(identity, settings, {});
+        if (e == Error::None) p.busy = true;
       } else {
         e = link.SetLine(o_.job.line);  // a module programmed before moved the line
-        if (e == Error::None) e = co_await link.IdentifyOnceTask(identity);
+        const int window = look % kLongLookEvery == 0 ? exch::kIdentifyWaitMs : kLookMs;
+        if (e == Error::None) e = co_await link.IdentifyOnceTask(identity, window);
         // How long the module takes to answer sets how long the watch of it waits.
         p.answerMs = link.io().NowMs() - since;
-        if (e == Error::None) e = co_await link.ReadSettingsTask(settings);
+        if (e == Error::None) {
+          // A module that answered is in hand: an interrupt now lets it finish.
+          p.busy = true;
+          e = co_await link.ReadSettingsTask(settings);
+          if (e != Error::None && e != Error::PortLost) p.busy = false;
+        }
       }
       if (e == Error::None || e == Error::PortLost || e == Error::Stopped ||
           e == Error::LineNotSet) {
         co_return e;
       }
-      if (!co_await link.io().Sleep(kWaitPassMs)) co_return Error::Stopped;
+      // The ask's own wait was the pause; one that ended early waits out the rest.
+      const int64_t left = (o_.job.searchFirst ? kSearchPassMs : kLookMs) -
+                           (link.io().NowMs() - since);
+      if (left > 0 && !co_await link.io().Sleep(static_cast<int>(left))) co_return Error::Stopped;
     }
   }
 
-  // Writes the run's settings to the module found and reads them back, or leaves it alone when
-  // its serial number was programmed before in the run.
+  // Decides by the module's settings: one that holds the run's settings is already set; any
+  // other is written and read back, then asked who it is, so that a module swapped before its
+  // read-back is not taken for verified. Refused when another port holds its serial number, or
+  // when it was seen before and the run refuses repeats.
   Task<StationRecord> Program(Port& p, const proto::Identity& identity,
                               const proto::Record& before, int64_t since) {
     modlink::ModuleLink& link = *p.link;
     StationRecord r;
     r.atMs = WallMs();
+    r.station = o_.station;
     r.port.target = p.target;
     r.port.opened = true;
     r.port.identity = identity;
+    r.port.before = before;
     const std::string serialNo = identity.serialNo;
-    if (!o_.again && !serialNo.empty() && Programmed(serialNo)) {
-      r.result = StationRecord::Result::Repeated;
-      r.port.before = before;
+    const proto::Record asked = o_.job.changes.ApplyTo(before);
+    if (!BlankSerial(serialNo)) {
+      r.otherPort = Hold(p, serialNo);
+      if (!r.otherPort.empty()) {
+        r.result = StationRecord::Result::Failed;
+        r.refusal = StationRecord::Refusal::Duplicate;
+      } else {
+        r.seen = SeenBefore(serialNo);
+      }
+    }
+    if (r.refusal != StationRecord::Refusal::None) {
+      // refused above
+    } else if (asked == before) {
+      r.result = StationRecord::Result::AlreadySet;
+    } else if (o_.refuseRepeats && r.seen) {
+      r.result = StationRecord::Result::Failed;
+      r.refusal = StationRecord::Refusal::Repeat;
     } else {
       SetState(p, StationPort::State::Working, GbkToUtf8(serialNo));
       r.port.error = co_await WriteChangesTask(o_.job, link, r.port, before);
       r.result = r.port.ok() ? StationRecord::Result::Programmed : StationRecord::Result::Failed;
-      if (r.port.ok() && !serialNo.empty()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        programmed_.insert(serialNo);
+      if (r.port.ok()) {
+        // With the protocol's whole wait: a module may be slow to answer just after its
+        // programming.
+        proto::Identity now;
+        const Error e = co_await link.IdentifyOnceTask(now);
+        if (e == Error::PortLost) {
+          r.port.error = e;
+          r.result = StationRecord::Result::Failed;
+        } else if (e != Error::None || now.serialNo != serialNo) {
+          r.result = StationRecord::Result::Failed;
+          r.refusal = StationRecord::Refusal::Swapped;
+          if (e == Error::None) r.otherSerial = now.serialNo;
+        }
       }
     }
     r.port.line = link.line();
@@ -304,49 +397,120 @@ class Station {
     co_return r;
   }
 
-  // Asks the module that is done for its identity about every half second until it no longer
-  // answers (NoReply), another module answers (None), or the port goes (PortLost).
+  // Asks the module that is done for its identity kGoneLookMs after each answer until it does
+  // not answer (NoReply), another module answers (None), or the port goes (PortLost).
   Task<Error> AwaitGone(Port& p, const proto::Identity& done) {
     modlink::ModuleLink& link = *p.link;
-    int silences = 0;
+    int64_t last = link.io().NowMs();
     for (;;) {
-      if (!co_await link.io().Sleep(kGoneLookMs)) co_return Error::Stopped;
+      const int64_t left = kGoneLookMs - (link.io().NowMs() - last);
+      if (left > 0 && !co_await link.io().Sleep(static_cast<int>(left))) co_return Error::Stopped;
       proto::Identity now;
       const Error e = co_await link.IdentifyOnceTask(now, GoneWindowMs(p));
       if (e == Error::PortLost || e == Error::Stopped) co_return e;
-      if (e == Error::None && now.serialNo != done.serialNo) co_return Error::None;
-      silences = e == Error::None ? 0 : silences + 1;
-      if (silences >= kGoneAfterSilences) co_return Error::NoReply;
+      if (e != Error::None) co_return Error::NoReply;
+      if (now.serialNo != done.serialNo) co_return Error::None;
+      last = link.io().NowMs();
     }
   }
 
-  // A module that is done is asked with a window of a few times its own answer's time, so that a
-  // silence is soon told while a slow module still counts as there.
+  // A module that is done is asked with a window of a few times its own answer's time, never
+  // less than the time a module may take just after its programming.
   static int GoneWindowMs(const Port& p) {
-    return static_cast<int>(std::clamp<int64_t>(3 * p.answerMs + 50, kGoneWindowMinMs,
-                                                exch::kIdentifyWaitMs));
+    return static_cast<int>(
+        std::clamp<int64_t>(3 * p.answerMs + 50, kGoneWindowMinMs, kGoneWindowMaxMs));
+  }
+
+  // ---- Serial numbers ----------------------------------------------------------------------
+
+  // Holds serialNo for p's module; the name of the port that holds it already, if another does.
+  std::string Hold(Port& p, const std::string& serialNo) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = held_.find(serialNo);
+    if (it != held_.end() && it->second != &p) return it->second->target.name;
+    held_[serialNo] = &p;
+    p.held = serialNo;
+    return {};
+  }
+
+  void Release(Port& p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (p.held.empty()) return;
+    const auto it = held_.find(p.held);
+    if (it != held_.end() && it->second == &p) held_.erase(it);
+    p.held.clear();
+  }
+
+  // The serial number's last record: the journal's, else this run's.
+  std::optional<journal::Entry> SeenBefore(const std::string& serialNo) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string utf8 = GbkToUtf8(serialNo);
+    if (o_.journal != nullptr && !journalFailed_) {
+      std::string error;
+      std::optional<journal::Entry> e = journal::LastOf(*o_.journal, utf8, error);
+      if (!error.empty()) {
+        JournalFailedLocked(error);
+      } else if (e) {
+        return e;
+      }
+    }
+    const auto it = seen_.find(utf8);
+    if (it == seen_.end()) return std::nullopt;
+    return it->second;
   }
 
   // ---- What the station tells ----------------------------------------------------------------
 
-  bool Programmed(const std::string& serialNo) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return programmed_.count(serialNo) > 0;
-  }
-
+  // Stores the record in the journal, then tells it. False when either failed.
   bool Emit(Port& p, const StationRecord& r) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::string serialNo = r.port.identity ? GbkToUtf8(r.port.identity->serialNo) : "";
     switch (r.result) {
       case StationRecord::Result::Programmed: ++totals_.programmed, ++p.shown.programmed; break;
-      case StationRecord::Result::Failed: ++totals_.failed, ++p.shown.failed; break;
-      case StationRecord::Result::Repeated: ++totals_.repeated, ++p.shown.repeated; break;
+      case StationRecord::Result::AlreadySet: ++totals_.alreadySet, ++p.shown.alreadySet; break;
+      case StationRecord::Result::Failed:
+        ++totals_.failed, ++p.shown.failed;
+        totals_.failedSerials.push_back(serialNo.empty() ? "-" : serialNo);
+        break;
     }
-    return view_.OnRecord(r);
+    journal::Entry e = JournalEntry(o_.job.profile, r);
+    bool stored = true;
+    if (o_.journal != nullptr && !journalFailed_) {
+      std::string error;
+      stored = o_.journal->Add(e, error);
+      if (!stored) JournalFailedLocked(error);
+    }
+    if (r.port.identity && !BlankSerial(r.port.identity->serialNo)) seen_[serialNo] = e;
+    const bool told = view_.OnRecord(r);
+    return stored && !journalFailed_ && told;
+  }
+
+  void JournalFailedLocked(const std::string& error) {
+    if (journalFailed_) return;
+    journalFailed_ = true;
+    totals_.journalFailed = true;
+    totals_.journalError = error;
+  }
+
+  // Tells a port's event once: a port that cannot be used, or can again.
+  void Tell(Port& p, StationPortEvent e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (e.kind == StationPortEvent::Kind::Usable && !p.told) return;
+    if (p.told && *p.told == e.kind && p.toldError == e.failure.error) return;
+    p.told = e.kind;
+    p.toldError = e.failure.error;
+    if (e.kind == StationPortEvent::Kind::Usable) p.told.reset();
+    e.name = p.target.name;
+    e.device = p.target.device;
+    e.atMs = WallMs();
+    view_.OnPortEvent(e);
   }
 
   void SetState(Port& p, StationPort::State state, const std::string& serialNo = {},
                 const std::string& problem = {}) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (p.shown.state == state && p.shown.serialNo == serialNo && p.shown.problem == problem)
+      return;
     p.shown.state = state;
     p.shown.serialNo = serialNo;
     p.shown.problem = problem;
@@ -367,14 +531,24 @@ class Station {
   modlink::EventLoop loop_;
   std::unique_ptr<PortWatch> watch_;
   bool oneLoop_ = false;
+  int ticks_ = 0;
   std::atomic<bool> draining_{false};
-  std::mutex mutex_;  // guards what the ports' threads share: ports_, programmed_, totals_, the view
+  // Guards what the ports' threads share: ports_, held_, seen_, totals_, the journal, the view.
+  std::mutex mutex_;
   std::vector<std::unique_ptr<Port>> ports_;
-  std::set<std::string> programmed_;  // serial numbers (code page 936, as the module sends them)
+  std::map<std::string, Port*> held_;  // serial numbers (code page 936) of the modules in hand
+  std::map<std::string, journal::Entry> seen_;  // this run's last record of each serial (UTF-8)
+  bool journalFailed_ = false;
   StationTotals totals_;
 };
 
 }  // namespace
+
+bool BlankSerial(const std::string& serialNo) {
+  for (const char c : serialNo)
+    if (c != '0' && c != ' ' && c != '\0' && c != '\xFF') return false;
+  return true;
+}
 
 StationTotals RunStation(const StationOptions& options, const System& system, StationView& view) {
   return Station(options, system, view).Run();

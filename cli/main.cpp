@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   };
   system.writeOutFinishing = [&stdoutWriter] { stdoutWriter.Finishing(); };
   system.errIsTerminal = platform::StderrIsTerminal();
+  system.outIsTerminal = platform::StdoutIsTerminal();
+  system.hostName = platform::HostName();
   system.interrupted = platform::Interrupted;
   system.oneLoop = modlink::EventLoop::Supported();
   system.wakeOnInterrupt = platform::WakeOnInterrupt;

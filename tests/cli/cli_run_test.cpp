@@ -62,6 +62,7 @@ class CliRun : public ::testing::Test {
   std::string defaultPort;  // the environment's TESMAR_PORT
   std::function<std::unique_ptr<PortWatch>()> makeWatch;
   bool interrupted = false;
+  bool errIsTerminal = false, outIsTerminal = false;
 
   void SetUp() override {
     clock.RunFree();
@@ -89,6 +90,9 @@ class CliRun : public ::testing::Test {
     s.defaultPort = defaultPort;
     s.makePortWatch = makeWatch;
     s.interrupted = [this] { return interrupted; };
+    s.errIsTerminal = errIsTerminal;
+    s.outIsTerminal = outIsTerminal;
+    s.hostName = "bench-7";
     return cli::Run(args, s);
   }
   void AnswerIdentity() { serial.AddRule({IdentifyRequest(), IdentityReply("M-1", "V2", "SN3")}); }
@@ -790,6 +794,41 @@ TEST_F(CliRun, SaveRefusesALinkAndAReadOnlyFileWithoutForce) {
   }
   EXPECT_EQ(Run({"read", "-p", "COM3", "--force"}), 2);
   EXPECT_NE(err.str().find("--force goes with --save"), std::string::npos) << err.str();
+}
+
+// The station's tally is drawn in place only when standard output and standard error are both
+// the terminal: with standard output going elsewhere (a pipe to tee, which writes to the same
+// terminal) nothing is drawn over what the other writes.
+TEST_F(CliRun, StationTallyOnlyWhenBothStreamsAreTheTerminal) {
+  interrupted = true;  // the station stops at once, after showing its port
+  const struct {
+    bool err, out, drawn;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.err) + std::to_string(c.out));
+    errIsTerminal = c.err;
+    outIsTerminal = c.out;
+    EXPECT_EQ(Run({"station", "-p", "COM3", "-s", "channel=5", "--journal", ":memory:"}), 0);
+    EXPECT_EQ(err.str().find("\033[") != std::string::npos, c.drawn) << err.str();
+    EXPECT_NE(err.str().find("station: 0 programmed, 0 already set, 0 failed in "),
+              std::string::npos) << err.str();
+  }
+}
+
+// A journal that cannot be opened stops the station before any port is opened, with its own
+// status; the station's options belong to it alone.
+TEST_F(CliRun, StationNeedsItsJournal) {
+  EXPECT_EQ(Run({"station", "-p", "COM3", "-s", "channel=5", "--journal",
+                 dir.path() + "Type.ini/journal.sqlite"}), 5);
+  EXPECT_NE(err.str().find("journal"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(dir.path() + "Type.ini"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("the station did not start"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
+  for (const char* option : {"--refuse-repeats", "--again"}) {
+    EXPECT_EQ(Run({"write", "-p", "COM3", "-s", "channel=5", option}), 2);
+    EXPECT_NE(err.str().find(std::string(option) + " belongs to station"), std::string::npos);
+  }
+  EXPECT_EQ(Run({"info", "-p", "COM3", "--journal", "x.sqlite"}), 2);
 }
 
 #ifndef _WIN32

@@ -104,6 +104,7 @@ TEST(Completion, CommandsOptionsKeysAndPorts) {
                           "-p", "--port", "--station", "--last", "-j", "--json", "--csv"}, {}},
       {{"station", "--jo"}, {"--journal"}, {}},
       {{"station", "--ag"}, {"--again"}, {}},
+      {{"station", "--re"}, {"--refuse-repeats"}, {}},
       {{"wr"}, {"write"}, {}},
       {{"write", "--s"}, {"--set", "--stop-bits"}, {}},
       {{"read", "--sa"}, {"--save"}, {}},

@@ -1,7 +1,10 @@
 // tesmar-cli station, the real program against simulated modules on pseudo-terminals: units
 // swapped in a jig on one port, three ports at once and a port that appears later, a unit that
-// refuses its write, a unit presented twice, and an interrupt in the middle of a module. Every
-// record is checked against the published schema.
+// refuses its write, a unit presented twice, blank serial numbers, units that already hold the
+// settings, two units of one serial number at once, a unit swapped before its read-back, a unit
+// slow to answer after its programming, ports busy or not there, and interrupts. Every record is
+// checked against the published schema.
+#include <sys/file.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -62,6 +65,7 @@ class Station : public ::testing::Test, protected CliProcesses {
     if (!why.empty()) GTEST_SKIP() << why;
     std::ofstream(dir.path() + "Type.ini", std::ios::binary) << "Type=T1\r\nSelType=T1\r\n";
     std::ofstream(dir.path() + "T1.ini", std::ios::binary) << ProfileText(0);
+    journal = dir.path() + "journal.sqlite";
   }
 
   // A jig with a simulated module: its first unit's serial number, then those that swaps bring.
@@ -79,13 +83,44 @@ class Station : public ::testing::Test, protected CliProcesses {
     return links + "/" + name;
   }
 
-  void Start(const Strings& ports, const Strings& more = {}) {
-    Strings args{"station", "-j", "--config-dir", dir.path(), "--set", "channel=12"};
+  std::string journal;  // a file of the test's own
+
+  void Start(const Strings& ports, const Strings& more = {}, bool json = true) {
+    StartOn(station, ports, more, json);
+  }
+  void StartOn(ChildProcess& child, const Strings& ports, const Strings& more = {},
+               bool json = true) {
+    Strings args{"station", "--config-dir", dir.path(), "--set", "channel=12",
+                 "--journal", journal};
+    if (json) args.push_back("-j");
     for (const std::string& p : ports) args.insert(args.end(), {"-p", p});
     args.insert(args.end(), more.begin(), more.end());
-    ASSERT_TRUE(station.Start(cli, args,
+    ASSERT_TRUE(child.Start(cli, args,
                               {{"XDG_RUNTIME_DIR", runtime}, {"XDG_STATE_HOME", runtime},
-                               {"LANG", "C"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}}));
+                               {"XDG_DATA_HOME", runtime}, {"LANG", "C"}, {"LC_ALL", ""},
+                               {"LC_MESSAGES", ""}}));
+  }
+
+  // The records of units (not of ports).
+  Strings Units() {
+    Strings units;
+    for (const std::string& r : Records())
+      if (!Has(r, "\"event\":")) units.push_back(r);
+    return units;
+  }
+  bool UntilUnits(size_t n) {
+    return Until([&] { return Units().size() >= n; });
+  }
+  bool UntilOut(const std::string& part) {
+    return Until([&] { return Has(station.Out(), part); });
+  }
+  bool UntilFile(const std::string& path, const std::string& part) {
+    return Until([&] {
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      return Has(text.str(), part);
+    });
   }
 
   Strings Records() { return Lines(station.Out()); }
@@ -110,32 +145,198 @@ class Station : public ::testing::Test, protected CliProcesses {
   }
 };
 
-// Five units in a jig on one port: each is programmed once, verified, and the next is awaited
-// when the one before has gone. One refuses its write; one comes back a second time.
+// Units in a jig on one port: each is programmed, verified, and the next is awaited when the
+// one before has gone. One refuses its write; one comes back a second time, with the settings
+// of a new unit: programmed again, its earlier record told. Blank serial numbers decide nothing.
 TEST_F(Station, UnitsSwappedInAJig) {
-  const std::string jig = Jig("jig", {"SN1", "SN2", "SN3", "SN4", "SN2", "SN5"},
-                              {"--refuse-writes-of", "SN3"});
-  Start({jig});
-  for (size_t n = 1; n <= 6; ++n) {
+  const Strings serials{"SN1", "SN2", "SN3", "SN4", "SN2", "000000000000", "000000000000"};
+  const std::string jig = Jig("jig", serials, {"--refuse-writes-of", "SN3"});
+  Start({jig}, {"--station", "line-1"});
+  for (size_t n = 1; n <= serials.size(); ++n) {
     ASSERT_TRUE(UntilRecords(n)) << station.Err();
-    if (n < 6) sims["jig"]->Swap();
+    if (n < serials.size()) sims["jig"]->Swap();
   }
   EXPECT_EQ(Interrupt(), 1) << station.Err();  // a unit failed
   const Strings records = Records();
-  ASSERT_EQ(records.size(), 6u);
-  const Strings serials{"SN1", "SN2", "SN3", "SN4", "SN2", "SN5"};
-  const Strings results{"programmed", "programmed", "failed", "programmed", "repeated",
-                        "programmed"};
+  ASSERT_EQ(records.size(), serials.size());
+  const Strings results{"programmed", "programmed", "failed", "programmed",
+                        "programmed", "programmed", "programmed"};
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(records[i]);
     EXPECT_EQ(Field(records[i], "serial"), serials[i]);
     EXPECT_EQ(Field(records[i], "result"), results[i]);
     EXPECT_EQ(Field(records[i], "port"), jig);
+    EXPECT_EQ(Field(records[i], "station"), "line-1");
+    EXPECT_TRUE(Has(records[i], "\"after\":{\"baud\":9600,\"parity\":\"None\",\"address\":0,"
+                                "\"air_rate\":9600,\"freq_mhz\":433.500,\"channel\":"));
+    // Only the second SN2 was seen before; blank serial numbers never are.
+    EXPECT_EQ(Has(records[i], "\"seen_before\":null"), i != 4);
   }
-  EXPECT_TRUE(Has(records[2], "\"error\":\"not-verified\""));
+  EXPECT_TRUE(Has(records[2], "\"error\":\"not-verified\",\"detail\":\"asked and reported differ: channel 12->0\""));
   EXPECT_TRUE(Has(records[0], "\"channel\":12"));
-  EXPECT_TRUE(Has(station.Err(), "station: 4 programmed, 1 failed, 1 repeated")) << station.Err();
+  EXPECT_TRUE(Has(records[4], "\"seen_before\":{\"time\":\"")) << records[4];
+  EXPECT_TRUE(Has(records[4], "\"station\":\"line-1\",\"port\":\"" + jig + "\",\"result\":\"programmed\"}"));
+  EXPECT_TRUE(Has(station.Err(), "station: 6 programmed, 0 already set, 1 failed (SN3) in 0:0")) << station.Err();
   EXPECT_TRUE(MatchesSchema(station.Out()));
+}
+
+// The settings decide: a unit that holds them already is told so and nothing is written; with
+// --refuse-repeats a serial number seen before fails, never ok.
+TEST_F(Station, SettingsDecideAndRepeatsCanBeRefused) {
+  const std::string set = Jig("set", {"SA1"}, {"--channel", "12"});
+  const std::string again = Jig("again", {"SR1", "SR1"});
+  const std::string trace = dir.path() + "trace.txt";
+  Start({set, again}, {"--refuse-repeats", "--trace", trace});
+  ASSERT_TRUE(UntilRecords(2)) << station.Err();
+  sims["again"]->Swap();
+  ASSERT_TRUE(UntilRecords(3)) << station.Err();
+  EXPECT_EQ(Interrupt(), 1) << station.Err();
+  std::map<std::string, Strings> results;
+  for (const std::string& r : Records()) results[Field(r, "serial")].push_back(Field(r, "result"));
+  EXPECT_EQ(results["SA1"], Strings{"already-set"});
+  EXPECT_EQ(results["SR1"], (Strings{"programmed", "failed"}));
+  for (const std::string& r : Records()) {
+    if (Field(r, "serial") == "SA1") {
+      EXPECT_TRUE(Has(r, "\"ok\":true,\"error\":null")) << r;
+      EXPECT_TRUE(Has(r, "\"asked\":null,\"after\":null")) << r;
+    }
+    if (Field(r, "result") == "failed") {
+      EXPECT_TRUE(Has(r, "\"ok\":false,\"error\":\"repeat\"")) << r;
+    }
+  }
+  // Nothing was written to SA1's port, and the refused repeat was not written either: one write
+  // request (header aa 55, code 02) in the whole trace.
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  size_t writes = 0;
+  for (size_t at = 0; (at = text.str().find("aa 55 02", at)) != std::string::npos; ++at) ++writes;
+  EXPECT_EQ(writes, 1u) << text.str();
+  EXPECT_TRUE(Has(station.Err(), "station: 1 programmed, 1 already set, 1 failed (SR1)")) << station.Err();
+  EXPECT_TRUE(MatchesSchema(station.Out()));
+}
+
+// A failure cannot be taken for a success: its line says to put the unit aside, the records
+// carry the date, and the summary names the failed serial numbers, the time run and the pace.
+TEST_F(Station, AFailureIsUnmistakable) {
+  const std::string jig = Jig("jig", {"SF1"}, {"--refuse-writes"});
+  Start({jig}, {}, false);
+  ASSERT_TRUE(UntilRecords(1)) << station.Err();
+  EXPECT_EQ(Interrupt(), 1) << station.Err();
+  const std::string line = Records().at(0);
+  EXPECT_TRUE(Has(line, "SF1  FAILED — put aside: write not verified")) << line;
+  EXPECT_TRUE(Has(line, "channel 12->0")) << line;
+  EXPECT_EQ(line.substr(0, 2), "20") << line;  // 2026-12-17 14:52:59
+  EXPECT_EQ(line[4], '-') << line;
+  EXPECT_TRUE(Has(station.Err(), "station: 0 programmed, 0 already set, 1 failed (SF1) in 0:00:")) << station.Err();
+  EXPECT_TRUE(Has(station.Err(), " units an hour")) << station.Err();
+}
+
+// Two units of one serial number in two jigs at once: one is programmed, the other fails as a
+// duplicate. A unit swapped for another between its write and its read-back is not verified by
+// the other: the serial number that answers after the read-back tells.
+TEST_F(Station, SerialNumbersAreHeldAndCheckedAgain) {
+  const std::string a = Jig("a", {"SD1"});
+  const std::string b = Jig("b", {"SD1"});
+  const std::string c = Jig("c", {"SW1", "SW2"}, {"--swap-after-write"});
+  Start({a, b, c});
+  ASSERT_TRUE(UntilRecords(3)) << station.Err();
+  EXPECT_EQ(Interrupt(), 1) << station.Err();
+  std::map<std::string, Strings> results;
+  for (const std::string& r : Records()) {
+    results[Field(r, "serial")].push_back(Field(r, "result") + " " + Field(r, "error"));
+  }
+  Strings sd1 = results["SD1"];
+  std::sort(sd1.begin(), sd1.end());
+  EXPECT_EQ(sd1, (Strings{"failed duplicate", "programmed null"}));
+  EXPECT_EQ(results["SW1"], Strings{"failed swapped"});
+  EXPECT_TRUE(Has(station.Out(), "another module (SW2) answered after the read-back")) << station.Out();
+  EXPECT_TRUE(MatchesSchema(station.Out()));
+}
+
+// A unit that answers its identify only after 400 ms once it is programmed is still there: it is
+// not taken for gone and found again.
+TEST_F(Station, ASlowUnitIsNotTakenForGone) {
+  const std::string jig = Jig("slow", {"SS1"}, {"--slow-after-write", "400"});
+  const std::string trace = dir.path() + "trace.txt";
+  Start({jig}, {"--trace", trace});
+  ASSERT_TRUE(UntilRecords(1)) << station.Err();
+  // Eight identify requests (header aa 55, type code 01) after the write outlast the silences
+  // that ended the watch, and the look that found the unit again.
+  ASSERT_TRUE(Until([&] {
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string t = text.str();
+    size_t asks = 0;
+    for (size_t at = t.find("> aa 55 02"); at != std::string::npos &&
+                                           (at = t.find("> aa 55 01", at + 1)) != std::string::npos;)
+      ++asks;
+    return asks >= 8;
+  })) << station.Err();
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+  EXPECT_EQ(Records().size(), 1u) << station.Out();
+}
+
+// Ports that cannot be used say so, with a record each, and are tried again: one that is not
+// there yet is waited for; one that another program holds is tried again until it is free. A
+// port given that was never usable ends the run with status 3.
+TEST_F(Station, PortsThatCannotBeUsedSpeak) {
+  const std::string later = links + "/later";
+  const std::string held = Jig("held", {"SH1"});
+  const int fd = open(held.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  Start({later, held});
+  ASSERT_TRUE(UntilOut("\"event\":\"not-there\"")) << station.Err();
+  ASSERT_TRUE(UntilOut("\"event\":\"unusable\",\"error\":\"busy\"")) << station.Out();
+  close(fd);  // the other program lets go
+  Jig("later", {"SL1"});
+  ASSERT_TRUE(UntilUnits(2)) << station.Out() << station.Err();
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+  size_t usable = 0;
+  for (const std::string& r : Records()) usable += Has(r, "\"event\":\"usable\"") ? 1 : 0;
+  EXPECT_EQ(usable, 2u) << station.Out();
+  EXPECT_TRUE(MatchesSchema(station.Out()));
+
+  // Never there: status 3, in text as in JSON.
+  ChildProcess never;
+  ASSERT_TRUE(never.Start(cli, {"station", "--config-dir", dir.path(), "--set", "channel=12",
+                                "--journal", ":memory:", "-p", links + "/never"},
+                          {{"XDG_RUNTIME_DIR", runtime}, {"LANG", "C"}, {"LC_ALL", ""}}));
+  ASSERT_TRUE(Until([&] { return Has(never.Out(), "not there, waiting"); })) << never.Err();
+  never.Signal(SIGINT);
+  EXPECT_EQ(never.Wait(std::chrono::seconds(60)), 3) << never.Err();
+  EXPECT_TRUE(Has(never.Err(), "ports that could never be used: " + links + "/never")) << never.Err();
+}
+
+// The journal remembers across runs and stations: a unit that one station programmed is known
+// at the next, which programs it again (it came with other settings) and tells when and where
+// it was seen; with --refuse-repeats it fails.
+TEST_F(Station, TheJournalRemembersAcrossRuns) {
+  Start({Jig("first", {"SJ1"})}, {"--station", "line-a"});
+  ASSERT_TRUE(UntilRecords(1)) << station.Err();
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+
+  ChildProcess second;
+  StartOn(second, {Jig("second", {"SJ1"})}, {"--station", "line-b"});
+  ASSERT_TRUE(Until([&] { return !second.Out().empty(); })) << second.Err();
+  second.Signal(SIGINT);
+  EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 0) << second.Err();
+  EXPECT_EQ(Field(second.Out(), "result"), "programmed") << second.Out();
+  EXPECT_TRUE(Has(second.Out(), "\"seen_before\":{\"time\":\"")) << second.Out();
+  EXPECT_TRUE(Has(second.Out(), "\"station\":\"line-a\",\"port\":\"" + links +
+                                    "/first\",\"result\":\"programmed\"}"))
+      << second.Out();
+
+  ChildProcess third;
+  StartOn(third, {Jig("third", {"SJ1"})}, {"--refuse-repeats"});
+  ASSERT_TRUE(Until([&] { return !third.Out().empty(); })) << third.Err();
+  third.Signal(SIGINT);
+  EXPECT_EQ(third.Wait(std::chrono::seconds(60)), 1) << third.Err();
+  EXPECT_TRUE(Has(third.Out(), "\"result\":\"failed\",\"ok\":false,\"error\":\"repeat\"")) << third.Out();
+  EXPECT_TRUE(Has(third.Out(), "\"station\":\"line-b\"")) << third.Out();  // its last record
+  EXPECT_TRUE(MatchesSchema(station.Out() + second.Out() + third.Out()));
 }
 
 // Three ports at once, and with "all" a port that appears while the station runs.
@@ -213,6 +414,21 @@ TEST_F(Station, AnInterruptFinishesTheModuleInHand) {
   const Strings records = Records();
   ASSERT_EQ(records.size(), 1u) << station.Err();
   EXPECT_EQ(Field(records[0], "result"), "programmed");
+  EXPECT_TRUE(MatchesSchema(station.Out()));
+}
+
+// An interrupt after a unit answered its identify, before its settings came: it still gets its
+// record (it is finished).
+TEST_F(Station, AnInterruptAfterTheFirstAnswerStillGivesARecord) {
+  const std::string jig = Jig("slow", {"SN1"}, {"--delay", "400"});
+  const std::string trace = dir.path() + "trace.txt";
+  Start({jig}, {"--trace", trace});
+  // The identity came (its reply starts with the header, then the type code's answer), and the
+  // settings request went out after it.
+  ASSERT_TRUE(UntilFile(trace, "> aa 55 03")) << station.Err();
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+  const Strings records = Records();
+  ASSERT_EQ(records.size(), 1u) << station.Err();
   EXPECT_TRUE(MatchesSchema(station.Out()));
 }
 

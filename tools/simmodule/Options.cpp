@@ -47,6 +47,11 @@ const char kUsage[] =
     "  --next-serials SERIAL[,SERIAL...]\n"
     "                     serial numbers of the units that swaps bring in turn (default: the\n"
     "                     last one's number counted up)\n"
+    "  --slow-after-write MS\n"
+    "                     once a unit has been written, it answers identify requests after MS\n"
+    "                     milliseconds (a unit busy saving its settings)\n"
+    "  --swap-after-write right after answering a write the unit is swapped, without a gap,\n"
+    "                     for the next one, which holds the settings just written\n"
     "  --log              log every frame in hex on stderr\n"
     "Signals: SIGUSR2 swaps the unit: it goes silent for the swap gap and comes back as the\n"
     "next unit, with the next serial number and the starting settings. SIGUSR1 unplugs the\n"
@@ -115,7 +120,7 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
   const struct { const char* key; int* at; long low; long high; } times[] = {
       {"--delay", &o.delayMs, 0, 60000}, {"--trickle", &o.trickleMs, 0, 60000},
       {"--noise", &o.noiseMs, 1, 60000}, {"--burst", &o.burstMs, 1, 60000},
-      {"--swap-gap", &o.swapGapMs, 0, 600000}};
+      {"--swap-gap", &o.swapGapMs, 0, 600000}, {"--slow-after-write", &o.slowAfterWriteMs, 1, 60000}};
   for (const auto& t : times) {
     if (key != t.key) continue;
     if (!ToNumber(value, t.low, t.high, n)) return false;
@@ -169,6 +174,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
       options.lineTime = true;
     } else if (arg == "--no-echo") {
       options.echo = false;
+    } else if (arg == "--swap-after-write") {
+      options.swapAfterWrite = true;
     } else if (arg == "--swap-unplug") {
       options.swapUnplug = true;
     } else if (arg == "--unplug-at-write") {

@@ -34,6 +34,10 @@ struct Options {
   bool unplugAtWrite = false;     // pulled out as a write reaches it, unanswered
   std::vector<std::string> nextSerials;    // the serial numbers of the units that come in turn
   std::vector<std::string> refuseSerials;  // units that refuse writes, by serial number
+  int slowAfterWriteMs = 0;  // after a write, identify replies take this long (0: the delay)
+  // A write's answer is followed at once, without a gap, by the next unit, which holds the
+  // settings just written (a unit swapped between the write and the read-back).
+  bool swapAfterWrite = false;
   Identity identity{"SIM-MODULE", "1.00", "SN0000000001"};
   Settings settings{3, 0, 0, 3, 0x01, 0xF4, 0, 7};  // 9600, None, address 0, 9600, +500 kHz, 0, 7
 };

@@ -66,6 +66,7 @@ struct Reply {
   int64_t dueMs;
   std::vector<uint8_t> bytes;
   bool last;
+  bool toWrite = false;  // the last piece of a write's answer
 };
 
 class Server {
@@ -76,9 +77,8 @@ class Server {
     module_.EchoHeader(options.echo);
   }
 
-  // True when the module pulled itself out.
-  bool Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
-    while (stop == 0 && swap == 0 && !pulledOut_) {
+  ServeEnd Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
+    while (stop == 0 && swap == 0 && !pulledOut_ && !swappedByWrite_) {
       int64_t dueMs = NowMs() + kIdleWaitMs;
       if (!queue_.empty()) dueMs = std::min(dueMs, queue_.front().dueMs);
       if (options_.noiseMs > 0) dueMs = std::min(dueMs, nextNoiseMs_);
@@ -89,7 +89,8 @@ class Server {
       SendNoise();
       if (module_.HasPartial() && NowMs() - lastHeardMs_ > kPartialTimeoutMs) module_.DropPartial();
     }
-    return pulledOut_;
+    if (pulledOut_) return ServeEnd::PulledOut;
+    return swappedByWrite_ ? ServeEnd::SwappedByWrite : ServeEnd::Asked;
   }
 
  private:
@@ -112,6 +113,7 @@ class Server {
       return;
     }
     const size_t writes = module_.writesHeard();
+    const int writesAnswered = module_.writes();
     const std::vector<std::vector<uint8_t>> replies = module_.Receive(buffer, count);
     if (options_.unplugAtWrite && module_.writesHeard() > writes) {
       if (options_.log) LogFrame("<-", buffer, count, "a write: pulled out");
@@ -120,13 +122,16 @@ class Server {
     }
     if (options_.log) LogFrame("<-", buffer, count, "");
     for (const auto& reply : replies) Queue(reply);
+    if (module_.writes() != writesAnswered && !queue_.empty()) queue_.back().toWrite = true;
   }
 
   // Each byte of the reply is ready after the delay, its place in a trickle and its time on the
   // line; with bursts it goes out at the next burst after that. Bytes due at the same moment
   // go out in one piece.
   void Queue(const std::vector<uint8_t>& reply) {
-    const int64_t dueMs = lastHeardMs_ + options_.delayMs;
+    const bool slow = options_.slowAfterWriteMs > 0 && module_.writes() > 0 &&
+                      reply.size() == kIdentityLength;
+    const int64_t dueMs = lastHeardMs_ + (slow ? options_.slowAfterWriteMs : options_.delayMs);
     // A character: a start bit, 8 data bits, a parity bit if any, a stop bit.
     const double charMs = (10 + (module_.settings()[kParity] != 0 ? 1 : 0)) * 1000.0 / kRates[rate_];
     for (size_t i = 0; i < reply.size(); ++i) {
@@ -159,7 +164,9 @@ class Server {
       WriteAll(pty_.master(), bytes);
       // A write's reply still goes out at the old rate; then the module moves.
       if (queue_.front().last) rate_ = module_.settings()[kRate];
+      if (queue_.front().toWrite && options_.swapAfterWrite) swappedByWrite_ = true;
       queue_.pop_front();
+      if (swappedByWrite_) return;
     }
   }
 
@@ -171,11 +178,12 @@ class Server {
   int64_t nextNoiseMs_;
   std::deque<Reply> queue_;
   bool pulledOut_ = false;
+  bool swappedByWrite_ = false;
 };
 
 }  // namespace
 
-bool Serve(SimPty& pty, SimModule& module, const Options& options,
+ServeEnd Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
   return Server(pty, module, options).Run(stop, swap);
 }

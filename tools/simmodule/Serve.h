@@ -13,8 +13,10 @@ namespace sim {
 // reply delay after its request is complete, whole or a byte at a time (--trickle). With
 // --noise the module answers nothing and sends bursts of noise instead. A pseudo-terminal
 // carries no parity, so the module's parity is kept and reported but not checked.
-// Returns true when the module pulled itself out (--unplug-at-write).
-bool Serve(SimPty& pty, SimModule& module, const Options& options,
+// How it ended: asked to (stop or swap), the module pulled itself out at a write
+// (--unplug-at-write), or the unit was swapped by its write (--swap-after-write).
+enum class ServeEnd { Asked, PulledOut, SwappedByWrite };
+ServeEnd Serve(SimPty& pty, SimModule& module, const Options& options,
            const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap);
 
 // The jig without a module: for ms milliseconds and then until the file gate exists (when one is

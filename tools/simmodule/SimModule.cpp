@@ -50,6 +50,7 @@ std::vector<uint8_t> SimModule::Noise(size_t count) {
 }
 
 void SimModule::ApplyWrite(const uint8_t* values) {
+  ++writes_;
   if (refuseWrites_) return;
   Settings next;
   std::copy_n(values, next.size(), next.begin());

@@ -53,6 +53,8 @@ class SimModule {
   const Settings& settings() const { return settings_; }
   // How many whole write requests have reached it.
   size_t writesHeard() const { return writesHeard_; }
+  // How many write requests it has answered (refused ones too).
+  int writes() const { return writes_; }
 
   // The replies to the identify and the settings request, built from the current settings.
   std::vector<uint8_t> IdentityReply() const;
@@ -71,6 +73,7 @@ class SimModule {
   std::vector<uint8_t> pending_;
   size_t writesHeard_ = 0;
   bool refuseWrites_ = false;
+  int writes_ = 0;
   bool echo_ = true;
   uint32_t noiseState_ = 12345;
 };

@@ -72,10 +72,22 @@ int main(int argc, char** argv) {
 
   sim::Units units(options);
   std::error_code ec;
+  sim::Settings settings = options.settings;
   for (;;) {
-    sim::SimModule module(profile, units.current(), options.settings);
+    sim::SimModule module(profile, units.current(), settings);
     module.RefuseWrites(units.Refuses());
-    if (sim::Serve(pty, module, options, g_stop, g_swap) || g_stop != 0) break;
+    settings = options.settings;
+    const sim::ServeEnd end = sim::Serve(pty, module, options, g_stop, g_swap);
+    if (end == sim::ServeEnd::SwappedByWrite) {
+      // Swapped by its write: the next unit, holding what was written, answers at once.
+      settings = module.settings();
+      units.Next();
+      std::printf("tesmar-simmodule: unit swapped after its write; unit %s in\n",
+                  GbkToUtf8(units.current().serialNumber).c_str());
+      std::fflush(stdout);
+      continue;
+    }
+    if (end == sim::ServeEnd::PulledOut || g_stop != 0) break;
 
     // A swap: the unit is taken out; a second swap asked meanwhile is the same swap.
     std::printf("tesmar-simmodule: unit %s out for %d ms\n",
