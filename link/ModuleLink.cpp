@@ -134,10 +134,11 @@ void ModuleLink::SetCollection(exch::Options& o, Reply kind, int firstByteMs) co
       return r.count > 0 && !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count);
     };
   } else {
+    // A record with a code outside the tables is noise that happens to carry the tag.
     o.accept = [p, asked](const exch::Reply& r) {
-      proto::Record ignored;
+      proto::Record record;
       return !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count) &&
-             proto::FindSettings(*p, r.bytes, r.count, ignored);
+             proto::FindSettings(*p, r.bytes, r.count, record) && proto::InTables(record);
     };
   }
   if (!options_.fast) return;
@@ -211,7 +212,8 @@ Task<WriteResult> ModuleLink::WriteTask(const proto::Record& values,
     co_return result;
   }
   const proto::Bytes request = proto::BuildWriteRequest(profile_, values);
-  if (request.empty()) {
+  // A code outside the tables would be sent as it is: no module setting stands behind it.
+  if (request.empty() || !proto::InTables(values)) {
     result.error = Error::BadRequest;
     co_return result;
   }
@@ -272,7 +274,16 @@ Task<WriteResult> ModuleLink::WriteVerifiedTask(const proto::Record& values,
       co_return result;
   }
   const Error answered = result.error;
-  const Error error = co_await ReadSettingsTask(result.held);
+  Error error = co_await ReadSettingsTask(result.held);
+  // The write's answer did not come within its wait: it is owed, and may come now, as late as
+  // it is, in a read back's window, and it may carry the values sent whatever the module holds.
+  // It is one reply: two read backs that agree cannot both be it, and when they differ one of
+  // them was, and a third is the module's.
+  if (error == Error::None && (answered == Error::NoReply || answered == Error::ShortReply)) {
+    proto::Record again{};
+    error = co_await ReadSettingsTask(again);
+    if (error == Error::None && again != result.held) error = co_await ReadSettingsTask(result.held);
+  }
   if (error != Error::None) {
     result.error = answered == Error::NotVerified ? answered : error;
     co_return result;

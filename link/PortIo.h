@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "link/Clock.h"
 #include "link/SerialLibrary.h"
@@ -36,6 +37,7 @@ class PortIo {
     port_ = port;
     owedUntil = 0;
     lineQuiet = true;
+    lastReply.clear();
   }
   // The stop condition: once it holds, every wait ends early and no new request goes out.
   const Clock::StopFn& stop() const { return stop_; }
@@ -80,6 +82,12 @@ class PortIo {
   // opened), so nothing of it can still be on its way: the next request need not look at the
   // line first. False after an exchange that ran out of time.
   bool lineQuiet = true;
+  // The last exchange's whole reply, and how long after its request its first byte came. A module
+  // that sends a reply twice may still have the copy on its way when the next request goes out:
+  // the next exchange holds back bytes that begin as an exact copy and come sooner than that.
+  // Empty: the last exchange ended without a whole reply.
+  std::vector<uint8_t> lastReply;
+  int64_t lastAnswerMs = 0;
 
  private:
   SerialLibrary& serial_;

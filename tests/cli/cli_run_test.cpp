@@ -301,9 +301,11 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
        "written and verified: baud 9600->19200, channel 0->9"},
       {"silent, but read back", {}, asked, 0, "written and verified"},
       {"read back differs", SettingsReply(Bytes(asked.begin(), asked.end())), other, 1,
-       "write not verified, asked and reported differ: channel 9->8"},
+       "write not verified, asked and reported differ: channel 9->8; the write request went "
+       "out: the module may already hold the new settings"},
       {"answer differs", SettingsReply(Bytes(other.begin(), other.end())), asked, 1,
-       "write not verified, asked and reported differ: channel 9->8"},
+       "write not verified, asked and reported differ: channel 9->8; the write request went "
+       "out: the module may already hold the new settings"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -723,7 +725,7 @@ TEST_F(CliRun, EveryRecordKindMatchesTheSchema) {
   add({"write", "-p", "COM3", "-s", "channel=9"}, 1);  // read back: channel 0
   serial.ClearRules();
   AnswerSettings(odd);
-  add({"read", "-p", "COM3"}, 0);
+  add({"read", "-p", "COM3"}, 1);  // no settings reply: noise that carries the tag
   serial.ClearRules();
   AnswerIdentity();
   AnswerSettings(kBefore);
