@@ -74,6 +74,7 @@ class Server {
       : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]),
         nextNoiseMs_(NowMs() + options.noiseMs) {
     module_.EchoHeader(options.echo);
+    module_.EchoWrites(options.lateWriteMs >= 0);
   }
 
   void Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
@@ -110,32 +111,46 @@ class Server {
       return;
     }
     if (options_.log) LogFrame("<-", buffer, count, "");
-    for (const auto& reply : module_.Receive(buffer, count)) Queue(reply);
+    const std::vector<std::vector<uint8_t>> replies = module_.Receive(buffer, count);
+    for (size_t i = 0; i < replies.size(); ++i) {
+      // A late write keeps the module busy: what comes meanwhile is answered after it, in turn.
+      const bool late = options_.lateWriteMs >= 0 && module_.Writes()[i];
+      const int64_t dueMs = late ? std::max(lastHeardMs_, busyUntilMs_) + options_.lateWriteMs
+                                 : std::max(lastHeardMs_, busyUntilMs_) + options_.delayMs;
+      if (late) busyUntilMs_ = dueMs;
+      Queue(replies[i], dueMs);
+      if (options_.twiceMs >= 0) Queue(replies[i], dueMs + options_.twiceMs);
+    }
   }
 
   // Each byte of the reply is ready after the delay, its place in a trickle and its time on the
   // line; with bursts it goes out at the next burst after that. Bytes due at the same moment
-  // go out in one piece.
-  void Queue(const std::vector<uint8_t>& reply) {
-    const int64_t dueMs = lastHeardMs_ + options_.delayMs;
+  // go out in one piece. A reply due later than others already queued (a late one, a copy)
+  // takes its place among them by its time.
+  void Queue(const std::vector<uint8_t>& reply, int64_t dueMs) {
     // A character: a start bit, 8 data bits, a parity bit if any, a stop bit.
     const double charMs = (10 + (module_.settings()[kParity] != 0 ? 1 : 0)) * 1000.0 / kRates[rate_];
+    std::vector<Reply> pieces;
     for (size_t i = 0; i < reply.size(); ++i) {
       double after = static_cast<double>(i) * options_.trickleMs;
       if (options_.lineTime) after += (i + 1) * charMs;
       if (options_.burstMs > 0) after = std::ceil(after / options_.burstMs) * options_.burstMs;
       const int64_t at = dueMs + static_cast<int64_t>(std::ceil(after));
-      if (queue_.empty() || queue_.back().last || queue_.back().dueMs != at) {
-        queue_.push_back({at, {}, false});
-      }
-      queue_.back().bytes.push_back(reply[i]);
+      if (pieces.empty() || pieces.back().dueMs != at) pieces.push_back({at, {}, false});
+      pieces.back().bytes.push_back(reply[i]);
     }
-    if (!reply.empty()) queue_.back().last = true;
+    if (pieces.empty()) return;
+    pieces.back().last = true;
+    for (Reply& piece : pieces) {
+      const auto at = std::upper_bound(queue_.begin(), queue_.end(), piece.dueMs,
+                                       [](int64_t t, const Reply& r) { return t < r.dueMs; });
+      queue_.insert(at, std::move(piece));
+    }
   }
 
   void SendNoise() {
     if (options_.noiseMs <= 0 || NowMs() < nextNoiseMs_) return;
-    const std::vector<uint8_t> noise = module_.Noise(kNoiseBurst);
+    const std::vector<uint8_t> noise = module_.Noise(kNoiseBurst, options_.noiseTags);
     if (options_.log) LogFrame("->", noise.data(), noise.size(), "noise");
     // Noise that nobody reads would fill the line: what does not fit is dropped.
     const ssize_t sent = write(pty_.master(), noise.data(), noise.size());
@@ -159,6 +174,7 @@ class Server {
   const Options& options_;
   uint8_t rate_;  // the rate index at which the module listens now
   int64_t lastHeardMs_ = 0;
+  int64_t busyUntilMs_ = 0;  // a late write's answer is due then
   int64_t nextNoiseMs_;
   std::deque<Reply> queue_;
 };
