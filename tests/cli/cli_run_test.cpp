@@ -330,6 +330,23 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
   EXPECT_NE(out.str().find("\"channel\":8,"), std::string::npos) << out.str();
 }
 
+// A module whose settings reply carries codes outside the tables gave no settings: nothing is
+// built from them, and no write goes out.
+TEST_F(CliRun, NoWriteIsBuiltFromCodesOutsideTheTables) {
+  for (const proto::Record& odd : {proto::Record{7, 0, 0, 3, 0x01, 0xF4, 0, 7},
+                                   proto::Record{3, 5, 0, 3, 0x01, 0xF4, 0, 7},
+                                   proto::Record{3, 0, 0, 9, 0x01, 0xF4, 0, 7},
+                                   proto::Record{3, 0, 0, 3, 0x01, 0xF4, 0, 30}}) {
+    serial.ClearRules();
+    serial.ClearLog();
+    AnswerIdentity();
+    AnswerSettings(odd);
+    EXPECT_EQ(Run({"write", "--port", "COM3", "--set", "channel=9"}), 1);
+    EXPECT_NE(out.str().find("short reply"), std::string::npos) << out.str();
+    for (const std::string& entry : serial.Log()) EXPECT_EQ(entry.find("write 1 aa 55 02"), std::string::npos) << entry;
+  }
+}
+
 TEST_F(CliRun, APortThatDoesNotOpen) {
   serial.SetOpenResult(-1);
   EXPECT_EQ(Run({"read", "--port", "COM3"}), 3);
