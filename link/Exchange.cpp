@@ -76,6 +76,7 @@ struct Collected {
   bool whole = false;      // by its shape, or followed by a quiet line, not by the time running out
   bool flooded = false;    // the buffer filled with bytes that never made a whole reply
   int64_t firstMs = 0;     // after the request, when the reply's first byte came
+  int64_t lastAt = 0;      // when its last bytes came (clock time)
 };
 
 // True while the reply's bytes are a copy of the last exchange's reply, as far as they go, that
@@ -98,7 +99,10 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
   int64_t first = -1;    // when the first bytes of the reply came
   const std::vector<uint8_t> copy = std::exchange(io.lastReply, {});
   const int64_t copyBefore = start + io.lastAnswerMs;
-  bool copyPossible = !copy.empty() && static_cast<int>(copy.size()) < kReadMax;
+  // A copy that follows its reply by less than the module's answer time has come before this
+  // request when the request went out later than that, and was emptied away.
+  bool copyPossible = !copy.empty() && static_cast<int>(copy.size()) < kReadMax &&
+                      start < io.lastReplyAt + io.lastAnswerMs;
   // The request has only just gone out on an emptied line: nothing to read before the first wait.
   for (bool look = false;; look = true) {
     const int before = reply.count;
@@ -128,6 +132,7 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
       }
     }
     c.firstMs = first - start;
+    c.lastAt = last;
     int64_t until = deadline;
     if (!holding) {
       c.whole = options.whole && options.whole(reply);
@@ -208,6 +213,7 @@ Task<Outcome> Collect(PortIo& io, int waitMs, Reply& reply, const Options& optio
     if (c.whole && Accepted(options, reply)) {
       io.lastReply.assign(reply.bytes, reply.bytes + reply.count);
       io.lastAnswerMs = c.firstMs;
+      io.lastReplyAt = c.lastAt;
     }
     if (c.flooded) co_return Outcome::NoReply;
   }

@@ -82,11 +82,12 @@ class PortIo {
   // opened), so nothing of it can still be on its way: the next request need not look at the
   // line first. False after an exchange that ran out of time.
   bool lineQuiet = true;
-  // The last exchange's whole reply, and how long after its request its first byte came. A module
-  // that sends a reply twice may still have the copy on its way when the next request goes out:
-  // the next exchange holds back bytes that begin as an exact copy and come sooner than that.
-  // Empty: the last exchange ended without a whole reply.
+  // The last exchange's whole reply, when its last byte came (clock time), and how long after its
+  // request its first byte came. A module that sends a reply twice may still have the copy on its
+  // way when the next request goes out: the next exchange holds back bytes that begin as an exact
+  // copy and come sooner than that. Empty: the last exchange ended without a whole reply.
   std::vector<uint8_t> lastReply;
+  int64_t lastReplyAt = 0;
   int64_t lastAnswerMs = 0;
 
  private:
