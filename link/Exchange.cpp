@@ -43,10 +43,12 @@ enum class Drained { Quiet, Stopped, Failed };
 
 // Reads and drops what the line still brings before a request: an answer owed to an earlier
 // request, until it has come or is past due, and any bytes still arriving, until the line has
-// been quiet for drainQuietMs. Returns at once when nothing is owed and nothing is there.
+// been quiet for drainQuietMs. Returns at once when nothing is owed and nothing is there. When
+// several answers may still come (owedAll), it waits until they are all past due.
 Task<Drained> Drain(PortIo& io, const Options& options) {
   const int64_t start = io.NowMs();
   const int64_t owed = std::max(io.owedUntil, start);
+  const bool all = std::exchange(io.owedAll, false);
   io.owedUntil = 0;
   const int64_t limit = owed + kDrainGaps * options.drainQuietMs;
   bool came = false;
@@ -61,7 +63,8 @@ Task<Drained> Drain(PortIo& io, const Options& options) {
       came = true;
       last = now;
     }
-    const int64_t until = std::min(limit, came ? last + options.drainQuietMs : owed);
+    int64_t until = std::min(limit, came ? last + options.drainQuietMs : owed);
+    if (all) until = std::max(until, owed);
     if (now >= until) co_return Drained::Quiet;
     const int ready = co_await io.Readable(static_cast<int>(until - now));
     if (io.Stopping()) co_return Drained::Stopped;
@@ -74,7 +77,8 @@ struct Collected {
   bool readOk = true;      // false: a read or the wait for bytes failed
   bool stopped = false;    // the stop condition ended a wait
   bool whole = false;      // by its shape, or followed by a quiet line, not by the time running out
-  bool flooded = false;    // the buffer filled with bytes that never made a whole reply
+  bool flooded = false;    // the bytes never went quiet: the buffer filled, or the wait ended
+                           // while they kept coming
   int64_t firstMs = 0;     // after the request, when the reply's first byte came
   int64_t lastAt = 0;      // when its last bytes came (clock time)
 };
@@ -112,7 +116,10 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
     }
     const int64_t now = io.NowMs();
     if (reply.count > before) last = now;
+    const int kept = reply.count;
     DropStale(reply, options);
+    // The reply begins after what was dropped, with bytes of the last read at the earliest.
+    if (reply.count < kept) first = -1;
     if (reply.count > 0 && first < 0) first = now;
     bool holding = false;
     if (copyPossible && reply.count > 0) {
@@ -148,6 +155,9 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
         until = std::min(until, start + options.firstByteMs);
       }
       if (complete) until = std::min(until, last + options.quietMs);
+      // The wait ends with a record whose line never went quiet: a flood that had not yet
+      // filled the buffer, no reply.
+      c.flooded = complete && now >= deadline;
     } else {
       until = std::min(until, std::max(copyBefore, last) + options.quietMs);
     }

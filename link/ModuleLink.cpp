@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "link/ReplyShape.h"
 
@@ -17,6 +18,9 @@ constexpr int kQuietChars = 3;
 // The quick round of a search allows a module this long to begin its reply, plus the reply's
 // time on the line.
 constexpr int kQuickReplyDelayMs = 200;
+// Write answers owed at most, as a read back counts them: a module that leaves more unanswered
+// makes every read back longer, not surer.
+constexpr int kMaxOwedWrites = 3;
 
 // Moves the line to the serial rate and parity that a module's settings name, each where it lies
 // in its table. False when either does not.
@@ -274,15 +278,40 @@ Task<WriteResult> ModuleLink::WriteVerifiedTask(const proto::Record& values,
       co_return result;
   }
   const Error answered = result.error;
+  // The write's answer did not come within its wait: it is owed, and may come, as late as it is,
+  // in any later request's window, with the values sent whatever the module holds; so may those
+  // of earlier writes on this port. Each owed answer is one reply: the settings are read until
+  // one more replies in a row than answers are owed agree, which cannot all be owed answers.
+  // Replies that differ from those were owed answers, which have come.
+  if (answered == Error::NoReply || answered == Error::ShortReply) {
+    io_.owedWrites = std::min(io_.owedWrites + 1, kMaxOwedWrites);
+  }
+  const int owed = io_.owedWrites;
   Error error = co_await ReadSettingsTask(result.held);
-  // The write's answer did not come within its wait: it is owed, and may come now, as late as
-  // it is, in a read back's window, and it may carry the values sent whatever the module holds.
-  // It is one reply: two read backs that agree cannot both be it, and when they differ one of
-  // them was, and a third is the module's.
-  if (error == Error::None && (answered == Error::NoReply || answered == Error::ShortReply)) {
+  std::vector<proto::Record> replies{result.held};
+  int agreeing = 1;
+  while (error == Error::None && agreeing <= owed) {
+    if (static_cast<int>(replies.size()) >= 3 * owed + 2) {
+      error = Error::NotVerified;  // the replies never settle
+      break;
+    }
     proto::Record again{};
     error = co_await ReadSettingsTask(again);
-    if (error == Error::None && again != result.held) error = co_await ReadSettingsTask(result.held);
+    if (error != Error::None) break;
+    replies.push_back(again);
+    agreeing = again == result.held ? agreeing + 1 : 1;
+    result.held = again;
+  }
+  if (error == Error::None) {
+    const auto came = std::count_if(replies.begin(), replies.end(),
+                                    [&](const proto::Record& r) { return r != result.held; });
+    io_.owedWrites = std::max(0, owed - static_cast<int>(came));
+    // Each owed answer that came put the replies after it one request behind: the answers to
+    // the last settings requests may still be on their way, and the next request waits them out.
+    if (came > 0) {
+      io_.owedUntil = std::max(io_.owedUntil, io_.NowMs() + exch::kSettingsWaitMs);
+      io_.owedAll = true;
+    }
   }
   if (error != Error::None) {
     result.error = answered == Error::NotVerified ? answered : error;

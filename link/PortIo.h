@@ -36,6 +36,8 @@ class PortIo {
   void SetPort(int port) {
     port_ = port;
     owedUntil = 0;
+    owedAll = false;
+    owedWrites = 0;
     lineQuiet = true;
     lastReply.clear();
   }
@@ -78,6 +80,11 @@ class PortIo {
   // The line's memory between exchanges: until when an answer to a request that went out earlier
   // may still arrive (clock time; 0: none is owed). The next request waits for it first.
   int64_t owedUntil = 0;
+  // More than one answer may come until owedUntil: the next request waits the whole time.
+  bool owedAll = false;
+  // Writes whose answers did not come within their waits and may still come, as late as they
+  // are, in any later request's window, with the values sent whatever the module holds.
+  int owedWrites = 0;
   // The last exchange ended with its reply whole (or none has been made since the port was
   // opened), so nothing of it can still be on its way: the next request need not look at the
   // line first. False after an exchange that ran out of time.

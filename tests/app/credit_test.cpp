@@ -78,6 +78,27 @@ TEST_F(Credit, ALateWriteAnswerIsNotTheReadBack) {
   }
 }
 
+// The answer owed stays owed after the write's own read back: a second write of the same values,
+// answered at once, does not take the first one's late answer for its read back.
+TEST_F(Credit, ALateWriteAnswerIsNotALaterWritesReadBack) {
+  Open();
+  line.Answer(SettingsRequest(), {{50, Reply(kOld)}});
+  // After this write's read backs, in the shape of the write's echo and the record.
+  Bytes echoed = WriteRequest(kNew);
+  echoed.resize(3);
+  echoed.push_back(0x03);
+  echoed.insert(echoed.end(), kNew.begin(), kNew.end());
+  line.Answer(WriteRequest(kNew), {{1160, echoed}});
+  modlink::WriteResult r = link->WriteVerified(kNew);
+  EXPECT_EQ(r.error, Error::NotVerified);
+  EXPECT_EQ(r.held, kOld);
+  line.Answer(WriteRequest(kNew), {{50, Reply(kNew)}});
+  r = link->WriteVerified(kNew);
+  EXPECT_EQ(r.error, Error::NotVerified);
+  EXPECT_EQ(r.reported, kNew);
+  EXPECT_EQ(r.held, kOld);
+}
+
 // A module that sends every reply twice, gapMs apart: the copy still on its way when the next
 // request goes out is not that request's reply. A module that takes a write is verified, and
 // what each request is answered with is what the module answered it.
