@@ -93,8 +93,8 @@ bool LooksLikeCopy(const std::vector<uint8_t>& copy, const Reply& reply) {
 // Reads as bytes come until the reply is whole, no first byte came in time, or the wait is over.
 // A module may send a reply twice: bytes that begin as an exact copy of the last exchange's reply
 // and come sooner than the module answered then are held back; when more follows them they were
-// the copy and are dropped, and when the line stays quiet past the time the module took then,
-// they are this request's reply after all.
+// the copy and are dropped, and when the line stays quiet a while past the time the module took
+// then, they are this request's reply after all.
 Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options& options) {
   Collected c;
   const int64_t start = io.NowMs();
@@ -103,6 +103,9 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
   int64_t first = -1;    // when the first bytes of the reply came
   const std::vector<uint8_t> copy = std::exchange(io.lastReply, {});
   const int64_t copyBefore = start + io.lastAnswerMs;
+  // How long a reply that should follow a copy may be later than the module's answer time was:
+  // the quiet that ends a reply, and for a slow module half its answer time.
+  const int64_t copyLate = std::max<int64_t>(options.quietMs, io.lastAnswerMs / 2);
   // A copy that follows its reply by less than the module's answer time has come before this
   // request when the request went out later than that, and was emptied away.
   bool copyPossible = !copy.empty() && static_cast<int>(copy.size()) < kReadMax &&
@@ -132,7 +135,7 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
         reply.count -= n;
         first = now;
         copyPossible = false;
-      } else if (now >= std::max(copyBefore, last) + options.quietMs) {
+      } else if (now >= std::max(copyBefore, last) + copyLate) {
         copyPossible = false;  // nothing followed it: it is this request's reply
       } else {
         holding = true;
@@ -159,7 +162,7 @@ Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options&
       // filled the buffer, no reply.
       c.flooded = complete && now >= deadline;
     } else {
-      until = std::min(until, std::max(copyBefore, last) + options.quietMs);
+      until = std::min(until, std::max(copyBefore, last) + copyLate);
     }
     if (now >= until && !holding) co_return c;
     if (now >= deadline) co_return c;

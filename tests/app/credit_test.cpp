@@ -142,7 +142,8 @@ TEST_F(Credit, AnEqualReplyThatComesSoonerIsStillTheReply) {
   got = {};
   EXPECT_EQ(link->ReadSettings(got), Error::None);
   EXPECT_EQ(got, kOld);
-  EXPECT_EQ(line.NowMs() - start, 60 + 25);  // the time the module took before, and the quiet
+  // The time the module took before, and half of it again (more than the quiet's 25 ms).
+  EXPECT_EQ(line.NowMs() - start, 60 + 30);
 }
 
 // Noise is no settings reply: bytes that carry the tag and eight bytes whose codes stand outside
