@@ -127,8 +127,11 @@ std::string WriteOutcome(const ModuleProfile& profile, const PortResult& r) {
     const std::string changed = Differences(profile, *r.before, *r.after);
     return changed.empty() ? text::T(Id::CliVerifiedNoChange) : text::F(Id::CliVerified, {changed});
   }
-  if (r.error == Error::NotVerified && r.asked && r.after)
-    return text::F(Id::CliNotVerified, {Differences(profile, *r.asked, *r.after)});
+  // Not verified is no proof that the write did not take: the module may hold the new settings.
+  if (r.error == Error::NotVerified && r.asked && r.after) {
+    return text::F(Id::CliMayHoldNew,
+                   {text::F(Id::CliNotVerified, {Differences(profile, *r.asked, *r.after)})});
+  }
   return FailureText(r);
 }
 

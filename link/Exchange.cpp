@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace exch {
 namespace {
@@ -41,10 +43,12 @@ enum class Drained { Quiet, Stopped, Failed };
 
 // Reads and drops what the line still brings before a request: an answer owed to an earlier
 // request, until it has come or is past due, and any bytes still arriving, until the line has
-// been quiet for drainQuietMs. Returns at once when nothing is owed and nothing is there.
+// been quiet for drainQuietMs. Returns at once when nothing is owed and nothing is there. When
+// several answers may still come (owedAll), it waits until they are all past due.
 Task<Drained> Drain(PortIo& io, const Options& options) {
   const int64_t start = io.NowMs();
   const int64_t owed = std::max(io.owedUntil, start);
+  const bool all = std::exchange(io.owedAll, false);
   io.owedUntil = 0;
   const int64_t limit = owed + kDrainGaps * options.drainQuietMs;
   bool came = false;
@@ -59,7 +63,8 @@ Task<Drained> Drain(PortIo& io, const Options& options) {
       came = true;
       last = now;
     }
-    const int64_t until = std::min(limit, came ? last + options.drainQuietMs : owed);
+    int64_t until = std::min(limit, came ? last + options.drainQuietMs : owed);
+    if (all) until = std::max(until, owed);
     if (now >= until) co_return Drained::Quiet;
     const int ready = co_await io.Readable(static_cast<int>(until - now));
     if (io.Stopping()) co_return Drained::Stopped;
@@ -67,40 +72,109 @@ Task<Drained> Drain(PortIo& io, const Options& options) {
   }
 }
 
+// How a fast collection ended.
+struct Collected {
+  bool readOk = true;      // false: a read or the wait for bytes failed
+  bool stopped = false;    // the stop condition ended a wait
+  bool whole = false;      // by its shape, or followed by a quiet line, not by the time running out
+  bool flooded = false;    // the bytes never went quiet: the buffer filled, or the wait ended
+                           // while they kept coming
+  int64_t firstMs = 0;     // after the request, when the reply's first byte came
+  int64_t lastAt = 0;      // when its last bytes came (clock time)
+};
+
+// True while the reply's bytes are a copy of the last exchange's reply, as far as they go, that
+// began to come sooner after the request than the module took to answer then.
+bool LooksLikeCopy(const std::vector<uint8_t>& copy, const Reply& reply) {
+  const size_t n = std::min(copy.size(), static_cast<size_t>(reply.count));
+  return std::equal(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(n), reply.bytes);
+}
+
 // Reads as bytes come until the reply is whole, no first byte came in time, or the wait is over.
-// False when a read or the wait for bytes failed. whole tells whether the reply ended whole (by
-// its shape, or followed by a quiet line) rather than by the time running out.
-Task<bool> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options& options,
-                       bool& stopped, bool& whole) {
+// A module may send a reply twice: bytes that begin as an exact copy of the last exchange's reply
+// and come sooner than the module answered then are held back; when more follows them they were
+// the copy and are dropped, and when the line stays quiet a while past the time the module took
+// then, they are this request's reply after all.
+Task<Collected> CollectFast(PortIo& io, int waitMs, Reply& reply, const Options& options) {
+  Collected c;
   const int64_t start = io.NowMs();
   const int64_t deadline = start + waitMs;
   int64_t last = start;  // when the last bytes came
-  whole = false;
+  int64_t first = -1;    // when the first bytes of the reply came
+  const std::vector<uint8_t> copy = std::exchange(io.lastReply, {});
+  const int64_t copyBefore = start + io.lastAnswerMs;
+  // How long a reply that should follow a copy may be later than the module's answer time was:
+  // the quiet that ends a reply, and for a slow module half its answer time.
+  const int64_t copyLate = std::max<int64_t>(options.quietMs, io.lastAnswerMs / 2);
+  // A copy that follows its reply by less than the module's answer time has come before this
+  // request when the request went out later than that, and was emptied away.
+  bool copyPossible = !copy.empty() && static_cast<int>(copy.size()) < kReadMax &&
+                      start < io.lastReplyAt + io.lastAnswerMs;
   // The request has only just gone out on an emptied line: nothing to read before the first wait.
   for (bool look = false;; look = true) {
     const int before = reply.count;
-    if (look && !ReadMore(io, reply, options)) co_return false;
+    if (look && !ReadMore(io, reply, options)) {
+      c.readOk = false;
+      co_return c;
+    }
     const int64_t now = io.NowMs();
     if (reply.count > before) last = now;
+    const int kept = reply.count;
     DropStale(reply, options);
-    if (reply.count >= kReadMax) co_return true;  // nothing more fits
-    whole = options.whole && options.whole(reply);
-    if (whole) co_return true;
-    const bool complete = options.complete && options.complete(reply);
-    whole = complete && now - last >= options.quietMs;
-    if (whole) co_return true;
-    int64_t until = deadline;
-    if (reply.count == 0 && options.firstByteMs > 0) {
-      until = std::min(until, start + options.firstByteMs);
+    // The reply begins after what was dropped, with bytes of the last read at the earliest.
+    if (reply.count < kept) first = -1;
+    if (reply.count > 0 && first < 0) first = now;
+    bool holding = false;
+    if (copyPossible && reply.count > 0) {
+      if (first >= copyBefore || !LooksLikeCopy(copy, reply)) {
+        copyPossible = false;
+      } else if (reply.count > static_cast<int>(copy.size())) {
+        // More came after it: it was the copy.
+        const int n = static_cast<int>(copy.size());
+        std::memmove(reply.bytes, reply.bytes + n, static_cast<size_t>(reply.count - n));
+        reply.count -= n;
+        first = now;
+        copyPossible = false;
+      } else if (now >= std::max(copyBefore, last) + copyLate) {
+        copyPossible = false;  // nothing followed it: it is this request's reply
+      } else {
+        holding = true;
+      }
     }
-    if (complete) until = std::min(until, last + options.quietMs);
-    if (now >= until) co_return true;
+    c.firstMs = first - start;
+    c.lastAt = last;
+    int64_t until = deadline;
+    if (!holding) {
+      c.whole = options.whole && options.whole(reply);
+      if (c.whole) co_return c;
+      const bool complete = options.complete && options.complete(reply);
+      c.whole = complete && now - last >= options.quietMs;
+      if (c.whole) co_return c;
+      if (reply.count >= kReadMax) {  // nothing more fits, and it never went quiet
+        c.flooded = true;
+        co_return c;
+      }
+      if (reply.count == 0 && options.firstByteMs > 0) {
+        until = std::min(until, start + options.firstByteMs);
+      }
+      if (complete) until = std::min(until, last + options.quietMs);
+      // The wait ends with a record whose line never went quiet: a flood that had not yet
+      // filled the buffer, no reply.
+      c.flooded = complete && now >= deadline;
+    } else {
+      until = std::min(until, std::max(copyBefore, last) + copyLate);
+    }
+    if (now >= until && !holding) co_return c;
+    if (now >= deadline) co_return c;
     const int ready = co_await io.Readable(static_cast<int>(until - now));
     if (io.Stopping()) {
-      stopped = true;
-      co_return true;
+      c.stopped = true;
+      co_return c;
     }
-    if (ready < 0) co_return false;
+    if (ready < 0) {
+      c.readOk = false;
+      co_return c;
+    }
   }
 }
 
@@ -135,14 +209,26 @@ Task<Outcome> Collect(PortIo& io, int waitMs, Reply& reply, const Options& optio
   io.lineQuiet = false;
   bool readFailed = false;
   if (!options.whole && !options.complete) {
+    io.lastReply.clear();
     if (!co_await io.Sleep(waitMs)) co_return Outcome::Stopped;
     readFailed = !ReadMore(io, reply, options);
     DropStale(reply, options);
+    // A full buffer with more bytes behind it never went quiet: a flood, no reply.
+    uint8_t more[1];
+    if (!readFailed && reply.count >= kReadMax && io.serial().Read(io.port(), more, 1) > 0) {
+      co_return Outcome::NoReply;
+    }
   } else {
-    bool stopped = false, whole = false;
-    readFailed = !co_await CollectFast(io, waitMs, reply, options, stopped, whole);
-    if (stopped) co_return Outcome::Stopped;
-    io.lineQuiet = whole;
+    const Collected c = co_await CollectFast(io, waitMs, reply, options);
+    if (c.stopped) co_return Outcome::Stopped;
+    readFailed = !c.readOk;
+    io.lineQuiet = c.whole;
+    if (c.whole && Accepted(options, reply)) {
+      io.lastReply.assign(reply.bytes, reply.bytes + reply.count);
+      io.lastAnswerMs = c.firstMs;
+      io.lastReplyAt = c.lastAt;
+    }
+    if (c.flooded) co_return Outcome::NoReply;
   }
   if (Accepted(options, reply)) co_return Outcome::Reply;
   co_return readFailed && Gone(io) ? Outcome::Lost : Outcome::NoReply;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "link/ReplyShape.h"
 
@@ -17,6 +18,9 @@ constexpr int kQuietChars = 3;
 // The quick round of a search allows a module this long to begin its reply, plus the reply's
 // time on the line.
 constexpr int kQuickReplyDelayMs = 200;
+// Write answers owed at most, as a read back counts them: a module that leaves more unanswered
+// makes every read back longer, not surer.
+constexpr int kMaxOwedWrites = 3;
 
 // Moves the line to the serial rate and parity that a module's settings name, each where it lies
 // in its table. False when either does not.
@@ -134,10 +138,11 @@ void ModuleLink::SetCollection(exch::Options& o, Reply kind, int firstByteMs) co
       return r.count > 0 && !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count);
     };
   } else {
+    // A record with a code outside the tables is noise that happens to carry the tag.
     o.accept = [p, asked](const exch::Reply& r) {
-      proto::Record ignored;
+      proto::Record record;
       return !proto::StartsAsOtherAnswer(*p, asked, r.bytes, r.count) &&
-             proto::FindSettings(*p, r.bytes, r.count, ignored);
+             proto::FindSettings(*p, r.bytes, r.count, record) && proto::InTables(record);
     };
   }
   if (!options_.fast) return;
@@ -211,7 +216,8 @@ Task<WriteResult> ModuleLink::WriteTask(const proto::Record& values,
     co_return result;
   }
   const proto::Bytes request = proto::BuildWriteRequest(profile_, values);
-  if (request.empty()) {
+  // A code outside the tables would be sent as it is: no module setting stands behind it.
+  if (request.empty() || !proto::InTables(values)) {
     result.error = Error::BadRequest;
     co_return result;
   }
@@ -272,7 +278,41 @@ Task<WriteResult> ModuleLink::WriteVerifiedTask(const proto::Record& values,
       co_return result;
   }
   const Error answered = result.error;
-  const Error error = co_await ReadSettingsTask(result.held);
+  // The write's answer did not come within its wait: it is owed, and may come, as late as it is,
+  // in any later request's window, with the values sent whatever the module holds; so may those
+  // of earlier writes on this port. Each owed answer is one reply: the settings are read until
+  // one more replies in a row than answers are owed agree, which cannot all be owed answers.
+  // Replies that differ from those were owed answers, which have come.
+  if (answered == Error::NoReply || answered == Error::ShortReply) {
+    io_.owedWrites = std::min(io_.owedWrites + 1, kMaxOwedWrites);
+  }
+  const int owed = io_.owedWrites;
+  Error error = co_await ReadSettingsTask(result.held);
+  std::vector<proto::Record> replies{result.held};
+  int agreeing = 1;
+  while (error == Error::None && agreeing <= owed) {
+    if (static_cast<int>(replies.size()) >= 3 * owed + 2) {
+      error = Error::NotVerified;  // the replies never settle
+      break;
+    }
+    proto::Record again{};
+    error = co_await ReadSettingsTask(again);
+    if (error != Error::None) break;
+    replies.push_back(again);
+    agreeing = again == result.held ? agreeing + 1 : 1;
+    result.held = again;
+  }
+  if (error == Error::None) {
+    const auto came = std::count_if(replies.begin(), replies.end(),
+                                    [&](const proto::Record& r) { return r != result.held; });
+    io_.owedWrites = std::max(0, owed - static_cast<int>(came));
+    // Each owed answer that came put the replies after it one request behind: the answers to
+    // the last settings requests may still be on their way, and the next request waits them out.
+    if (came > 0) {
+      io_.owedUntil = std::max(io_.owedUntil, io_.NowMs() + exch::kSettingsWaitMs);
+      io_.owedAll = true;
+    }
+  }
   if (error != Error::None) {
     result.error = answered == Error::NotVerified ? answered : error;
     co_return result;

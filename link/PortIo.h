@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "link/Clock.h"
 #include "link/SerialLibrary.h"
@@ -35,7 +36,10 @@ class PortIo {
   void SetPort(int port) {
     port_ = port;
     owedUntil = 0;
+    owedAll = false;
+    owedWrites = 0;
     lineQuiet = true;
+    lastReply.clear();
   }
   // The stop condition: once it holds, every wait ends early and no new request goes out.
   const Clock::StopFn& stop() const { return stop_; }
@@ -76,10 +80,22 @@ class PortIo {
   // The line's memory between exchanges: until when an answer to a request that went out earlier
   // may still arrive (clock time; 0: none is owed). The next request waits for it first.
   int64_t owedUntil = 0;
+  // More than one answer may come until owedUntil: the next request waits the whole time.
+  bool owedAll = false;
+  // Writes whose answers did not come within their waits and may still come, as late as they
+  // are, in any later request's window, with the values sent whatever the module holds.
+  int owedWrites = 0;
   // The last exchange ended with its reply whole (or none has been made since the port was
   // opened), so nothing of it can still be on its way: the next request need not look at the
   // line first. False after an exchange that ran out of time.
   bool lineQuiet = true;
+  // The last exchange's whole reply, when its last byte came (clock time), and how long after its
+  // request its first byte came. A module that sends a reply twice may still have the copy on its
+  // way when the next request goes out: the next exchange holds back bytes that begin as an exact
+  // copy and come sooner than that. Empty: the last exchange ended without a whole reply.
+  std::vector<uint8_t> lastReply;
+  int64_t lastReplyAt = 0;
+  int64_t lastAnswerMs = 0;
 
  private:
   SerialLibrary& serial_;

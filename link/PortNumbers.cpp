@@ -86,7 +86,8 @@ bool PortNumbers::Parse(const std::string& text, std::map<std::string, int>& num
     if (space == std::string::npos) return false;
     const int number = ParseNumber(line.substr(0, space));
     const std::string identity = line.substr(space + 1);
-    if (number == 0 || identity.empty() || !numbers.insert(number).second ||
+    // An identity that the file cannot hold (a carriage return inside) is no line of it.
+    if (number == 0 || !Storable(identity) || !numbers.insert(number).second ||
         !table.emplace(identity, number).second)
       return false;
   }

@@ -77,4 +77,9 @@ bool FindSettings(const ModuleProfile& profile, const uint8_t* reply, int count,
   return false;
 }
 
+bool InTables(const Record& record) {
+  return record[kRatePos] < kRateCodes && record[kParityPos] < kParityCodes &&
+         record[kAirRatePos] < kRateCodes && record[kPowerPos] < kPowerCodes;
+}
+
 }  // namespace proto

@@ -56,4 +56,13 @@ std::vector<Record> DecodeSettings(const ModuleProfile& profile, const uint8_t* 
 // traffic).
 bool FindSettings(const ModuleProfile& profile, const uint8_t* reply, int count, Record& out);
 
+// The codes that the protocol's tables know: six rates (1200 .. 38400) for the serial and the
+// radio rate, three parities, eight transmit powers.
+constexpr int kRateCodes = 6;
+constexpr int kParityCodes = 3;
+constexpr int kPowerCodes = 8;
+// True when every coded setting of the record stands in its table. A record that holds a code
+// outside them is none that a module reports: line noise that happens to carry the tag.
+bool InTables(const Record& record);
+
 }  // namespace proto

@@ -27,7 +27,7 @@ for bin in "$dir"/bin/fuzz_*; do
   [[ -n "$only" && "$target" != *"$only"* ]] && continue
   seeds=("$top/tests/fuzz/corpus/$target")
   case "$target" in
-    type_list|profile|saved_settings|support_info) seeds+=("$top/res/ini") ;;
+    type_list|profile|saved_settings|support_info|settings_file) seeds+=("$top/res/ini") ;;
   esac
   learned="$dir/corpus/$target"
   log="$dir/fuzz_$target.log"

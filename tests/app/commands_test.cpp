@@ -194,8 +194,9 @@ TEST_F(Commands, WriteIsSuccessfulOnlyWhenTheModuleHoldsWhatWasSent) {
       // What the module then holds decides, whatever it answered.
       {"echo differing, yet held", SettingsReply(other), SettingsReply(sent), "写入失败",
        "line 3 13 11", {1000, 1000, 700}, "9"},
+      // Its answer may still come, late, with the values sent: two read backs must agree.
       {"no answer to the write, but held", {}, SettingsReply(sent), "写入成功", "line 3 13 11",
-       {1000, 1000, 700}, "9"},
+       {1000, 1000, 700, 700}, "9"},
       // Nothing read back: the module may hold the values, and the window says so.
       {"no answer at all", {}, {}, "可能已写入", "line 3 13 11", {1000, 1000, 700, 700}, "9"},
       {"noise with a tag, then silence", garbage, {}, "可能已写入", "line 3 13 11",
@@ -220,7 +221,7 @@ TEST_F(Commands, WriteIsSuccessfulOnlyWhenTheModuleHoldsWhatWasSent) {
     for (size_t i = 2; i < c.waits.size(); ++i) {
       expected.insert(expected.end(), {"flush 3 2", "write 3 aa 55 03"});
     }
-    if (c.waits.size() == 4) expected.push_back("flush 3 1");  // silent: is the device there?
+    if (c.readBack.empty()) expected.push_back("flush 3 1");  // silent: is the device there?
     expected.push_back("flush 3 1");
     EXPECT_EQ(h.serial.LogWithout({"read"}), expected);
     EXPECT_EQ(h.Texts(res::IDC_MODULE_STATUS), (Strings{"写入中...", c.moduleText}));

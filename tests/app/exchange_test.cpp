@@ -52,9 +52,15 @@ TEST_F(Exchange, NothingAfterTheRetry) {
   EXPECT_EQ(clock.WaitLengths(), (std::vector<int>{700, 700}));
 }
 
-TEST_F(Exchange, AtMost255BytesAndFailedReadsCountAsNothing) {
-  serial.AddRule({kRequest, Bytes(300, 0x41)});
+// A reply fills at most the 255 bytes of one read; one with more behind it never went quiet: a
+// flood, which is no reply.
+TEST_F(Exchange, AtMost255BytesAFloodAndFailedReadsCountAsNothing) {
+  serial.AddRule({kRequest, Bytes(255, 0x41)});
   EXPECT_EQ(Run(exch::kIdentifyWaitMs), 255);
+  serial.ClearRules();
+  serial.AddRule({kRequest, Bytes(300, 0x41)});
+  EXPECT_EQ(Run(exch::kIdentifyWaitMs), 0);
+  EXPECT_EQ(serial.Count("write"), 3);  // the flood, then its retry
   serial.Close(3);  // reads now fail with -1
   EXPECT_EQ(Run(exch::kIdentifyWaitMs), 0);
   EXPECT_EQ(reply.count, 0);

@@ -372,6 +372,39 @@ TEST_F(CliEndToEnd, ExitStatuses) {
   }
 }
 
+// Modules that answer late, twice or with noise: each answer is credited to its own request. A
+// write answered 1.2 or 1.7 s late with the values sent by a module that keeps its settings is not
+// verified; a module that sends every reply twice is; noise, and a flood that never goes quiet,
+// are no settings reply.
+TEST_F(CliEndToEnd, EveryAnswerCreditedToItsOwnRequest) {
+  struct Case {
+    const char* name;
+    Strings sim;
+    Strings args;
+    int status;
+    const char* shown;
+  } cases[] = {
+      {"late1200", {"--late-write", "1200"}, {"write", "--set", "channel=12"}, 1,
+       "write not verified, asked and reported differ: channel 12->0; the write request went out: "
+       "the module may already hold the new settings"},
+      {"late1690", {"--late-write", "1690"}, {"write", "--set", "channel=12"}, 1,
+       "write not verified"},
+      {"twice", {"--delay", "300", "--twice", "30"}, {"write", "--set", "channel=12"}, 0,
+       "written and verified: channel 0->12"},
+      {"noisy", {"--noise", "50", "--noise-tags"}, {"read"}, 1, "reply"},
+      {"flood", {"--noise", "1", "--noise-tags"}, {"read"}, 1, "reply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings args = c.args;
+    args.insert(args.end(), {"--port", Sim(c.name, c.sim)});
+    std::string out, err;
+    EXPECT_EQ(Cli(args, &out, &err), c.status) << out << err;
+    EXPECT_TRUE(Has(out, c.shown)) << out << err;
+    EXPECT_FALSE(Has(out, " ok ")) << out;
+  }
+}
+
 // The production line of the README: one module's settings read into a file, then written to
 // every attached module at once with a JSON report; one module keeps its settings whatever it is
 // sent and fails alone. Every module but that one holds the file's settings afterwards.

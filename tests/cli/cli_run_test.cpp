@@ -364,9 +364,11 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
        "written and verified (before->after): baud 9600->19200, channel 0->9"},
       {"silent, but read back", {}, asked, 0, "written and verified"},
       {"read back differs", SettingsReply(Bytes(asked.begin(), asked.end())), other, 1,
-       "write not verified, asked and reported differ (asked->reported): channel 9->8"},
+       "write not verified, asked and reported differ (asked->reported): channel 9->8; the write request went "
+       "out: the module may already hold the new settings"},
       {"answer differs", SettingsReply(Bytes(other.begin(), other.end())), asked, 1,
-       "write not verified, asked and reported differ (asked->reported): channel 9->8"},
+       "write not verified, asked and reported differ (asked->reported): channel 9->8; the write request went "
+       "out: the module may already hold the new settings"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,6 +391,23 @@ TEST_F(CliRun, WriteSucceedsOnlyWhenTheModuleReportsWhatWasWritten) {
   EXPECT_NE(out.str().find("\"before\":{\"baud\":9600,"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\"asked\":{\"baud\":19200,"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\"channel\":8,"), std::string::npos) << out.str();
+}
+
+// A module whose settings reply carries codes outside the tables gave no settings: nothing is
+// built from them, and no write goes out.
+TEST_F(CliRun, NoWriteIsBuiltFromCodesOutsideTheTables) {
+  for (const proto::Record& odd : {proto::Record{7, 0, 0, 3, 0x01, 0xF4, 0, 7},
+                                   proto::Record{3, 5, 0, 3, 0x01, 0xF4, 0, 7},
+                                   proto::Record{3, 0, 0, 9, 0x01, 0xF4, 0, 7},
+                                   proto::Record{3, 0, 0, 3, 0x01, 0xF4, 0, 30}}) {
+    serial.ClearRules();
+    serial.ClearLog();
+    AnswerIdentity();
+    AnswerSettings(odd);
+    EXPECT_EQ(Run({"write", "--port", "COM3", "--set", "channel=9"}), 1);
+    EXPECT_NE(out.str().find("short reply"), std::string::npos) << out.str();
+    for (const std::string& entry : serial.Log()) EXPECT_EQ(entry.find("write 1 aa 55 02"), std::string::npos) << entry;
+  }
 }
 
 TEST_F(CliRun, APortThatDoesNotOpen) {
@@ -854,7 +873,7 @@ TEST_F(CliRun, EveryRecordKindMatchesTheSchema) {
   add({"write", "-p", "COM3", "-s", "channel=9"}, 1);  // read back: channel 0
   serial.ClearRules();
   AnswerSettings(odd);
-  add({"read", "-p", "COM3"}, 0);
+  add({"read", "-p", "COM3"}, 1);  // no settings reply: noise that carries the tag
   serial.ClearRules();
   AnswerIdentity();
   AnswerSettings(kBefore);

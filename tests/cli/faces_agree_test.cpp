@@ -38,8 +38,8 @@ const Case kCases[] = {
      {"38400", "Odd", "255", "1200", "470.000", "0", "21"}},
     {"20..-1, power index 2", Profile(20, -3, -1), {0, 1, 0, 5, 0xff, 0xff, 255, 2},
      {"1200", "Even", "0", "38400", "535.535", "255", "14"}},
-    {"codes outside every list", Profile(0, 3, 21), {6, 3, 1, 9, 0, 1, 2, 8},
-     {"", "", "1", "", "470.001", "2", ""}},
+    {"a power code past the profile's list", Profile(0, 3, 9), {3, 0, 1, 3, 0, 1, 2, 5},
+     {"9600", "None", "1", "9600", "470.001", "2", ""}},
 };
 
 // The window: the module found at the opening, its settings in the controls.
@@ -111,6 +111,31 @@ TEST(FacesAgree, OnEverySettingForEveryPowerList) {
     EXPECT_EQ(WindowShows(c), c.shown);
     EXPECT_EQ(CliReports(c), c.shown);
   }
+}
+
+// A record whose codes stand outside the protocol's tables is noise to both: the window finds no
+// module, and tesmar-cli reports a short reply.
+TEST(FacesAgree, NeitherTakesCodesOutsideTheTables) {
+  const std::string profile = Profile(0, 3, 21);
+  const Bytes odd{6, 3, 1, 9, 0, 1, 2, 8};
+  ScriptedSerial serial;
+  serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
+  serial.AddRule({SettingsRequest(), SettingsReply(odd)});
+  std::string json;
+  EXPECT_EQ(RunCli({"info", "--json"}, profile, serial, json), 1) << json;
+  EXPECT_NE(json.find("\"error\":\"short-reply\""), std::string::npos) << json;
+
+  LinkHarness h;
+  h.Start(profile);
+  h.serial.AddRule({IdentifyRequest(), IdentityReply("M", "V", "S")});
+  h.serial.AddRule({SettingsRequest(), SettingsReply(odd)});
+  h.dlg->OnOpenClose();
+  EXPECT_EQ(h.clock.Step(), 1000);
+  EXPECT_EQ(h.clock.Step(), 700);
+  EXPECT_EQ(h.clock.Step(), 700);  // the retry: no record yet
+  EXPECT_EQ(h.clock.AwaitWait(), 500);
+  h.dispatcher.Pump();
+  EXPECT_NE(h.Text(res::IDC_MODULE_STATUS), "找到模块");
 }
 
 // Each entry of the power list goes to the module as its code and comes back as the same entry,

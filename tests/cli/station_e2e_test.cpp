@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -337,6 +338,40 @@ TEST_F(Station, TheJournalRemembersAcrossRuns) {
   EXPECT_TRUE(Has(third.Out(), "\"result\":\"failed\",\"ok\":false,\"error\":\"repeat\"")) << third.Out();
   EXPECT_TRUE(Has(third.Out(), "\"station\":\"line-b\"")) << third.Out();  // its last record
   EXPECT_TRUE(MatchesSchema(station.Out() + second.Out() + third.Out()));
+}
+
+// A unit that answers its write late with the values sent and keeps its settings fails, and one
+// whose settings reply carries a code outside the tables (power code 9) is never written: no
+// write is built from such values.
+TEST_F(Station, ALateAnswerAndCodesOutsideTheTablesAreNotTakenForAModule) {
+  const std::string late = Jig("late", {"SN1"}, {"--late-write", "1200"});
+  const std::string log = dir.path() + "odd.log";
+  auto odd = std::make_unique<SimProcess>();
+  odd->LogTo(log);
+  ASSERT_TRUE(odd->Start(simProgram, dir.path() + "T1.ini", links, "odd",
+                         {"--delay", "10", "--serial", "SN9", "--power-index", "9", "--log"}));
+  Start({late, links + "/odd"});
+  ASSERT_TRUE(UntilRecords(1)) << station.Err();
+  // The station has asked the odd unit for its settings again and again by now.
+  auto asked = [&] {
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t n = 0;
+    for (size_t at = text.find("<- AA 55 03"); at != std::string::npos;
+         at = text.find("<- AA 55 03", at + 1)) {
+      ++n;
+    }
+    return n >= 3 ? text : std::string();
+  };
+  ASSERT_TRUE(Until([&] { return !asked().empty(); })) << station.Err();
+  EXPECT_EQ(Interrupt(), 1) << station.Err();
+  const Strings records = Records();
+  ASSERT_EQ(records.size(), 1u) << station.Out();
+  EXPECT_EQ(Field(records[0], "serial"), "SN1");
+  EXPECT_EQ(Field(records[0], "result"), "failed");
+  EXPECT_TRUE(Has(records[0], "\"error\":\"not-verified\"")) << records[0];
+  EXPECT_FALSE(Has(asked(), "<- AA 55 02")) << asked();
+  EXPECT_TRUE(MatchesSchema(station.Out()));
 }
 
 // Three ports at once, and with "all" a port that appears while the station runs.

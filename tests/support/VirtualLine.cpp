@@ -14,6 +14,12 @@ void VirtualLine::Answer(const Bytes& request, std::vector<Chunk> chunks, int ba
   rules_.push_back({request, std::move(chunks), baudCode, mode});
 }
 
+void VirtualLine::Arrive(int64_t atMs, const Bytes& bytes) {
+  const auto at = std::upper_bound(coming_.begin(), coming_.end(), atMs,
+                                   [](int64_t t, const Timed& c) { return t < c.at; });
+  coming_.insert(at, {atMs, bytes});
+}
+
 bool VirtualLine::WaitMs(int ms, const Clock::StopFn& stop) {
   if (stop && stop()) return false;
   now_ += ms;

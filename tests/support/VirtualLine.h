@@ -20,6 +20,8 @@ class VirtualLine : public SerialLibrary, public Clock {
   // The module's answer to each write of request while the line is at baudCode and mode (-1:
   // any), from now on: it replaces an answer given before for the same request and line.
   void Answer(const Bytes& request, std::vector<Chunk> chunks, int baudCode = -1, int mode = -1);
+  // Bytes that arrive unasked at a time of the clock (line noise, a late answer).
+  void Arrive(int64_t atMs, const Bytes& bytes);
 
   int64_t NowMs() override { return now_; }
   void SleepMs(int ms) override { now_ += ms; }

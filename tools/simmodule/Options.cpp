@@ -34,7 +34,13 @@ const char kUsage[] =
     "  --noise MS         a module forwarding radio traffic, or a noisy line: a burst of\n"
     "                     bytes every MS milliseconds that never holds a settings record, and\n"
     "                     no answer to any request\n"
+    "  --noise-tags       the noise holds bytes of every value, the settings tag among them\n"
+    "                     (with --noise 1: a flood that never goes quiet)\n"
     "  --refuse-writes    keep the settings when a write comes, and answer it with them\n"
+    "  --late-write MS    answer a write MS milliseconds after it with the values sent, and\n"
+    "                     keep the settings; requests that come meanwhile are answered after\n"
+    "                     it, in turn\n"
+    "  --twice MS         send every reply twice, the copy MS milliseconds after it\n"
     "  --refuse-writes-of SERIAL[,SERIAL...]\n"
     "                     only the units of these serial numbers refuse writes\n"
     "  --swap-gap MS      a swapped unit's silence before the next one is in (default 2000)\n"
@@ -120,7 +126,8 @@ bool TakeValue(const std::string& key, const char* value, Options& o) {
   const struct { const char* key; int* at; long low; long high; } times[] = {
       {"--delay", &o.delayMs, 0, 60000}, {"--trickle", &o.trickleMs, 0, 60000},
       {"--noise", &o.noiseMs, 1, 60000}, {"--burst", &o.burstMs, 1, 60000},
-      {"--swap-gap", &o.swapGapMs, 0, 600000}, {"--slow-after-write", &o.slowAfterWriteMs, 1, 60000}};
+      {"--swap-gap", &o.swapGapMs, 0, 600000}, {"--slow-after-write", &o.slowAfterWriteMs, 1, 60000},
+      {"--late-write", &o.lateWriteMs, 0, 60000}, {"--twice", &o.twiceMs, 0, 60000}};
   for (const auto& t : times) {
     if (key != t.key) continue;
     if (!ToNumber(value, t.low, t.high, n)) return false;
@@ -170,6 +177,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
       options.log = true;
     } else if (arg == "--refuse-writes") {
       options.refuseWrites = true;
+    } else if (arg == "--noise-tags") {
+      options.noiseTags = true;
     } else if (arg == "--line-time") {
       options.lineTime = true;
     } else if (arg == "--no-echo") {

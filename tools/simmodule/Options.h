@@ -22,6 +22,10 @@ struct Options {
   bool echo = true;               // a settings reply starts with the request's header
   int noiseMs = 0;                // line noise every noiseMs, and no answers (0: none)
   bool refuseWrites = false;      // a write leaves the settings and is answered with them
+  bool noiseTags = false;         // the noise holds bytes of every value, the tag among them
+  int lateWriteMs = -1;           // a write is answered this late with the values sent, and
+                                  // leaves the settings (-1: answered as any request)
+  int twiceMs = -1;               // every reply goes out again this much later (-1: once)
   bool log = false;               // every frame in hex on stderr
   // A swap (SIGUSR2): the unit in the jig is taken out, and after swapGapMs of silence the next
   // one is in, with the next serial number and the starting settings. With swapUnplug the port

@@ -75,6 +75,7 @@ class Server {
       : pty_(pty), module_(module), options_(options), rate_(module.settings()[kRate]),
         nextNoiseMs_(NowMs() + options.noiseMs) {
     module_.EchoHeader(options.echo);
+    module_.EchoWrites(options.lateWriteMs >= 0);
   }
 
   ServeEnd Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& swap) {
@@ -113,7 +114,6 @@ class Server {
       return;
     }
     const size_t writes = module_.writesHeard();
-    const int writesAnswered = module_.writes();
     const std::vector<std::vector<uint8_t>> replies = module_.Receive(buffer, count);
     if (options_.unplugAtWrite && module_.writesHeard() > writes) {
       if (options_.log) LogFrame("<-", buffer, count, "a write: pulled out");
@@ -121,35 +121,51 @@ class Server {
       return;
     }
     if (options_.log) LogFrame("<-", buffer, count, "");
-    for (const auto& reply : replies) Queue(reply);
-    if (module_.writes() != writesAnswered && !queue_.empty()) queue_.back().toWrite = true;
+    for (size_t i = 0; i < replies.size(); ++i) {
+      const bool toWrite = module_.Writes()[i];
+      // A late write keeps the module busy: what comes meanwhile is answered after it, in turn.
+      const bool late = options_.lateWriteMs >= 0 && toWrite;
+      // Once written, a unit busy saving its settings is slow to answer its identify.
+      const bool slow = options_.slowAfterWriteMs > 0 && module_.writes() > 0 &&
+                        replies[i].size() == kIdentityLength;
+      const int64_t delayMs =
+          late ? options_.lateWriteMs : slow ? options_.slowAfterWriteMs : options_.delayMs;
+      const int64_t dueMs = std::max(lastHeardMs_, busyUntilMs_) + delayMs;
+      if (late) busyUntilMs_ = dueMs;
+      Queue(replies[i], dueMs, toWrite);
+      if (options_.twiceMs >= 0) Queue(replies[i], dueMs + options_.twiceMs, false);
+    }
   }
 
   // Each byte of the reply is ready after the delay, its place in a trickle and its time on the
   // line; with bursts it goes out at the next burst after that. Bytes due at the same moment
-  // go out in one piece.
-  void Queue(const std::vector<uint8_t>& reply) {
-    const bool slow = options_.slowAfterWriteMs > 0 && module_.writes() > 0 &&
-                      reply.size() == kIdentityLength;
-    const int64_t dueMs = lastHeardMs_ + (slow ? options_.slowAfterWriteMs : options_.delayMs);
+  // go out in one piece. A reply due later than others already queued (a late one, a copy)
+  // takes its place among them by its time. The last piece of a write's answer is marked.
+  void Queue(const std::vector<uint8_t>& reply, int64_t dueMs, bool toWrite) {
     // A character: a start bit, 8 data bits, a parity bit if any, a stop bit.
     const double charMs = (10 + (module_.settings()[kParity] != 0 ? 1 : 0)) * 1000.0 / kRates[rate_];
+    std::vector<Reply> pieces;
     for (size_t i = 0; i < reply.size(); ++i) {
       double after = static_cast<double>(i) * options_.trickleMs;
       if (options_.lineTime) after += (i + 1) * charMs;
       if (options_.burstMs > 0) after = std::ceil(after / options_.burstMs) * options_.burstMs;
       const int64_t at = dueMs + static_cast<int64_t>(std::ceil(after));
-      if (queue_.empty() || queue_.back().last || queue_.back().dueMs != at) {
-        queue_.push_back({at, {}, false});
-      }
-      queue_.back().bytes.push_back(reply[i]);
+      if (pieces.empty() || pieces.back().dueMs != at) pieces.push_back({at, {}, false});
+      pieces.back().bytes.push_back(reply[i]);
     }
-    if (!reply.empty()) queue_.back().last = true;
+    if (pieces.empty()) return;
+    pieces.back().last = true;
+    pieces.back().toWrite = toWrite;
+    for (Reply& piece : pieces) {
+      const auto at = std::upper_bound(queue_.begin(), queue_.end(), piece.dueMs,
+                                       [](int64_t t, const Reply& r) { return t < r.dueMs; });
+      queue_.insert(at, std::move(piece));
+    }
   }
 
   void SendNoise() {
     if (options_.noiseMs <= 0 || NowMs() < nextNoiseMs_) return;
-    const std::vector<uint8_t> noise = module_.Noise(kNoiseBurst);
+    const std::vector<uint8_t> noise = module_.Noise(kNoiseBurst, options_.noiseTags);
     if (options_.log) LogFrame("->", noise.data(), noise.size(), "noise");
     // Noise that nobody reads would fill the line: what does not fit is dropped.
     const ssize_t sent = write(pty_.master(), noise.data(), noise.size());
@@ -175,6 +191,7 @@ class Server {
   const Options& options_;
   uint8_t rate_;  // the rate index at which the module listens now
   int64_t lastHeardMs_ = 0;
+  int64_t busyUntilMs_ = 0;  // a late write's answer is due then
   int64_t nextNoiseMs_;
   std::deque<Reply> queue_;
   bool pulledOut_ = false;

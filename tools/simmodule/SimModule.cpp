@@ -39,12 +39,12 @@ std::vector<uint8_t> SimModule::SettingsReply() const {
   return reply;
 }
 
-std::vector<uint8_t> SimModule::Noise(size_t count) {
+std::vector<uint8_t> SimModule::Noise(size_t count, bool anyByte) {
   std::vector<uint8_t> bytes;
   while (bytes.size() < count) {
     noiseState_ = noiseState_ * 1103515245u + 12345u;  // any fixed sequence serves
     const auto b = static_cast<uint8_t>(noiseState_ >> 16);
-    if (b != profile_.readCode) bytes.push_back(b);
+    if (anyByte || b != profile_.readCode) bytes.push_back(b);
   }
   return bytes;
 }
@@ -61,6 +61,7 @@ void SimModule::ApplyWrite(const uint8_t* values) {
 
 std::vector<std::vector<uint8_t>> SimModule::Receive(const uint8_t* bytes, size_t count) {
   pending_.insert(pending_.end(), bytes, bytes + count);
+  repliesToWrites_.clear();
   std::vector<std::vector<uint8_t>> replies;
   while (!pending_.empty() && TakeOne(replies)) {
   }
@@ -86,12 +87,22 @@ bool SimModule::TakeOne(std::vector<std::vector<uint8_t>>& replies) {
     length += settings_.size();
     if (pending_.size() < length) return false;
     ++writesHeard_;
-    ApplyWrite(pending_.data() + head + 1);
-    replies.push_back(SettingsReply());
+    if (echoWrites_) {
+      const Settings kept = settings_;
+      std::copy_n(pending_.data() + head + 1, settings_.size(), settings_.begin());
+      replies.push_back(SettingsReply());
+      settings_ = kept;
+    } else {
+      ApplyWrite(pending_.data() + head + 1);
+      replies.push_back(SettingsReply());
+    }
+
   } else {
     pending_.erase(pending_.begin());
     return true;
   }
+  repliesToWrites_.push_back(code == profile_.writeCode && code != profile_.typeCode &&
+                    code != profile_.readCode);
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
   return true;
 }

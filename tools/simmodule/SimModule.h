@@ -37,14 +37,19 @@ class SimModule {
   // A write request changes the settings at once; a rate or parity index outside its table
   // leaves that setting as it was.
   std::vector<std::vector<uint8_t>> Receive(const uint8_t* bytes, size_t count);
+  // For each reply that the last Receive returned, in order: whether it answers a write.
+  const std::vector<bool>& Writes() const { return repliesToWrites_; }
 
   // A module that refuses writes keeps its settings and answers a write with them.
   void RefuseWrites(bool refuse) { refuseWrites_ = refuse; }
+  // A module that keeps its settings when a write comes and answers it with the values sent.
+  void EchoWrites(bool echo) { echoWrites_ = echo; }
   // Whether a settings reply starts with the request's header.
   void EchoHeader(bool echo) { echo_ = echo; }
 
-  // count bytes of line noise: never the settings tag, so that they never hold a record.
-  std::vector<uint8_t> Noise(size_t count);
+  // count bytes of line noise: never the settings tag, so that they never hold a record, unless
+  // anyByte: then every value, the tag among them.
+  std::vector<uint8_t> Noise(size_t count, bool anyByte = false);
 
   // Forgets an unfinished request, as when the line has been quiet too long.
   void DropPartial() { pending_.clear(); }
@@ -74,6 +79,8 @@ class SimModule {
   size_t writesHeard_ = 0;
   bool refuseWrites_ = false;
   int writes_ = 0;
+  bool echoWrites_ = false;
+  std::vector<bool> repliesToWrites_;
   bool echo_ = true;
   uint32_t noiseState_ = 12345;
 };
