@@ -385,12 +385,12 @@ TEST_F(CliEndToEnd, EveryAnswerCreditedToItsOwnRequest) {
     const char* shown;
   } cases[] = {
       {"late1200", {"--late-write", "1200"}, {"write", "--set", "channel=12"}, 1,
-       "write not verified, asked and reported differ: channel 12->0; the write request went out: "
+       "write not verified, asked and reported differ (asked->reported): channel 12->0; the write request went out: "
        "the module may already hold the new settings"},
       {"late1690", {"--late-write", "1690"}, {"write", "--set", "channel=12"}, 1,
        "write not verified"},
       {"twice", {"--delay", "300", "--twice", "30"}, {"write", "--set", "channel=12"}, 0,
-       "written and verified: channel 0->12"},
+       "written and verified (before->after): channel 0->12"},
       {"noisy", {"--noise", "50", "--noise-tags"}, {"read"}, 1, "reply"},
       {"flood", {"--noise", "1", "--noise-tags"}, {"read"}, 1, "reply"},
   };
