@@ -96,16 +96,16 @@ bool AddSavedFile(const ModuleProfile& profile, const std::string& path, Changes
 }
 
 bool SaveAllowed(const std::string& path, bool force, std::string& error) {
-  switch (platform::KindOf(path)) {
-    case platform::FileKind::Link:
+  switch (cfg::SaveTargetOf(path)) {  // one rule for the window's saves and --save
+    case cfg::SaveTarget::Link:
       if (force) return true;
       error = text::F(Id::CliSaveIsLink, {path});
       return false;
-    case platform::FileKind::ReadOnly:
+    case cfg::SaveTarget::ReadOnly:
       if (force) return true;
       error = text::F(Id::CliSaveReadOnly, {path});
       return false;
-    case platform::FileKind::Other:
+    case cfg::SaveTarget::Other:
       error = text::F(Id::CliSaveNotAFile, {path});
       return false;
     default:

@@ -27,16 +27,6 @@ bool IsDevicePath(const std::string& value);
 // had.
 bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure);
 
-// What stands at a path that --save is to replace; a link is not followed.
-enum class FileKind {
-  None,      // nothing: the save creates the file
-  Regular,   // a regular file that the user may write
-  ReadOnly,  // a regular file whose permissions (Windows: its read-only mark) forbid writing it
-  Link,      // a symbolic link (Windows: any reparse point)
-  Folder,
-  Other,     // a device, a FIFO, a socket
-};
-FileKind KindOf(const std::string& path);
 // Lets a save replace a read-only file that the user chose to replace (--force): Windows refuses
 // to move a file over one with the read-only mark, which goes first. Nothing elsewhere, where
 // the folder's permissions decide.

@@ -54,19 +54,6 @@ bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenF
   return true;
 }
 
-FileKind KindOf(const std::string& path) {
-  // One rule for the window's saves and --save.
-  switch (cfg::SaveTargetOf(path)) {
-    case cfg::SaveTarget::None: return FileKind::None;
-    case cfg::SaveTarget::Regular: return FileKind::Regular;
-    case cfg::SaveTarget::ReadOnly: return FileKind::ReadOnly;
-    case cfg::SaveTarget::Link: return FileKind::Link;
-    case cfg::SaveTarget::Folder: return FileKind::Folder;
-    case cfg::SaveTarget::Other: return FileKind::Other;
-  }
-  return FileKind::Other;
-}
-
 void AllowReplacing(const std::string& path) {
   const std::wstring wide = cfg::Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
