@@ -201,8 +201,12 @@ std::unique_ptr<Journal> OpenSqliteJournal(const std::string& path, bool create,
   };
   // Nothing is written before the file is known to be a journal or empty: a file of another
   // kind is left exactly as it was.
+  // One read transaction, so that the three looks see one state of the file even while another
+  // station makes the table.
   int64_t format = 0;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   Found found = Inspect(db, format);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (found == Found::Failed) {
     const int code = sqlite3_errcode(db) & 0xff;
     return fail(code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Id::JournalNotAJournal
