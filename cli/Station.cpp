@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -319,7 +320,12 @@ class Station {
         if (e == Error::None) p.busy = true;
       } else {
         e = link.SetLine(o_.job.line);  // a module programmed before moved the line
-        const int window = look % kLongLookEvery == 0 ? exch::kIdentifyWaitMs : kLookMs;
+        // A quick ask allows the module kLookMs to begin, and the reply its time on the line (at
+        // a slow rate an identity reply alone takes longer than kLookMs).
+        const int window =
+            look % kLongLookEvery == 0
+                ? exch::kIdentifyWaitMs
+                : kLookMs + static_cast<int>(std::ceil(proto::kIdReplySize * modlink::CharMs(link.line())));
         if (e == Error::None) e = co_await link.IdentifyOnceTask(identity, window);
         // How long the module takes to answer sets how long the watch of it waits.
         p.answerMs = link.io().NowMs() - since;

@@ -117,8 +117,8 @@ class StationView {
 };
 
 // A port that waits asks for a module every kLookMs (a wake-up each), each ask waiting kLookMs
-// for the answer; a module that answers more slowly is still found by the longer ask of every
-// kLongLookEvery-th.
+// for the answer to begin and the identity reply's time on the line for it to end; a module that
+// answers more slowly is still found by the longer ask of every kLongLookEvery-th.
 constexpr int kLookMs = 150;
 constexpr int kLongLookEvery = 30;
 // A module that is done is asked whether it is still there kGoneLookMs after its last answer;

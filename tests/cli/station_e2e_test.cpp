@@ -279,6 +279,26 @@ TEST_F(Station, ASlowUnitIsNotTakenForGone) {
   EXPECT_EQ(Records().size(), 1u) << station.Out();
 }
 
+// At a slow rate an identity reply takes longer on the line than a quick ask's wait for it to
+// begin: the ask allows for it, so the unit is found by a quick ask, not only by the long one of
+// every kLongLookEvery-th.
+TEST_F(Station, AUnitAtASlowRateIsFoundByAQuickAsk) {
+  const std::string jig = Jig("slowline", {"SL9"}, {"--rate", "1200", "--line-time"});
+  const std::string trace = dir.path() + "trace.txt";
+  Start({jig}, {"--baud", "1200", "--trace", trace});
+  ASSERT_TRUE(UntilUnits(1)) << station.Err();
+  EXPECT_EQ(Interrupt(), 0) << station.Err();
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string t = text.str();
+  const size_t settings = t.find("> aa 55 03");  // the settings request after the unit answered
+  ASSERT_NE(settings, std::string::npos) << t;
+  size_t asks = 0;
+  for (size_t at = t.find("> aa 55 01"); at < settings; at = t.find("> aa 55 01", at + 1)) ++asks;
+  EXPECT_LT(asks, 30u) << t;  // the long ask is every 30th
+}
+
 // Ports that cannot be used say so, with a record each, and are tried again: one that is not
 // there yet is waited for; one that another program holds is tried again until it is free. A
 // port given that was never usable ends the run with status 3.
