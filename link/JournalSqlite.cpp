@@ -206,12 +206,15 @@ std::unique_ptr<Journal> OpenSqliteJournal(const std::string& path, bool create,
   int64_t format = 0;
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   Found found = Inspect(db, format);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (found == Found::Failed) {
     const int code = sqlite3_errcode(db) & 0xff;
-    return fail(code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Id::JournalNotAJournal
-                                                                : Id::JournalCannotOpen);
+    error = text::F(code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Id::JournalNotAJournal
+                                                                    : Id::JournalCannotOpen,
+                    {path, sqlite3_errmsg(db)});
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return nullptr;
   }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (found == Found::Other) {
     error = text::F(Id::JournalNotAJournal, {path, "another program's database"});
     return nullptr;
