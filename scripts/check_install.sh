@@ -124,8 +124,8 @@ home="$scratch/home"
 user_dir "$home"
 files="$home/.config/tesmar"
 
-# First start: the starting files are copied; data bits 7 (two fields back from the port
-# list, one entry up from 8) is saved.
+# First start: the starting files are copied; data bits 7 (two fields on from the port list,
+# one entry up from 8) is saved.
 start "$root/usr/bin/Tesmar" "$home"
 for f in "$root"/usr/share/tesmar/*; do
   cmp -s "$f" "$files/$(basename "$f")" || fail "starting file $(basename "$f") not copied"
@@ -135,7 +135,7 @@ done
 hints="$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //')"
 functions=$(( $(cut -d, -f2 <<<"$hints") ))
 [ $((functions & 0x10)) -eq 0 ] || fail "the window offers a maximise button ($hints)"
-xdotool key shift+Tab shift+Tab Up
+xdotool key Tab Tab Up
 save
 wait_for 30 "Save writes Tesmar.ini into $files" holds "$files/Tesmar.ini" "SerialPortData=7"
 stop
