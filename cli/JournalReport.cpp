@@ -10,20 +10,9 @@
 namespace cli {
 namespace {
 
-std::tm Parts(int64_t ms, bool utc) {
-  const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  std::tm parts{};
-#ifdef _WIN32
-  if (utc) gmtime_s(&parts, &seconds); else localtime_s(&parts, &seconds);
-#else
-  if (utc) gmtime_r(&seconds, &parts); else localtime_r(&seconds, &parts);
-#endif
-  return parts;
-}
-
 // "2026-12-17T14:52:59.123Z".
 std::string UtcText(int64_t ms) {
-  const std::tm parts = Parts(ms, true);
+  const std::tm parts = TimeParts(ms, true);
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
                 parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
@@ -33,7 +22,7 @@ std::string UtcText(int64_t ms) {
 
 // "2026-12-17 14:52:59", local.
 std::string LocalText(int64_t ms) {
-  const std::tm parts = Parts(ms, false);
+  const std::tm parts = TimeParts(ms, false);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;
@@ -199,7 +188,7 @@ bool ParseSince(const std::string& given, int64_t nowMs, int64_t& ms) {
     else if (is(10, " Tt")) clock = 11;
     else return false;
   } else {
-    const std::tm today = Parts(nowMs, utc);
+    const std::tm today = TimeParts(nowMs, utc);
     year = today.tm_year + 1900;
     month = today.tm_mon + 1;
     day = today.tm_mday;
@@ -225,7 +214,7 @@ bool ParseSince(const std::string& given, int64_t nowMs, int64_t& ms) {
   int64_t seconds = 0;
   if (!SecondsOf(parts, utc, seconds)) return false;
   // A day that the month does not have (February 30) comes back as another.
-  if (Parts(seconds * 1000, utc).tm_mday != day) return false;
+  if (TimeParts(seconds * 1000, utc).tm_mday != day) return false;
   ms = seconds * 1000;
   return true;
 }

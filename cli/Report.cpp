@@ -240,6 +240,17 @@ std::vector<std::string> ResultLines(Verb verb, const ModuleProfile& profile,
   return Align(rows);
 }
 
+std::tm TimeParts(int64_t ms, bool utc) {
+  const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+  std::tm parts{};
+#ifdef _WIN32
+  if (utc) gmtime_s(&parts, &seconds); else localtime_s(&parts, &seconds);
+#else
+  if (utc) gmtime_r(&seconds, &parts); else localtime_r(&seconds, &parts);
+#endif
+  return parts;
+}
+
 namespace {
 
 const char* ResultName(StationRecord::Result result) {
@@ -253,13 +264,7 @@ const char* ResultName(StationRecord::Result result) {
 
 // "2026-12-17T14:52:59.123Z", or the local "2026-12-17 14:52:59" for people.
 std::string TimeText(int64_t ms, bool utc) {
-  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  std::tm parts{};
-#ifdef _WIN32
-  if (utc) gmtime_s(&parts, &seconds); else localtime_s(&parts, &seconds);
-#else
-  if (utc) gmtime_r(&seconds, &parts); else localtime_r(&seconds, &parts);
-#endif
+  const std::tm parts = TimeParts(ms, utc);
   char text[32];
   std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &parts);
   if (!utc) return text;

@@ -1,6 +1,7 @@
 #pragma once
 // What the tool prints: one line per port, for people (aligned columns: port, model, serial
 // number, result; in the texts' language) or as JSON (the same in every language). Texts from the module are code page 936 and come out as UTF-8.
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,8 @@ std::vector<std::string> PortLines(const std::vector<std::pair<std::string, Port
 // Why a file could not be read, for a message (error: ReadSmallFile's errno value): what the
 // path names when it is no file ("a FIFO, not a file"), else the system's reason.
 std::string ReadReason(const std::string& path, int error);
+// The calendar parts of ms milliseconds since 1970, in UTC or in local time.
+std::tm TimeParts(int64_t ms, bool utc);
 
 // A device that the port list left out (more than kMaxPorts are attached): for ports --json its
 // record (the fields of PortJson, port null, then error "too-many-ports" and detail); for the
