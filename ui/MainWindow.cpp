@@ -63,14 +63,20 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), dispatcher_(this) {
   SetHandler(res::ID_MODULE_TYPE, [this] { RunModuleTypeDialog(this, filesDir_); });
   SetHandler(res::ID_ABOUT, [this] { RunAboutBox(this, filesDir_); });
   SetHandler(res::ID_QUIT, [this] { close(); });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                        [this](QWidget*, QWidget* now) { FollowFocus(now); });
 
   // Key presses reach the focused control first; watching the application sees them before
   // any control or the dialog handles them.
   qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+  // The controls lose the focus as the widget's own destructor hides them, when this is no
+  // MainWindow any more: the focus is no longer followed from here on.
+  disconnect(focusWatch_);
+  qApp->removeEventFilter(this);
+}
 
 void MainWindow::WatchPorts(std::unique_ptr<PortWatch> watch) {
   delete portNotifier_;

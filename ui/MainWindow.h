@@ -81,6 +81,7 @@ class MainWindow : public QDialog {
   std::function<void()> portsChanged_;
   std::unique_ptr<PortWatch> portWatch_;
   QSocketNotifier* portNotifier_ = nullptr;
+  QMetaObject::Connection focusWatch_;  // the application's focus, followed for Enter's default
   std::string filesDir_;
 };
 
