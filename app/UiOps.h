@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The user-interface operations through which the dialogs' logic reaches their controls. A
 // control is named by its number (res/Resource.h). Texts are UTF-8; conversion from and to the
@@ -53,6 +54,40 @@ class UiOps {
   // as soon as the field's text changes, whether the user types or the program sets it: the
   // logic never learns of such a change.
   virtual void MarkRefused(int id, const std::string& why) { (void)id; (void)why; }
+
+  // Check boxes.
+  virtual void SetChecked(int id, bool checked) { (void)id; (void)checked; }
+  virtual bool IsChecked(int id) { (void)id; return false; }
+
+  // A list of which the user chooses any number of entries (res::Kind::ChoiceList): its entries
+  // come through ResetList and AddEntry, as a drop-down's do; a new entry is not chosen.
+  virtual bool IsEntryChosen(int id, int index) { (void)id; (void)index; return false; }
+  virtual void ChooseEntry(int id, int index, bool chosen) { (void)id; (void)index; (void)chosen; }
+
+  // A board (res::Kind::Board): one large row a line, readable from a step away, each row
+  // coloured by its tone, under a row of headings; the rows replace the board's rows.
+  struct BoardRow {
+    enum class Tone {
+      Idle,     // nothing to see: waiting, stopped (the window's own colours)
+      Busy,     // work goes on (yellow)
+      Pass,     // done and good (green)
+      Fail,     // failed: the operator acts (red)
+      Problem,  // cannot work: not there, not usable (grey)
+    };
+    Tone tone = Tone::Idle;
+    std::vector<std::string> cells;  // as many as the headings
+  };
+  virtual void SetBoard(int id, const std::vector<std::string>& headings,
+                        const std::vector<BoardRow>& rows) {
+    (void)id; (void)headings; (void)rows;
+  }
+
+  // A multi-line field shows its end (after its text was set with new lines at the end).
+  virtual void ScrollToEnd(int id) { (void)id; }
+
+  // The system's sounds: Failure is its alert (error) sound.
+  enum class Sound { Failure };
+  virtual void PlaySound(Sound sound) { (void)sound; }
 
   // The window's title.
   virtual void SetTitle(const std::string& text) { (void)text; }

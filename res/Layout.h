@@ -20,6 +20,9 @@ enum class Kind {
   Button,
   DefaultButton,
   ProgressBar,       // thin bar without text, hidden until the program shows it
+  CheckBox,          // a check box with its text at its right
+  ChoiceList,        // list box of which any number of entries may be chosen, with a scroll bar
+  Board,             // rows of large text under headings, each row coloured (UiOps::SetBoard)
 };
 
 struct ControlDef {
@@ -53,5 +56,6 @@ int EnterButton(const DialogDef& def, int focused);
 const DialogDef& MainDialog();    // 102
 const DialogDef& AboutDialog();   // 100
 const DialogDef& SettingDialog(); // 130
+const DialogDef& ProductionDialog(); // 140
 
 }  // namespace res

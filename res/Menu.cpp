@@ -14,6 +14,7 @@ const std::vector<MenuDef>& MainMenu() {
         {"设置文件另存为... (&A)", ID_SAVE_SETTINGS_FILE, "Ctrl+Shift+S"},
         {nullptr, 0},
         {"退出 (&Q)", ID_QUIT, "Ctrl+Q"}}},
+      {"生产 (&P)", {{"生产工位... (&S)", ID_PRODUCTION, "Ctrl+P"}}},
       {"帮助 (&H)", {{"帮助文档 (&D)", ID_HELP_DOCUMENT}, {"关于... (&A)", ID_ABOUT}}},
   };
   return menu;

@@ -8,6 +8,7 @@ namespace res {
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_TESMAR_DIALOG = 102;
 constexpr int IDD_SETTING = 130;
+constexpr int IDD_PRODUCTION = 140;
 
 // Icon, menu and string resources.
 constexpr int IDR_MAINFRAME = 128;   // application icon
@@ -54,6 +55,21 @@ constexpr int IDC_TYPE_LIST = 1008;
 constexpr int IDC_COPYRIGHT = 1030;
 constexpr int IDC_ABOUT_VERSION = 1032;  // label: the program's name and version
 
+// Controls of the production window.
+constexpr int IDC_PROD_SOURCE = 1040;      // drop-down: what to program (the main window's fields, a settings file)
+constexpr int IDC_PROD_FILE = 1041;        // read-only edit: the settings file chosen
+constexpr int IDC_PROD_BROWSE = 1042;      // button: choose the settings file
+constexpr int IDC_PROD_WHAT = 1043;        // label: the settings that each module gets
+constexpr int IDC_PROD_PORTS_MODE = 1044;  // drop-down: the ports chosen, or every port
+constexpr int IDC_PROD_PORT_LIST = 1045;   // choice list: the ports to work on
+constexpr int IDC_PROD_REFUSE = 1046;      // check box: refuse serial numbers seen before
+constexpr int IDC_PROD_START = 1047;       // button 开始
+constexpr int IDC_PROD_STOP = 1048;        // button 停止
+constexpr int IDC_PROD_BOARD = 1049;       // board: one row a port
+constexpr int IDC_PROD_TOTALS = 1050;      // label: the run's counts and units an hour
+constexpr int IDC_PROD_RECORDS = 1051;     // read-only multi-line edit: the last records
+constexpr int IDC_PROD_JOURNAL = 1052;     // label: the journal and its totals
+
 // Menu and system menu commands.
 constexpr int ID_MODULE_TYPE = 32771;   // 文件 > 模块类型... (&T)
 constexpr int ID_ABOUT = 32772;         // 帮助 > 关于... (&A)
@@ -62,6 +78,7 @@ constexpr int ID_HELP_DOCUMENT = 32774; // 帮助 > 帮助文档 (&D)
 constexpr int ID_OPEN_SETTINGS_FILE = 32775;  // 文件 > 打开设置文件... (&O), Ctrl+O
 constexpr int ID_SAVE_SETTINGS_FILE = 32776;  // 文件 > 设置文件另存为... (&A), Ctrl+Shift+S
 constexpr int ID_QUIT = 32777;          // 文件 > 退出 (&Q), Ctrl+Q
+constexpr int ID_PRODUCTION = 32778;    // 生产 > 生产工位... (&S), Ctrl+P
 constexpr int IDM_ABOUTBOX = 16;        // system menu: about
 
 // The clock timer.
