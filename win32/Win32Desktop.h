@@ -4,6 +4,8 @@
 #include "win32/Win32Api.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Desktop.h"
 
@@ -16,11 +18,13 @@ class Win32Desktop : public Desktop {
   // How long an opener that the shell started is watched: one that ends with a failure within
   // this time opened nothing, although the shell had answered yes (Wine's winebrowser, when it
   // cannot start the Linux desktop's opener); one still running then, or ended without a
-  // failure, is taken to have opened it. (Wine 8's winebrowser does not wait for xdg-open: a
-  // Linux desktop that has no program for the file is not told by its status.)
+  // failure, is taken to have opened it. Where the shell would hand the target to Wine's
+  // winebrowser, which does not wait for the Linux desktop's xdg-open, xdg-open is run instead
+  // and awaited, as the Linux window does.
   static constexpr DWORD kOpenerWatchMs = 3000;
 
-  Win32Desktop();
+  // linuxOpener: the Linux program (and its first arguments) that opens a target under Wine.
+  explicit Win32Desktop(std::vector<std::string> linuxOpener = {"xdg-open"});
   ~Win32Desktop() override;
   Win32Desktop(const Win32Desktop&) = delete;
   Win32Desktop& operator=(const Win32Desktop&) = delete;
@@ -33,7 +37,8 @@ class Win32Desktop : public Desktop {
   // The shell's "open" on the file. A refusal of the shell is done's at once, as the shell's
   // result code (2 file not found, 31 no program, ...); with a dispatcher, an opener that the
   // shell started is watched, and done learns on the window's thread whether it failed
-  // (kNoApplication and what it ended with) or not.
+  // (kNoApplication and what it ended with) or not. Under Wine, where winebrowser is the shell's
+  // opener, the answer is the Linux desktop's xdg-open's.
   void OpenDocument(const std::string& path, Done done) override;
   // Opens only http and https addresses with a host; others are refused without a try.
   void OpenUrl(const std::string& url, Done done) override;
@@ -42,8 +47,11 @@ class Win32Desktop : public Desktop {
 
  private:
   struct Watch;
-  void Open(const std::string& target, Done done);
+  void Open(const std::string& target, bool isDocument, Done done);
+  // Under Wine, where the shell's own opener tells nothing: the Linux desktop's opener.
+  void OpenOnLinux(const std::string& argument, bool watched, Done done);
   std::shared_ptr<Watch> watch_;
+  std::vector<std::string> linuxOpener_;
 };
 
 }  // namespace win32

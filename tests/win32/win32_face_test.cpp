@@ -984,6 +984,67 @@ TEST_F(Face, AnOpenerThatFailsIsToldApartFromTheShellsYes) {
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, suffix.c_str());
 }
 
+// Under Wine the shell's opener of documents and web addresses is winebrowser, which hands them to
+// the Linux desktop's xdg-open and ends without waiting for it: there, the Linux opener is run
+// instead, given the document's Linux path, and its status counts; other openers stay the shell's.
+TEST_F(Face, UnderWineTheLinuxOpenersStatusCounts) {
+  using UnixFileName = char*(__cdecl*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) GTEST_SKIP() << "not under Wine";
+  const auto linuxPath = [&](const std::string& path) {
+    char* name = unixName(win32::Text(path).c_str());
+    std::string whole = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return whole;
+  };
+  const std::wstring kind = L"Software\\Classes\\TesmarTestBrowser";
+  const std::wstring suffix = L"Software\\Classes\\.tesmarweb";
+  const auto setDefault = [](const std::wstring& key, const std::wstring& value) {
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  };
+  ASSERT_EQ(setDefault(suffix, L"TesmarTestBrowser"), ERROR_SUCCESS);
+  ASSERT_EQ(setDefault(kind + L"\\shell\\open\\command",
+                       L"\"C:\\windows\\system32\\winebrowser.exe\" \"%1\""),
+            ERROR_SUCCESS);
+  const std::string document = dir.path() + "manual.tesmarweb";
+  Put("manual.tesmarweb", "x");
+  const std::string given = linuxPath(dir.path() + "given.txt");
+  ASSERT_FALSE(given.empty());
+  const struct {
+    const char* status;
+    int result;
+  } cases[] = {{"3", Desktop::kNoApplication}, {"0", Desktop::kOpened}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    DeleteFileW(win32::Text(dir.path() + "given.txt").c_str());
+    // The opener notes what it was given, then ends with the case's status.
+    win32::Win32Desktop system(
+        {"sh", "-c", std::string("printf %s \"$1\" > '") + given + "'; exit " + c.status, "opener"});
+    system.SetDispatcher(&window->dispatcher());
+    int result = 0;
+    std::string reason = "(none)";
+    system.OpenDocument(document, [&](int r, const std::string& why) {
+      result = r;
+      reason = why;
+    });
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (result == 0 && GetTickCount64() < deadline) Pump();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Get("given.txt"), linuxPath(document));
+    if (c.result == Desktop::kNoApplication) {
+      EXPECT_NE(reason.find("sh"), std::string::npos) << reason;
+      EXPECT_NE(reason.find("3"), std::string::npos) << reason;
+    } else {
+      EXPECT_EQ(reason, "");
+    }
+    system.SetDispatcher(nullptr);
+  }
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kind.c_str());
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, suffix.c_str());
+}
+
 // ---- Ports that come and go, settings files ---------------------------------------------------
 
 // WM_DEVICECHANGE as Windows gives it: sent for a serial port's arrival (its message carries the
