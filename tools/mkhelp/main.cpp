@@ -3,11 +3,15 @@
 //
 //   mkhelp MANUAL.html OUT.pdf
 //
-// Runs without a display (QT_QPA_PLATFORM=offscreen). Ends with status 1 and a message when the
-// source cannot be read, no Chinese font is installed or the output cannot be written; an
+// Pictures (<img src="images/...">) are read from beside the source. Runs without a display
+// (QT_QPA_PLATFORM=offscreen). Ends with status 1 and a message when the source or one of its
+// pictures cannot be read, no Chinese font is installed or the output cannot be written; an
 // existing output file is then left as it was.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QImage>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -17,6 +21,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextDocument>
+#include <QUrl>
 #include <cstdio>
 
 #include "config/StandardStreams.h"
@@ -60,6 +65,19 @@ QString ChineseFamily() {
   return installed.isEmpty() ? QString() : installed.first();
 }
 
+// Reads every picture of the source into the document, under the name that the source gives
+// it. The first picture that cannot be read as an image, or the empty text.
+QString AddPictures(QTextDocument& document, const QString& html, const QDir& folder) {
+  static const QRegularExpression kPicture(QStringLiteral("<img[^>]*\\bsrc=\"([^\"]+)\""));
+  for (auto match = kPicture.globalMatch(html); match.hasNext();) {
+    const QString name = match.next().captured(1);
+    const QImage picture(folder.filePath(name));
+    if (picture.isNull()) return folder.filePath(name);
+    document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+  }
+  return QString();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -83,6 +101,8 @@ int main(int argc, char* argv[]) {
   font.setPointSizeF(kBodyPointSize);
   document.setDefaultFont(font);
   document.setDefaultStyleSheet(QString::fromLatin1(kStyle));
+  const QString missing = AddPictures(document, html, QFileInfo(sourcePath).absoluteDir());
+  if (!missing.isEmpty()) return Fail(QStringLiteral("cannot read the picture ") + missing);
   document.setHtml(html);
 
   // The new file replaces the old one only once it is complete.
