@@ -159,8 +159,9 @@ class Station::Impl {
         }
       } else {
         std::unique_lock<std::mutex> lock(wakeMutex_);
-        wake_.wait_for(lock, std::chrono::milliseconds(kTickMs),
-                       [this] { return stopAsked_ && !draining_; });
+        wake_.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] {
+          return draining_ ? !AnyRunning() : stopAsked_.load();
+        });
       }
       Tick();
     }
@@ -200,6 +201,18 @@ class Station::Impl {
     s_.clock->Wake();
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& p : ports_) serial_->Wake(p->number);
+  }
+
+  // A port's work has ended: once the run drains, the last port to end ends the run at once.
+  void Ended(Port& p) {
+    p.running = false;
+    if (!draining_) return;
+    if (oneLoop_) {
+      loop_.WakeUp();
+    } else {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      wake_.notify_all();
+    }
   }
 
   bool AnyRunning() {
@@ -265,6 +278,8 @@ class Station::Impl {
     p->shown.name = t.name;
     p->shown.device = t.device;
     ports_.push_back(std::move(p));
+    // A port that is there is shown at once, waiting; one that is not is shown as such next.
+    if (!t.device.empty()) ShowLocked();
     return ports_.back().get();
   }
 
@@ -300,7 +315,7 @@ class Station::Impl {
               ? text::T(text::Id::CliStationBusy)
               : text::F(text::Id::CliStationTryingAgain, {serialerr::Describe(failure)});
       SetState(p, PortState::State::Unusable, "", problem);
-      p.running = false;
+      Ended(p);
       co_return 0;
     }
     p.everOpened = true;
@@ -325,7 +340,7 @@ class Station::Impl {
     const bool lost = !link.Present();
     link.Close();
     SetState(p, draining_ && !lost ? PortState::State::Stopped : PortState::State::Gone);
-    p.running = false;
+    Ended(p);
     co_return 0;
   }
 
