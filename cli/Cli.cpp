@@ -412,12 +412,8 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   // without a journal to keep its row.
   const std::string where = c.journal.empty() ? journal::DefaultJournalPath() : c.journal;
   if (where.empty()) return Refuse(s, text::T(Id::CliJournalNoFolder), kJournalFailed);
-  std::unique_ptr<journal::Journal> book = journal::OpenJournal(where, error);
-  std::vector<journal::Entry> some;
-  journal::Filter newest;
-  newest.limit = 1;
-  if (!book || !book->List(newest, some, error))
-    return Refuse(s, text::F(Id::CliJournalCannotOpen, {error}), kJournalFailed);
+  std::unique_ptr<journal::Journal> book = journal::OpenStationJournal(where, error);
+  if (!book) return Refuse(s, text::F(Id::CliJournalCannotOpen, {error}), kJournalFailed);
   o.journal = book.get();
   TraceOutput trace;
   std::string reason;
