@@ -211,6 +211,7 @@ class Station::Impl {
       loop_.WakeUp();
     } else {
       std::lock_guard<std::mutex> lock(wakeMutex_);
+      if (watch_) watch_->Wake();
       wake_.notify_all();
     }
   }
@@ -390,8 +391,8 @@ class Station::Impl {
   // other is written and read back, then asked who it is, so that a module swapped before its
   // read-back is not taken for verified. Refused when another port holds its serial number, or
   // when it was seen before and the run refuses repeats.
-  Task<Record> Program(Port& p, const proto::Identity& identity,
-                              const proto::Record& before, int64_t since) {
+  Task<Record> Program(Port& p, const proto::Identity& identity, const proto::Record& before,
+                       int64_t since) {
     modlink::ModuleLink& link = *p.link;
     Record r;
     r.atMs = WallMs();
