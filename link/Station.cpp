@@ -206,6 +206,7 @@ class Station::Impl {
   // A port's work has ended: once the run drains, the last port to end ends the run at once.
   void Ended(Port& p) {
     p.running = false;
+    --runningPorts_;
     if (!draining_) return;
     if (oneLoop_) {
       loop_.WakeUp();
@@ -216,12 +217,9 @@ class Station::Impl {
     }
   }
 
-  bool AnyRunning() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& p : ports_)
-      if (p->running) return true;
-    return false;
-  }
+  // Read without the ports' lock: the wait for the last port to end holds wakeMutex_, which
+  // Stop() takes from a listener's call, made under the ports' lock.
+  bool AnyRunning() const { return runningPorts_ > 0; }
 
   // The ports of the run as the system has them now: work begins on each that is there and
   // idle (new, back again, or one that did not open before). A port given that is not there is
@@ -292,6 +290,7 @@ class Station::Impl {
     if (o_.traceFor) options.trace = o_.traceFor(p.target.name);
     p.link = std::make_unique<modlink::ModuleLink>(*serial_, *s_.clock, o_.job.profile, options);
     p.running = true;
+    ++runningPorts_;
     if (oneLoop_) {
       p.task = Work(p);
       p.task.Resume();
@@ -581,6 +580,7 @@ class Station::Impl {
   int ticks_ = 0;
   std::atomic<bool> draining_{false};
   std::atomic<bool> stopAsked_{false};
+  std::atomic<int> runningPorts_{0};  // ports whose work has begun and not ended
   // Guards watch_ and oneLoop_ while Run() sets them, for Stop(); wake_ ends the wait of a tick
   // on the threads' path.
   std::mutex wakeMutex_;
