@@ -5,6 +5,7 @@
 // a pseudo-terminal shows both ways of running the ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "link/Journal.h"
 #include "link/SerialParams.h"
 #include "link/Station.h"
+#include "link/StationRecord.h"
 #include "link/SystemPorts.h"
 #include "tests/support/CliDoubles.h"
 #include "tests/support/LinkHarness.h"
@@ -30,6 +32,7 @@
 namespace {
 
 using Bytes = ScriptedSerial::Bytes;
+using Strings = std::vector<std::string>;
 using station::PortState;
 using station::Record;
 using station::Totals;
@@ -150,13 +153,16 @@ class StationOnScript : public ::testing::Test {
   }
 
   // A module of that serial number that holds settings at 9600 and takes the write: at 19200
-  // it then reports what was written.
-  void PutModule(const std::string& serialNo, const proto::Record& holds) {
+  // (where the write moves it) it then reports readBack, and answers as afterSerial.
+  void PutModule(const std::string& serialNo, const proto::Record& holds,
+                 const proto::Record& readBack = kAsked, std::string afterSerial = {}) {
+    if (afterSerial.empty()) afterSerial = serialNo;
     serial.ClearRules();
-    serial.AddRule({IdentifyRequest(), IdentityReply("M-1", "V2", serialNo)});
+    serial.AddRule({IdentifyRequest(), IdentityReply("M-1", "V2", serialNo), linecode::kBaud9600});
+    serial.AddRule({IdentifyRequest(), IdentityReply("M-1", "V2", afterSerial), linecode::kBaud19200});
     serial.AddRule({SettingsRequest(), SettingsReply(AsBytes(holds)), linecode::kBaud9600});
     serial.AddRule({Cat({0xaa, 0x55, 0x02}, kAsked), SettingsReply(AsBytes(kAsked))});
-    serial.AddRule({SettingsRequest(), SettingsReply(AsBytes(kAsked)), linecode::kBaud19200});
+    serial.AddRule({SettingsRequest(), SettingsReply(AsBytes(readBack)), linecode::kBaud19200});
   }
 };
 
@@ -247,6 +253,72 @@ TEST_F(StationOnScript, EachRecordComesWithTheTotalsSoFarAndIsInTheJournal) {
     EXPECT_EQ(rows[i].station, "bench-7");
     EXPECT_EQ(rows[i].serial, i == 0 ? "SN3" : "SN4");
     EXPECT_EQ(rows[i].result, i == 0 ? "programmed" : "already-set");
+  }
+}
+
+// The settings decide, the serial number informs: a module that holds the settings is already
+// set and nothing is written; one seen before (here, in the journal of another station) is
+// programmed and told so, unless repeats are refused; a blank serial number is never seen before;
+// a read-back that differs, or another module answering after it, fails.
+TEST_F(StationOnScript, TheSettingsDecideAndTheSerialNumberInforms) {
+  proto::Record differs = kAsked;
+  differs[proto::kChannelPos] = 8;
+  const struct {
+    const char* name;
+    std::string serialNo;
+    proto::Record holds, readBack;
+    std::string afterSerial;
+    bool refuseRepeats;
+    Record::Result result;
+    const char* error;
+    bool seen, written;
+  } cases[] = {
+      {"new", "SN5", kBefore, kAsked, "", false, Record::Result::Programmed, "", false, true},
+      {"holds the settings", "SN5", kAsked, kAsked, "", false, Record::Result::AlreadySet, "", false, false},
+      {"seen before", "SN3", kBefore, kAsked, "", false, Record::Result::Programmed, "", true, true},
+      {"seen, repeats refused", "SN3", kBefore, kAsked, "", true, Record::Result::Failed, "repeat", true, false},
+      {"blank, repeats refused", "000000", kBefore, kAsked, "", true, Record::Result::Programmed, "", false, true},
+      {"read back differs", "SN5", kBefore, differs, "", false, Record::Result::Failed, "not-verified", false, true},
+      {"swapped before the read-back", "SN5", kBefore, kAsked, "SN9", false, Record::Result::Failed, "swapped", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::unique_ptr<journal::Journal> book = journal::OpenJournal(":memory:", error);
+    ASSERT_TRUE(book) << error;
+    for (const char* earlier : {"SN3", "000000"}) {
+      journal::Entry e;
+      e.station = "line-2";
+      e.serial = earlier;
+      e.result = "programmed";
+      e.ok = true;
+      ASSERT_TRUE(book->Add(e, error)) << error;
+    }
+    options.journal = book.get();
+    options.refuseRepeats = c.refuseRepeats;
+    PutModule(c.serialNo, c.holds, c.readBack, c.afterSerial);
+    serial.ClearLog();
+    Told seen;
+    station::Station s(options, system, seen);
+    seen.onRecord = [&s](const Record&) { s.Stop(); };
+    clock.RunFree();
+    Runner run(s);
+    ASSERT_TRUE(run.Ended());
+    const std::vector<Record> records = seen.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].result, c.result);
+    EXPECT_EQ(station::ErrorCode(records[0]), c.error);
+    EXPECT_EQ(records[0].seen.has_value(), c.seen);
+    if (c.seen) {
+      EXPECT_EQ(records[0].seen->station, "line-2");
+    }
+    if (!c.afterSerial.empty()) {
+      EXPECT_EQ(records[0].otherSerial, c.afterSerial);
+    }
+    const Strings writes = serial.LogWithout({"read", "flush", "line", "open", "close"});
+    const bool written = std::find(writes.begin(), writes.end(),
+                                   "write 1 aa 55 02 04 00 00 03 01 f4 09 07") != writes.end();
+    EXPECT_EQ(written, c.written);
   }
 }
 
