@@ -1,7 +1,7 @@
 #pragma once
 // What the tool needs of the operating system beyond the port list and the serial library
-// (link/SystemPorts.h): its arguments and console, whether standard error is a
-// terminal, and the interrupt signals. One source file per system (PlatformLinux.cpp,
+// (link/SystemPorts.h): its arguments and console, whether standard error is a terminal, and the
+// interrupt signals. One source file per system (PlatformLinux.cpp,
 // PlatformWin.cpp); CMake picks it.
 #include <cstddef>
 #include <atomic>
@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "link/SerialLibrary.h"
 
 namespace cli::platform {
 

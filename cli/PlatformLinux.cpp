@@ -12,11 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/Platform.h"
 #include "config/TextFile.h"
-#include "link/OpenError.h"
 #include "res/Texts.h"
 
 namespace cli::platform {

@@ -9,7 +9,6 @@
 #include "cli/Platform.h"
 #include "config/TextFile.h"
 #include "config/Utf16.h"
-#include "link/OpenError.h"
 
 namespace cli::platform {
 namespace {
