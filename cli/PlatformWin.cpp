@@ -9,7 +9,6 @@
 #include "cli/Platform.h"
 #include "config/TextFile.h"
 #include "config/Utf16.h"
-#include "link/OpenError.h"
 
 namespace cli::platform {
 namespace {
@@ -35,23 +34,6 @@ void SetUpConsole() {
   if (previousOutputPage == 0 || previousOutputPage == CP_UTF8) return;  // no console, or set
   SetConsoleOutputCP(CP_UTF8);
   std::atexit(RestoreConsole);
-}
-
-bool IsDevicePath(const std::string& value) {
-  return value.find_first_of("\\/") != std::string::npos;
-}
-
-bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure) {
-  // A device path such as \\.\COM3 names the device itself: only opening it tells whether it
-  // is there. Any other path must name something that exists; the serial library refuses what
-  // is no comm device.
-  if (path.rfind("\\\\.\\", 0) != 0 &&
-      GetFileAttributesW(cfg::Widen(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    failure = {SerialLibrary::OpenError::Missing, path};
-    return false;
-  }
-  device = path;
-  return true;
 }
 
 void AllowReplacing(const std::string& path) {

@@ -105,6 +105,15 @@ std::unique_ptr<Journal> OpenJournalToRead(const std::string& where, std::string
   return Open(where, false, error);
 }
 
+std::unique_ptr<Journal> OpenStationJournal(const std::string& where, std::string& error) {
+  std::unique_ptr<Journal> journal = OpenJournal(where, error);
+  std::vector<Entry> some;
+  Filter newest;
+  newest.limit = 1;
+  if (!journal || !journal->List(newest, some, error)) return nullptr;
+  return journal;
+}
+
 std::string DefaultJournalPath() {
   const std::string folder = cfg::UserDataDir();
   return folder.empty() ? std::string() : folder + kFileName;

@@ -59,6 +59,11 @@ std::unique_ptr<Journal> OpenJournal(const std::string& where, std::string& erro
 // error (JournalMissing) rather than a new, empty journal.
 std::unique_ptr<Journal> OpenJournalToRead(const std::string& where, std::string& error);
 
+// The journal of a production station: opened as OpenJournal and read once, before any module is
+// found, so that no module is programmed without a journal to keep its row. Null with error set
+// when it cannot be opened or read.
+std::unique_ptr<Journal> OpenStationJournal(const std::string& where, std::string& error);
+
 // The default journal's file: journal.sqlite in the user's data folder ($XDG_DATA_HOME/tesmar/,
 // ~/.local/share/tesmar/; on Windows %LOCALAPPDATA%\tesmar\). Empty when there is no such folder.
 // OpenJournal makes this file's folder when it is missing.
