@@ -3,6 +3,8 @@
 // told. Every control is changed on the user-interface thread only.
 #include "app/ProductionDlg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -97,6 +99,7 @@ class CProductionDlg::Impl : public station::Listener {
     alive_.reset();  // turns posted later do nothing
     if (station_) station_->Stop();
     if (worker_.joinable()) worker_.join();
+    if (counter_.joinable()) counter_.join();
   }
 
   void InitDialog() {
@@ -148,6 +151,7 @@ class CProductionDlg::Impl : public station::Listener {
     closeWhenEnded_ = false;  // the window is going anyway
     if (station_) station_->Stop();
     if (worker_.joinable()) worker_.join();
+    if (counter_.joinable()) counter_.join();
     queue_.Drain();  // the run's end among what it had to say
   }
 
@@ -162,7 +166,7 @@ class CProductionDlg::Impl : public station::Listener {
       lastResult_[port] = result;
       AddRecordLine(line);
       totals_ = totals;
-      if (journalRows_ >= 0) ++journalRows_;
+      ++runRows_;
       ShowTotals();
       ShowJournal();
       ShowBoard();
@@ -306,7 +310,8 @@ class CProductionDlg::Impl : public station::Listener {
     totals_ = station::Totals{};
     lastResult_.clear();
     ports_.clear();
-    journalRows_ = -1;
+    rowsBefore_ = -1;
+    runRows_ = 0;
     ShowTotals();
     ShowJournal();
     ShowBoard();
@@ -315,25 +320,31 @@ class CProductionDlg::Impl : public station::Listener {
     options_ = std::move(options);
     system_ = std::move(system);
     station_ = std::make_unique<station::Station>(options_, system_, *this);
-    journal::Journal* journal = journal_.get();
-    const std::string stationName = svc_.stationName;
-    worker_ = std::thread([this, journal, stationName] {
-      // The journal's rows of this station before the run, counted here so that a long journal
-      // never holds up the window.
-      journal::Filter filter;
-      filter.station = stationName;
-      std::vector<journal::Entry> rows;
-      std::string listError;
-      const int64_t before =
-          journal->List(filter, rows, listError) ? static_cast<int64_t>(rows.size()) : -1;
-      rows.clear();
-      // Told before the run's first record.
-      queue_.Post([this, before] {
-        journalRows_ = before;
-        ShowJournal();
-      });
+    worker_ = std::thread([this] {
       const station::Totals totals = station_->Run();
       queue_.Post([this, totals] { Ended(totals); });
+    });
+    // The journal's rows of this station from before the run are counted beside it, over a
+    // connection of their own, so that a long journal holds up neither the window nor the
+    // station.
+    const int64_t startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    counter_ = std::thread([this, where, startMs, stationName = svc_.stationName] {
+      std::string listError;
+      int64_t before = -1;
+      if (auto reader = journal::OpenJournalToRead(where, listError)) {
+        journal::Filter filter;
+        filter.station = stationName;
+        std::vector<journal::Entry> rows;
+        if (reader->List(filter, rows, listError))
+          before = std::count_if(rows.begin(), rows.end(),
+                                 [startMs](const journal::Entry& e) { return e.atMs < startMs; });
+      }
+      queue_.Post([this, before] {
+        rowsBefore_ = before;
+        ShowJournal();
+      });
     });
   }
 
@@ -347,6 +358,7 @@ class CProductionDlg::Impl : public station::Listener {
 
   void Ended(const station::Totals& totals) {
     if (worker_.joinable()) worker_.join();
+    if (counter_.joinable()) counter_.join();
     station_.reset();
     journal_.reset();
     totals_ = totals;
@@ -463,7 +475,7 @@ class CProductionDlg::Impl : public station::Listener {
   void ShowJournal() {
     if (!journal_ && journalWhere_.empty()) return;
     if (journal_) journalWhere_ = journal_->Where();
-    const std::string rows = journalRows_ >= 0 ? std::to_string(journalRows_) : "-";
+    const std::string rows = rowsBefore_ >= 0 ? std::to_string(rowsBefore_ + runRows_) : "-";
     ui_.SetText(res::IDC_PROD_JOURNAL, text::F(Id::ProdJournal, {text::Visible(journalWhere_), rows}));
   }
 
@@ -477,7 +489,9 @@ class CProductionDlg::Impl : public station::Listener {
   bool running_ = false, stopping_ = false, closeWhenEnded_ = false;
   std::unique_ptr<journal::Journal> journal_;
   std::string journalWhere_;
-  int64_t journalRows_ = -1;  // the journal's rows of this station; -1 while unknown
+  // The journal's rows of this station: from before the run (-1 while unknown), and this run's.
+  int64_t rowsBefore_ = -1, runRows_ = 0;
+  std::thread counter_;
   station::Options options_;
   station::System system_;
   std::unique_ptr<station::Station> station_;

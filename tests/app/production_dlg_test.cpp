@@ -247,7 +247,6 @@ TEST_F(Production, ARunFromTheMainWindowShowsEachUnitOnTheBoardAndInTheJournal) 
   EXPECT_GT(ui.control(res::IDC_PROD_RECORDS).scrolledToEnd, 0);
   EXPECT_TRUE(Has(ui.control(res::IDC_PROD_TOTALS).text, "写入 2 个，原已设置 1 个，失败 1 个"))
       << ui.control(res::IDC_PROD_TOTALS).text;
-  EXPECT_TRUE(Has(ui.control(res::IDC_PROD_JOURNAL).text, "journal.sqlite"));
 
   // Closing the window stops the run; the window closes once it has ended.
   EXPECT_FALSE(production->OnClose());
@@ -271,7 +270,7 @@ TEST_F(Production, ARunFromTheMainWindowShowsEachUnitOnTheBoardAndInTheJournal) 
   EXPECT_EQ(results["SN9"], "already-set");
   EXPECT_EQ(results["SN2"], "failed");
   EXPECT_EQ(results["0000000000"], "programmed");
-  EXPECT_TRUE(Has(ui.control(res::IDC_PROD_JOURNAL).text, "4"));
+  EXPECT_EQ(ui.control(res::IDC_PROD_JOURNAL).text, text::F(Id::ProdJournal, {journal, "4"}));
 }
 
 // From a settings file on every port: the file's one setting is written; Stop ends the run, the
@@ -315,9 +314,7 @@ TEST_F(Production, StopFinishesTheUnitInHand) {
   Choose("COM1");
   production->OnCommand(res::IDC_PROD_START);
   ASSERT_TRUE(production->running()) << (ui.boxes.empty() ? "" : ui.boxes.back().text);
-  ASSERT_TRUE(Until([&] {
-    return State("COM1") == text::T(Id::ProdProgramming) || !JournalRows().empty();
-  }));
+  ASSERT_TRUE(Until([&] { return State("COM1") == text::T(Id::ProdProgramming); }));
   EXPECT_EQ(Row("COM1").tone, Tone::Busy);
   production->OnCommand(res::IDC_PROD_STOP);
   ASSERT_TRUE(Until([&] { return !production->running(); }));
