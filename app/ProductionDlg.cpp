@@ -282,7 +282,7 @@ class CProductionDlg::Impl : public station::Listener {
     const std::string where = svc_.journal.empty() ? journal::DefaultJournalPath() : svc_.journal;
     if (where.empty()) return Refused(Id::ProdNoJournalFolder, {});
     std::string error;
-    journal_ = journal::OpenJournal(where, error);
+    journal_ = journal::OpenStationJournal(where, error);
     if (!journal_) {
       ui_.MessageBox(text::F(Id::CliJournalCannotOpen, {error}), text::T(Id::ProdTitle),
                      UiOps::Icon::Error);

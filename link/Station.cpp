@@ -569,8 +569,8 @@ class Station::Impl {
     listener_.OnPorts(shown);
   }
 
-  const Options& o_;
-  const System& s_;
+  const Options o_;  // copies: the caller's may go before the run ends
+  const System s_;
   Listener& listener_;
   StationPorts numbers_;
   std::unique_ptr<SerialLibrary> serial_;

@@ -182,6 +182,8 @@ bool BlankSerial(const std::string& serialNo);
 
 class Station {
  public:
+  // Keeps copies of options and system; what they point to (the journal, the port list, the
+  // clock) and the listener must outlive Run().
   Station(const Options& options, const System& system, Listener& listener);
   ~Station();
   Station(const Station&) = delete;
