@@ -1,11 +1,13 @@
 #include "ui/DialogBuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -16,6 +18,7 @@
 
 #include "res/Icon.h"
 #include "res/Texts.h"
+#include "ui/Board.h"
 #include "ui/HyperLink.h"
 
 namespace ui {
@@ -97,6 +100,18 @@ QWidget* MakeWidget(const res::ControlDef& c, QWidget* parent) {
       bar->hide();
       return bar;
     }
+    case Kind::CheckBox:
+      return new QCheckBox(Text(c.text), parent);
+    case Kind::ChoiceList: {
+      // Each entry carries its own check box; the list itself selects nothing.
+      auto* list = new QListWidget(parent);
+      list->setSelectionMode(QAbstractItemView::NoSelection);
+      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      return list;
+    }
+    case Kind::Board:
+      return new Board(parent);
   }
   return new QLabel(parent);
 }
@@ -115,6 +130,7 @@ Qt::FocusPolicy FocusOf(const res::ControlDef& c) {
     case Kind::HyperLink:
     case Kind::Icon:
     case Kind::ProgressBar:
+    case Kind::Board:
       return Qt::NoFocus;
     default:
       return c.tabStop ? Qt::StrongFocus : Qt::ClickFocus;
