@@ -40,6 +40,9 @@ Board::Board(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Room between a cell's text and its neighbour's, so that the columns read apart.
+  setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 8px; }"
+                               "QHeaderView::section { padding: 2px 8px; }"));
 }
 
 QColor Board::Background(Tone tone) {
