@@ -202,6 +202,7 @@ class ProductionWindowTest : public QObject {
   void unitsSwappedInJigsOnTwoPorts();
   void stopFinishesTheUnitInHand();
   void closingWhileRunningClosesOnceTheRunHasEnded();
+  void closingTheMainWindowEndsTheRun();
 };
 
 void ProductionWindowTest::unitsSwappedInJigsOnTwoPorts_data() {
@@ -320,13 +321,17 @@ void ProductionWindowTest::stopFinishesTheUnitInHand() {
   QVERIFY(bench.w.control(res::IDC_OPEN)->isEnabled());
 }
 
-// The close box while a run goes on stops it; the window closes once the run has ended, and the
-// menu then opens a new one.
+// The close box while a run goes on stops it; the window closes once the run has ended and the
+// main window has its ports again; Ctrl+P then opens a new one. A jig plugged while the window is
+// open joins its list of ports.
 void ProductionWindowTest::closingWhileRunningClosesOnceTheRunHasEnded() {
   Bench bench;
-  QVERIFY(bench.Jig("jig", {"SN9"}));
+  bench.w.show();
+  QVERIFY(QTest::qWaitForWindowActive(&bench.w, kEventTimeoutMs));
   QPointer<ui::ProductionWindow> p = bench.Open();
   QVERIFY(p);
+  QCOMPARE(bench.PortList()->count(), 0);
+  QVERIFY(bench.Jig("jig", {"SN9"}));
   QTRY_COMPARE_WITH_TIMEOUT(bench.PortList()->count(), 1, kEventTimeoutMs);
   bench.Tick({"COM1"});
   bench.Click(res::IDC_PROD_START);
@@ -337,7 +342,29 @@ void ProductionWindowTest::closingWhileRunningClosesOnceTheRunHasEnded() {
   QCOMPARE(bench.w.production(), nullptr);
   QVERIFY(bench.w.control(res::IDC_OPEN)->isEnabled());
   QCOMPARE(bench.JournalRows().size(), size_t(1));
-  QVERIFY(bench.Open());
+
+  bench.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&bench.w, kEventTimeoutMs));
+  QTest::keyClick(bench.w.control(res::IDC_PORT), Qt::Key_P, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.w.production() != nullptr, kEventTimeoutMs);
+}
+
+// Closing the main window during a run: the production window's run ends and the window goes
+// before the main dialog's end; the unit in the jig keeps its record.
+void ProductionWindowTest::closingTheMainWindowEndsTheRun() {
+  Bench bench;
+  QVERIFY(bench.Jig("jig", {"SN5"}));
+  bench.w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&bench.w, kEventTimeoutMs));
+  QPointer<ui::ProductionWindow> p = bench.Open();
+  QVERIFY(p);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.PortList()->count(), 1, kEventTimeoutMs);
+  bench.Tick({"COM1"});
+  bench.Click(res::IDC_PROD_START);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.Shows("COM1", Tone::Pass, "SN5"), kEventTimeoutMs);
+  bench.w.close();
+  QVERIFY(p.isNull());
+  QCOMPARE(bench.JournalRows().size(), size_t(1));
 }
 
 QTEST_MAIN(ProductionWindowTest)
