@@ -203,6 +203,7 @@ class ProductionWindowTest : public QObject {
   void stopFinishesTheUnitInHand();
   void closingWhileRunningClosesOnceTheRunHasEnded();
   void closingTheMainWindowEndsTheRun();
+  void theBoardTakesTheRoomOfALargerWindow();
 };
 
 void ProductionWindowTest::unitsSwappedInJigsOnTwoPorts_data() {
@@ -365,6 +366,33 @@ void ProductionWindowTest::closingTheMainWindowEndsTheRun() {
   bench.w.close();
   QVERIFY(p.isNull());
   QCOMPARE(bench.JournalRows().size(), size_t(1));
+}
+
+// A larger window gives its room to the board; what lies below it moves down and widens with it,
+// what lies above stays. Escape closes nothing.
+void ProductionWindowTest::theBoardTakesTheRoomOfALargerWindow() {
+  Bench bench;
+  ui::ProductionWindow* p = bench.Open();
+  QVERIFY(p);
+  p->show();
+  QVERIFY(QTest::qWaitForWindowExposed(p, kEventTimeoutMs));
+  QCOMPARE(p->size(), p->minimumSize());
+  const auto place = [p](int id) { return p->control(id)->geometry(); };
+  const QRect board = place(res::IDC_PROD_BOARD), records = place(res::IDC_PROD_RECORDS);
+  const QRect start = place(res::IDC_PROD_START), source = place(res::IDC_PROD_SOURCE);
+  p->resize(p->size() + QSize(200, 120));
+  QTRY_COMPARE_WITH_TIMEOUT(place(res::IDC_PROD_BOARD).size(), board.size() + QSize(200, 120),
+                            kEventTimeoutMs);
+  QCOMPARE(place(res::IDC_PROD_BOARD).topLeft(), board.topLeft());
+  QCOMPARE(place(res::IDC_PROD_RECORDS), records.translated(0, 120).adjusted(0, 0, 200, 0));
+  QCOMPARE(place(res::IDC_PROD_START), start);
+  QCOMPARE(place(res::IDC_PROD_SOURCE), source);
+
+  p->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(p, kEventTimeoutMs));
+  QTest::keyClick(p, Qt::Key_Escape);
+  QVERIFY(p->isVisible());
+  QCOMPARE(bench.w.production(), p);
 }
 
 QTEST_MAIN(ProductionWindowTest)
