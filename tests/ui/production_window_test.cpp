@@ -264,14 +264,18 @@ void ProductionWindowTest::unitsSwappedInJigsOnTwoPorts() {
   bench.jigs[0]->Swap();
   QTRY_VERIFY_WITH_TIMEOUT(bench.Shows("COM1", Tone::Fail, "SN2"), kEventTimeoutMs);
   QCOMPARE(bench.Cell("COM1", kState), Text(Id::ProdFailed));
-  QCOMPARE(bench.sounds, 1);
   QCOMPARE(bench.Cell("COM1", kProgrammed), QStringLiteral("1"));
   QCOMPARE(bench.Cell("COM1", kFailed), QStringLiteral("1"));
   QCOMPARE(bench.Cell("COM2", kProgrammed), QStringLiteral("1"));
   QCOMPARE(bench.Cell("COM2", kFailed), QStringLiteral("0"));
-  const QString totals = Q(p->qtUi().GetText(res::IDC_PROD_TOTALS));
-  QVERIFY2(totals.contains(QStringLiteral("2")) && totals.contains(QStringLiteral("1")),
-           qPrintable(totals));
+  // The record's own report (its sound, the totals, the last records) may follow the board's.
+  QTRY_COMPARE_WITH_TIMEOUT(bench.sounds, 1, kEventTimeoutMs);
+  // The counts as the totals' text words them; the units an hour are left to the clock.
+  const QStringList totals =
+      Q(text::F(Id::ProdTotals, {text::T(Id::ProdRunning), "2", "0", "1", "\x01"})).split(QChar(1));
+  QTRY_VERIFY_WITH_TIMEOUT(Q(p->qtUi().GetText(res::IDC_PROD_TOTALS)).startsWith(totals[0]),
+                           kEventTimeoutMs);
+  QVERIFY(Q(p->qtUi().GetText(res::IDC_PROD_TOTALS)).endsWith(totals[1]));
   const QString records = Q(p->qtUi().GetText(res::IDC_PROD_RECORDS));
   QVERIFY2(records.contains(QStringLiteral("SN1")) && records.contains(QStringLiteral("SN2")),
            qPrintable(records));
@@ -281,8 +285,8 @@ void ProductionWindowTest::unitsSwappedInJigsOnTwoPorts() {
   QVERIFY(p->grab().save(Q(Artifacts()) + QLatin1Char('/') + shot));
 
   // Every unit is in the journal, stored before it was shown.
+  QTRY_COMPARE_WITH_TIMEOUT(bench.JournalRows().size(), size_t(3), kEventTimeoutMs);
   const std::vector<journal::Entry> rows = bench.JournalRows();
-  QCOMPARE(rows.size(), size_t(3));
   std::map<std::string, std::string> results;
   for (const journal::Entry& e : rows) {
     results[e.serial] = e.result;
