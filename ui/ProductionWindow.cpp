@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <algorithm>
@@ -74,6 +75,30 @@ void ProductionWindow::PortsChanged() {
 void ProductionWindow::Shutdown() { dlg_->Shutdown(); }
 
 void ProductionWindow::reject() {}
+
+int ProductionWindow::ControlOf(const QWidget* widget) const {
+  for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
+    for (const auto& [id, w] : built_.controls)
+      if (w == widget) return id;
+  }
+  return 0;
+}
+
+void ProductionWindow::keyPressEvent(QKeyEvent* event) {
+  // A focused button takes Enter itself; here come the other controls' keys.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const int pressed = res::EnterButton(*built_.def, ControlOf(focusWidget()));
+    auto* button = qobject_cast<QAbstractButton*>(control(pressed));
+    if (button != nullptr && button->isEnabled() && !event->isAutoRepeat()) button->click();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void ProductionWindow::closeEvent(QCloseEvent* event) {
   if (closed_) {

@@ -4,8 +4,9 @@
 // stays over the main window, it is not modal, and it can be resized, the board taking the room.
 // Its commands (a button clicked, a drop-down's entry chosen, a check box or a port of the list
 // ticked by the user) reach CProductionDlg::OnCommand. Closing it asks the logic first: a run
-// goes on stopping, and the window closes once it has ended. Escape does nothing, so that no
-// stray key stops a run.
+// goes on stopping, and the window closes once it has ended. Enter presses the button of the
+// focused control's group (res::EnterButton), as in the main window; Escape does nothing, so that
+// no stray key stops a run.
 #include <QDialog>
 #include <QRect>
 #include <memory>
@@ -42,10 +43,13 @@ class ProductionWindow : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ConnectCommands();
+  // The number of the control that widget is or lies in; 0 for none.
+  int ControlOf(const QWidget* widget) const;
   // Places every control for the window's size: the board grows with the window; what lies
   // below it moves down, what lies to its right moves right, and what spans its width widens.
   void Place();

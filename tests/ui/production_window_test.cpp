@@ -204,6 +204,7 @@ class ProductionWindowTest : public QObject {
   void closingWhileRunningClosesOnceTheRunHasEnded();
   void closingTheMainWindowEndsTheRun();
   void theBoardTakesTheRoomOfALargerWindow();
+  void enterStartsFromItsGroupAndCloseCloses();
 };
 
 void ProductionWindowTest::unitsSwappedInJigsOnTwoPorts_data() {
@@ -397,6 +398,33 @@ void ProductionWindowTest::theBoardTakesTheRoomOfALargerWindow() {
   QTest::keyClick(p, Qt::Key_Escape);
   QVERIFY(p->isVisible());
   QCOMPARE(bench.w.production(), p);
+}
+
+// Enter presses 开始 from the settings, the ports and the run's own controls, and nothing from
+// the records; the 关闭 button closes the window when no run goes on.
+void ProductionWindowTest::enterStartsFromItsGroupAndCloseCloses() {
+  Bench bench;
+  QPointer<ui::ProductionWindow> p = bench.Open();
+  QVERIFY(p);
+  p->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(p, kEventTimeoutMs));
+  SeenBox box;
+  p->control(res::IDC_PROD_RECORDS)->setFocus();
+  CloseNextMessageBox(box);
+  QTest::keyClick(p->control(res::IDC_PROD_RECORDS), Qt::Key_Return);
+  QTest::qWait(50);
+  QVERIFY(!box.seen);
+  // From the check box: 开始, which finds no port chosen.
+  p->control(res::IDC_PROD_REFUSE)->setFocus();
+  CloseNextMessageBox(box);
+  QTest::keyClick(p->control(res::IDC_PROD_REFUSE), Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(box.seen, kEventTimeoutMs);
+  QCOMPARE(box.text, Text(Id::ProdNoPortChosen));
+  QVERIFY(!p->dlg().running());
+
+  bench.Click(res::IDCANCEL);
+  QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), kEventTimeoutMs);
+  QCOMPARE(bench.w.production(), nullptr);
 }
 
 QTEST_MAIN(ProductionWindowTest)
