@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,6 +18,7 @@
 #include "res/Icon.h"
 #include "res/Texts.h"
 #include "ui/Board.h"
+#include "ui/ChoiceList.h"
 #include "ui/HyperLink.h"
 
 namespace ui {
@@ -102,14 +102,8 @@ QWidget* MakeWidget(const res::ControlDef& c, QWidget* parent) {
     }
     case Kind::CheckBox:
       return new QCheckBox(Text(c.text), parent);
-    case Kind::ChoiceList: {
-      // Each entry carries its own check box; the list itself selects nothing.
-      auto* list = new QListWidget(parent);
-      list->setSelectionMode(QAbstractItemView::NoSelection);
-      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-      return list;
-    }
+    case Kind::ChoiceList:
+      return new ChoiceList(parent);
     case Kind::Board:
       return new Board(parent);
   }

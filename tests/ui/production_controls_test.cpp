@@ -119,10 +119,27 @@ void ProductionControlsTest::choiceListTellsOnlyTheUsersTicks() {
   QVERIFY(c.ui.IsEntryChosen(kList, 0));
   QVERIFY(!c.ui.IsEntryChosen(kList, 1));
 
+  // A click on an entry's text ticks it, and a second one unticks it; a click on its check box
+  // ticks it once.
+  const QRect second = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QVERIFY(c.ui.IsEntryChosen(kList, 1));
+  QCOMPARE(ticks.count(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QVERIFY(!c.ui.IsEntryChosen(kList, 1));
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = second;
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  QVERIFY(c.ui.IsEntryChosen(kList, 1));
+  QCOMPARE(ticks.count(), 4);
+
   c.ui.ResetList(kList);
   QCOMPARE(c.ui.EntryCount(kList), 0);
   QVERIFY(c.ui.EntryText(kList, 0).empty());
-  QCOMPARE(ticks.count(), 1);
+  QCOMPARE(ticks.count(), 4);
 }
 
 void ProductionControlsTest::boardRowsTakeTheirTones_data() {
