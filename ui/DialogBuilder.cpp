@@ -1,5 +1,6 @@
 #include "ui/DialogBuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -16,6 +17,8 @@
 
 #include "res/Icon.h"
 #include "res/Texts.h"
+#include "ui/Board.h"
+#include "ui/ChoiceList.h"
 #include "ui/HyperLink.h"
 
 namespace ui {
@@ -97,6 +100,12 @@ QWidget* MakeWidget(const res::ControlDef& c, QWidget* parent) {
       bar->hide();
       return bar;
     }
+    case Kind::CheckBox:
+      return new QCheckBox(Text(c.text), parent);
+    case Kind::ChoiceList:
+      return new ChoiceList(parent);
+    case Kind::Board:
+      return new Board(parent);
   }
   return new QLabel(parent);
 }
@@ -115,6 +124,7 @@ Qt::FocusPolicy FocusOf(const res::ControlDef& c) {
     case Kind::HyperLink:
     case Kind::Icon:
     case Kind::ProgressBar:
+    case Kind::Board:
       return Qt::NoFocus;
     default:
       return c.tabStop ? Qt::StrongFocus : Qt::ClickFocus;

@@ -13,6 +13,7 @@
 #include "res/Menu.h"
 #include "res/Resource.h"
 #include "ui/AboutBox.h"
+#include "ui/ProductionWindow.h"
 #include "ui/Tesmar_SETTING.h"
 
 namespace ui {
@@ -72,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), dispatcher_(this) {
 }
 
 MainWindow::~MainWindow() {
+  delete production_.data();  // its run ends before the main window's controls go
   // The controls lose the focus as the widget's own destructor hides them, when this is no
   // MainWindow any more: the focus is no longer followed from here on.
   disconnect(focusWatch_);
@@ -88,7 +90,9 @@ void MainWindow::WatchPorts(std::unique_ptr<PortWatch> watch) {
   connect(portNotifier_, &QSocketNotifier::activated, this, [this] {
     // Everything that waits is taken at once, so that a burst (a USB adapter brings several
     // events) reads the list once.
-    if (!portWatch_->TakeChanges().empty() && portsChanged_) portsChanged_();
+    if (portWatch_->TakeChanges().empty()) return;
+    if (portsChanged_) portsChanged_();
+    if (ProductionWindow* p = production()) p->PortsChanged();
   });
 }
 
@@ -158,7 +162,30 @@ void MainWindow::PressEnterButton(const QWidget* focused) {
   if (button != nullptr && button->isEnabled()) button->click();
 }
 
+void MainWindow::ShowProduction(ProductionServices services) {
+  if (ProductionWindow* open = production()) {
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  production_ = new ProductionWindow(this, std::move(services));
+  production_->show();
+}
+
+ProductionWindow* MainWindow::production() const {
+  return production_ && !production_->closed() ? production_.data() : nullptr;
+}
+
+void MainWindow::ShutdownProduction() {
+  if (!production_) return;
+  production_->Shutdown();
+  delete production_.data();
+}
+
 void MainWindow::done(int result) {
+  // The station gives the ports back before the main dialog ends.
+  ShutdownProduction();
   if (closeHandler_) {
     auto handler = std::move(closeHandler_);
     closeHandler_ = nullptr;

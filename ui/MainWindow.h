@@ -4,11 +4,13 @@
 // focused control's group (res::EnterButton), which is shown as the default button; Escape is
 // discarded, so that it never closes the window. 文件 > 退出 closes it.
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/ProductionDlg.h"
 #include "ui/DialogBuilder.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtUi.h"
@@ -18,6 +20,8 @@ class QSocketNotifier;
 class PortWatch;
 
 namespace ui {
+
+class ProductionWindow;
 
 class MainWindow : public QDialog {
   Q_OBJECT
@@ -55,6 +59,16 @@ class MainWindow : public QDialog {
   // empty means the executable's folder.
   void SetFilesDir(const std::string& dir) { filesDir_ = dir; }
 
+  // 生产 > 生产工位: opens the production window over services (its controls, dispatcher and
+  // closeWindow are the window's own), or raises the one that is open. It hears of the port
+  // watch's changes as the main window does.
+  void ShowProduction(ProductionServices services);
+  // The production window that is open, or nullptr.
+  ProductionWindow* production() const;
+  // Stops the production window's run, waits for it and takes the window down; nothing when
+  // none is open. The window's own close does it first.
+  void ShutdownProduction();
+
   void done(int result) override;
 
  protected:
@@ -83,6 +97,7 @@ class MainWindow : public QDialog {
   QSocketNotifier* portNotifier_ = nullptr;
   QMetaObject::Connection focusWatch_;  // the application's focus, followed for Enter's default
   std::string filesDir_;
+  QPointer<ProductionWindow> production_;
 };
 
 }  // namespace ui

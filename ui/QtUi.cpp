@@ -2,18 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "res/Texts.h"
+#include "ui/Board.h"
 
 namespace ui {
 namespace {
@@ -118,6 +124,10 @@ void QtUi::Enable(int id, bool enabled) {
 }
 
 void QtUi::ResetList(int id) {
+  if (auto* list = As<QListWidget>(id)) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+  }
   if (auto* combo = As<QComboBox>(id)) {
     combo->clear();
     combo->view()->setMinimumWidth(0);
@@ -127,6 +137,14 @@ void QtUi::ResetList(int id) {
 void QtUi::SetTitle(const std::string& text) { window_->setWindowTitle(Q(text)); }
 
 void QtUi::AddEntry(int id, const std::string& text) {
+  if (auto* list = As<QListWidget>(id)) {
+    const QSignalBlocker quiet(list);
+    auto* entry = new QListWidgetItem(Q(text));
+    entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    entry->setCheckState(Qt::Unchecked);
+    list->addItem(entry);
+    return;
+  }
   auto* combo = As<QComboBox>(id);
   if (!combo) return;
   const QString entry = Q(text);
@@ -150,22 +168,33 @@ void QtUi::AddEntry(int id, const std::string& text) {
 }
 
 int QtUi::EntryCount(int id) {
+  if (auto* list = As<QListWidget>(id)) return list->count();
   auto* combo = As<QComboBox>(id);
   return combo ? combo->count() : 0;
 }
 
 std::string QtUi::EntryText(int id, int index) {
+  if (auto* list = As<QListWidget>(id)) {
+    const QListWidgetItem* entry = list->item(index);
+    return entry ? S(entry->text()) : std::string();
+  }
   auto* combo = As<QComboBox>(id);
   if (!combo || index < 0 || index >= combo->count()) return {};
   return S(combo->itemText(index));
 }
 
 int QtUi::SelectedIndex(int id) {
+  if (auto* list = As<QListWidget>(id)) return list->currentRow();
   auto* combo = As<QComboBox>(id);
   return combo ? combo->currentIndex() : -1;
 }
 
 void QtUi::SelectIndex(int id, int index) {
+  if (auto* list = As<QListWidget>(id)) {
+    const QSignalBlocker quiet(list);
+    list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
+    return;
+  }
   auto* combo = As<QComboBox>(id);
   if (!combo) return;
   combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
@@ -199,6 +228,13 @@ void QtUi::SetToolTip(int id, const std::string& text) {
 }
 
 void QtUi::SetEntryToolTip(int id, int index, const std::string& text) {
+  if (auto* list = As<QListWidget>(id)) {
+    if (QListWidgetItem* entry = list->item(index)) {
+      const QSignalBlocker quiet(list);
+      entry->setToolTip(Q(text));
+    }
+    return;
+  }
   auto* combo = As<QComboBox>(id);
   if (combo != nullptr && index >= 0 && index < combo->count()) {
     combo->setItemData(index, Q(text), Qt::ToolTipRole);
@@ -251,6 +287,50 @@ void QtUi::SetProgress(int id, int value, int maximum) {
     bar->setRange(0, maximum);
     bar->setValue(value);
   }
+}
+
+void QtUi::SetChecked(int id, bool checked) {
+  if (auto* box = As<QCheckBox>(id)) box->setChecked(checked);
+}
+
+bool QtUi::IsChecked(int id) {
+  auto* box = As<QCheckBox>(id);
+  return box != nullptr && box->isChecked();
+}
+
+bool QtUi::IsEntryChosen(int id, int index) {
+  auto* list = As<QListWidget>(id);
+  const QListWidgetItem* entry = list ? list->item(index) : nullptr;
+  return entry != nullptr && entry->checkState() == Qt::Checked;
+}
+
+void QtUi::ChooseEntry(int id, int index, bool chosen) {
+  auto* list = As<QListWidget>(id);
+  QListWidgetItem* entry = list ? list->item(index) : nullptr;
+  if (entry == nullptr) return;
+  const QSignalBlocker quiet(list);
+  entry->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+}
+
+void QtUi::SetBoard(int id, const std::vector<std::string>& headings,
+                    const std::vector<BoardRow>& rows) {
+  if (auto* board = As<Board>(id)) board->SetRows(headings, rows);
+}
+
+void QtUi::ScrollToEnd(int id) {
+  if (auto* multi = As<QPlainTextEdit>(id)) {
+    multi->moveCursor(QTextCursor::End);
+    multi->ensureCursorVisible();
+    multi->verticalScrollBar()->setValue(multi->verticalScrollBar()->maximum());
+  }
+}
+
+void QtUi::PlaySound(Sound sound) {
+  if (soundPlayer_) {
+    soundPlayer_(sound);
+    return;
+  }
+  QApplication::beep();
 }
 
 int QtUi::StartTimer(int timerId, int periodMs) {

@@ -29,16 +29,31 @@ class QtUi : public UiOps {
   // What ChooseFile answers instead of a file dialog (the tests' seam); none: the dialog.
   using FileChooser = std::function<std::string(FileDialog, const std::string&)>;
   void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+  // What PlaySound does instead of the system's sound (the tests' seam); none: the sound.
+  using SoundPlayer = std::function<void(Sound)>;
+  void SetSoundPlayer(SoundPlayer player) { soundPlayer_ = std::move(player); }
 
   void SetText(int id, const std::string& text) override;
   std::string GetText(int id) override;
   void Enable(int id, bool enabled) override;
+  // The list operations work on drop-down lists and on choice lists (a list of entries with
+  // check boxes, whose current entry is its selected one). The program's changes to a choice
+  // list send no signal: its itemChanged tells only the user's.
   void ResetList(int id) override;
   void AddEntry(int id, const std::string& text) override;
   int EntryCount(int id) override;
   std::string EntryText(int id, int index) override;
   int SelectedIndex(int id) override;
   void SelectIndex(int id, int index) override;
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) override;
+  bool IsEntryChosen(int id, int index) override;
+  void ChooseEntry(int id, int index, bool chosen) override;
+  void SetBoard(int id, const std::vector<std::string>& headings,
+                const std::vector<BoardRow>& rows) override;
+  void ScrollToEnd(int id) override;
+  // QApplication::beep(): the desktop's alert sound.
+  void PlaySound(Sound sound) override;
   // A widget that offers the invokable methods SetLinkAddress(QString) and SetUnderlined(bool)
   // (the hyperlink label) gets these calls; any other keeps the address as its tool tip and
   // switches the underline of its own font.
@@ -85,6 +100,7 @@ class QtUi : public UiOps {
   std::map<int, Mark> marks_;
   std::function<void(int)> tick_;
   FileChooser fileChooser_;
+  SoundPlayer soundPlayer_;
   int focusBack_ = 0;  // the control that had the focus when it was disabled
 };
 

@@ -236,7 +236,8 @@ class Languages : public QObject {
     QCOMPARE(window.windowTitle(), QStringLiteral("ORV-Tesmar"));
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
-    QCOMPARE(menus, (QStringList{QStringLiteral("文件 (&F)"), QStringLiteral("帮助 (&H)")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("文件 (&F)"), QStringLiteral("生产 (&P)"),
+                                 QStringLiteral("帮助 (&H)")}));
   }
 
  private:

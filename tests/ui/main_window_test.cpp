@@ -244,8 +244,9 @@ void MainWindowTest::menuBarItemsRunTheirCommandsAfterTheMenuCloses() {
   for (int i = 0; i < menus.size(); ++i)
     QCOMPARE(menus[i]->text(), QString::fromUtf8(windowcases::kMenus[i]));
   QList<QAction*> actions;
-  for (QAction* a : menus[0]->menu()->actions() + menus[1]->menu()->actions())
-    if (!a->isSeparator()) actions.push_back(a);
+  for (QAction* menu : menus)
+    for (QAction* a : menu->menu()->actions())
+      if (!a->isSeparator()) actions.push_back(a);
   QCOMPARE(actions.size(), qsizetype(std::size(windowcases::kMenuItems)));
   for (int i = 0; i < actions.size(); ++i) {
     QCOMPARE(actions[i]->text(), QString::fromUtf8(windowcases::kMenuItems[i].text));
