@@ -7,11 +7,12 @@
 namespace win32 {
 namespace {
 
-// The progress bar and the tool tips are common controls.
+// The progress bar, the tool tips and a board's headings are common controls.
 void InitCommonControlsOnce() {
   static const bool done = [] {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_BAR_CLASSES |
-                                                       ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{
+        sizeof controls, ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES |
+                             ICC_STANDARD_CLASSES};
     return InitCommonControlsEx(&controls) != FALSE;
   }();
   (void)done;
@@ -19,8 +20,8 @@ void InitCommonControlsOnce() {
 
 }  // namespace
 
-Dialog::Dialog(const res::DialogDef& def, Desktop* desktop)
-    : def_(def), template_(BuildTemplate(def, kDialogStyle)), ui_(desktop) {
+Dialog::Dialog(const res::DialogDef& def, Desktop* desktop, DWORD style)
+    : def_(def), template_(BuildTemplate(def, style)), ui_(desktop) {
   InitCommonControlsOnce();
 }
 

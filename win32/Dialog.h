@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "res/Layout.h"
+#include "win32/DialogTemplate.h"
 #include "win32/Win32Ui.h"
 
 namespace win32 {
 
 class Dialog {
  public:
-  // desktop opens the hyperlink label's address; none means this system's.
-  explicit Dialog(const res::DialogDef& def, Desktop* desktop = nullptr);
+  // desktop opens the hyperlink label's address; none means this system's. style is the
+  // template's (a fixed size by default).
+  explicit Dialog(const res::DialogDef& def, Desktop* desktop = nullptr,
+                  DWORD style = kDialogStyle);
   virtual ~Dialog();
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
@@ -22,6 +25,7 @@ class Dialog {
   // The dialog's window while it exists, else nullptr.
   HWND hwnd() const { return hwnd_; }
   HWND control(int id) const { return ui_.Control(id); }
+  const res::DialogDef& def() const { return def_; }
 
  protected:
   // Builds the dialog without showing it, owned by owner (none: a window of its own in the task

@@ -25,6 +25,8 @@ const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0,
                                 {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 // The window timer that lets a burst of device changes settle (the clock's is 1).
 constexpr UINT_PTR kPortsTimer = 2;
+// Posted when the production window may go: it is taken away outside its own handling.
+constexpr UINT kProductionGoneMessage = WM_APP + 3;
 
 // An accelerator of a menu item's shortcut, "Ctrl+O" or "Ctrl+Shift+S"; false for another form.
 bool AcceleratorOf(const char* shortcut, WORD command, ACCEL& out) {
@@ -57,6 +59,7 @@ MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
 }
 
 MainWindow::~MainWindow() {
+  production_.reset();
   if (portNotification_) UnregisterDeviceNotification(portNotification_);
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   if (hwnd()) DestroyWindow(hwnd());
@@ -132,6 +135,25 @@ void MainWindow::BuildMenus() {
   }
 }
 
+void MainWindow::OpenProduction(const res::DialogDef& def,
+                                const ProductionWindow::MakeLogic& make) {
+  if (!production_) {
+    auto window = std::make_unique<ProductionWindow>(def);
+    const HWND self = hwnd();
+    window->SetGoneHandler([self] { PostMessageW(self, kProductionGoneMessage, 0, 0); });
+    if (!window->Create(hwnd(), make)) return;
+    production_ = std::move(window);
+  }
+  production_->Raise();
+}
+
+void MainWindow::CloseProduction() {
+  // The logic goes first, then its window: the owner keeps the focus.
+  if (production_ && production_->hwnd() && GetActiveWindow() == production_->hwnd())
+    SetActiveWindow(hwnd());
+  production_.reset();
+}
+
 void MainWindow::SetHandler(int command, std::function<void()> handler) {
   handlers_[command] = std::move(handler);
 }
@@ -195,6 +217,11 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
       if (w != kPortsTimer) return false;
       KillTimer(hwnd(), kPortsTimer);
       if (portsChanged_) portsChanged_();
+      if (production_) production_->PortsChanged();
+      result = 0;
+      return true;
+    case kProductionGoneMessage:
+      CloseProduction();
       result = 0;
       return true;
     case WM_CLOSE:
@@ -211,6 +238,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
 }
 
 void MainWindow::Close() {
+  CloseProduction();
   if (closeHandler_) {
     auto handler = std::move(closeHandler_);
     closeHandler_ = nullptr;
@@ -234,6 +262,7 @@ void MainWindow::Handle(MSG& m) {
     if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN && !repeated) PressEnterButton(m.hwnd);
     return;
   }
+  if (production_ && production_->Handle(m)) return;
   if (accelerators_ && hwnd() && (m.hwnd == hwnd() || IsChild(hwnd(), m.hwnd)) &&
       TranslateAcceleratorW(hwnd(), accelerators_, &m))
     return;
