@@ -12,7 +12,6 @@
 #include "cli/QueuedWriter.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
-#include "cli/Station.h"
 #include "cli/Watch.h"
 #include "config/ExeDir.h"
 #include "config/FileNames.h"
@@ -22,6 +21,7 @@
 #include "config/TextFile.h"
 #include "config/TypeList.h"
 #include "link/Journal.h"
+#include "link/Station.h"
 
 #ifndef TESMAR_VERSION
 #define TESMAR_VERSION "unknown"
@@ -258,7 +258,7 @@ std::vector<PortResult> RunTargets(const Command& c, const System& s, const Job&
 int Save(const Command& c, const System& s, const ModuleProfile& profile, const PortResult& r) {
   if (!r.ok() || !r.settings) {
     Say(s, text::F(Id::CliSaveNotRead, {c.save}));
-    return r.status();  // the module's failure is what went wrong
+    return StatusOf(r);  // the module's failure is what went wrong
   }
   std::string error;
   if (SaveSettings(profile, *r.settings, c.save, c.force, error)) return kOk;
@@ -299,15 +299,16 @@ int CloseTrace(const Command& c, const System& s, TraceOutput& trace, int status
 // that stops taking them never holds up the ports: once more waits than the queue's room, the
 // station ends. The queue's thread draws the record and the tally after it; the station's thread
 // draws the tally itself only while that thread is not drawing.
-class StationScreen : public StationView {
+class StationScreen : public station::Listener {
  public:
   StationScreen(const Command& c, const System& s, const ModuleProfile& profile, Output& out)
       : c_(c), s_(s), profile_(profile), out_(out), tally_(s.errIsTerminal && s.outIsTerminal),
         records_([this](std::string_view text, std::string& reason) { return Write(text, reason); },
                  s.queueRoomBytes) {}
 
-  bool OnRecord(const StationRecord& record) override {
-    std::string line = c_.json ? StationJson(profile_, record) : StationLine(profile_, record);
+  bool OnRecord(const station::Record& record, const station::Totals&) override {
+    std::string line =
+        c_.json ? station::RecordJson(profile_, record) : StationLine(profile_, record);
     if (!record.ok() && !c_.json && s_.outIsTerminal) line = kRed + line + kPlain;
     line += "\n";
     if (!record.ok()) {  // the terminal's bell, where a terminal hears it
@@ -320,11 +321,11 @@ class StationScreen : public StationView {
     }
     return records_.Put(line);
   }
-  void OnPortEvent(const StationPortEvent& event) override {
+  void OnPortEvent(const station::PortEvent& event) override {
     // A queue that overflows ends the run at the next record.
     records_.Put((c_.json ? PortEventJson(event) : PortEventLine(event)) + "\n");
   }
-  void OnPorts(const std::vector<StationPort>& ports) override {
+  void OnPorts(const std::vector<station::PortState>& ports) override {
     {
       std::lock_guard<std::mutex> lock(portsMutex_);
       ports_ = ports;
@@ -369,14 +370,14 @@ class StationScreen : public StationView {
   }
   void Draw() {
     if (!tally_) return;
-    std::vector<StationPort> ports;
+    std::vector<station::PortState> ports;
     {
       std::lock_guard<std::mutex> lock(portsMutex_);
       ports = ports_;
     }
     const std::vector<std::string> lines = TallyLines(ports);
     for (size_t i = 0; i < lines.size(); ++i) {
-      const bool failed = i < ports.size() && ports[i].state == StationPort::State::Failed;
+      const bool failed = i < ports.size() && ports[i].state == station::PortState::State::Failed;
       *s_.err << (failed ? kRed : "") << lines[i] << (failed ? kPlain : "") << "\n";
     }
     *s_.err << std::flush;
@@ -389,7 +390,7 @@ class StationScreen : public StationView {
   Output& out_;
   const bool tally_;
   std::mutex portsMutex_;
-  std::vector<StationPort> ports_;
+  std::vector<station::PortState> ports_;
   std::mutex screen_;  // held while the tally or a record is drawn
   int drawn_ = 0;      // tally lines on the terminal now
   QueuedWriter records_;
@@ -399,8 +400,10 @@ class StationScreen : public StationView {
 // never be used, 5 when the journal could not be opened or written.
 int RunStationCommand(const Command& c, const System& s, Output& out) {
   std::string error;
-  StationOptions o;
-  if (!LoadJob(c, o.job, error)) return Refuse(s, error, kBadInput);
+  Job job;
+  if (!LoadJob(c, job, error)) return Refuse(s, error, kBadInput);
+  station::Options o;
+  o.job = {job.profile, job.line, job.searchFirst, job.changes};
   o.ports = c.ports;
   o.refuseRepeats = c.refuseRepeats;
   o.fast = !c.fullWaits;
@@ -420,11 +423,21 @@ int RunStationCommand(const Command& c, const System& s, Output& out) {
   std::string reason;
   if (!trace.Open(c.trace, *s.err, s.queueRoomBytes, reason))
     return Refuse(s, text::F(Id::CliCannotOpenTrace, {c.trace, reason}), kBadInput);
-  o.trace = trace.log();
+  if (TraceLog* log = trace.log()) {
+    o.traceFor = [log](const std::string& port) { return log->For(port); };
+  }
   // What was written before goes first: the records may bypass the stream.
   if (!out.Flush()) return kNotWritten;
   StationScreen screen(c, s, o.job.profile, out);
-  const StationTotals totals = RunStation(o, s, screen);
+  station::System system;
+  system.ports = s.ports;
+  system.makeSerial = s.makeSerial;
+  system.clock = s.clock;
+  system.makePortWatch = s.makePortWatch;
+  system.oneLoop = s.oneLoop;
+  system.interrupted = s.interrupted;
+  system.wakeOnInterrupt = s.wakeOnInterrupt;
+  const station::Totals totals = station::RunStation(o, system, screen);
   const std::string lost = screen.Close();
   Say(s, StationSummary(totals));
   int status = totals.failed > 0 ? kModuleFailed : kOk;
@@ -472,7 +485,7 @@ int RunModules(const Command& c, const System& s, Output& out) {
   } else {
     for (const std::string& line : ResultLines(c.verb, job.profile, results)) out.Line(line);
   }
-  for (const PortResult& r : results) status = std::max(status, r.status());
+  for (const PortResult& r : results) status = std::max(status, StatusOf(r));
   if (!leftOut.empty()) status = std::max(status, static_cast<int>(kPortFailed));
   if (!c.save.empty()) status = std::max(status, Save(c, s, job.profile, results.front()));
   return CloseTrace(c, s, trace, status);

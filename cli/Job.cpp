@@ -28,27 +28,18 @@ Task<Error> Find(const Job& job, modlink::ModuleLink& link, PortResult& r, proto
 
 }  // namespace
 
-Task<Error> WriteChangesTask(const Job& job, modlink::ModuleLink& link, PortResult& r,
-                             const proto::Record& before) {
-  r.before = before;
-  const proto::Record asked = job.changes.ApplyTo(before);
-  const modlink::WriteResult w =
-      co_await link.WriteVerifiedTask(asked, [&r, &asked] { r.asked = asked; });
-  // What shows the outcome: an answer to the write that differs from what was sent, else what
-  // the module holds.
-  if (w.replied && w.reported != asked) {
-    r.after = w.reported;
-  } else if (w.readBack) {
-    r.after = w.held;
-  } else if (w.replied) {
-    r.after = w.reported;
-  }
-  co_return w.error;
+bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
+                    std::vector<Target>& out, std::string& error, int& status,
+                    std::vector<PortInfo>* leftOut) {
+  modlink::TargetsRefused why = modlink::TargetsRefused::None;
+  if (modlink::ResolveTargets(values, system, out, error, why, leftOut)) return true;
+  status = why == modlink::TargetsRefused::CannotList ? kPortFailed : kBadInput;
+  return false;
 }
 
-int PortResult::status() const {
-  if (ok()) return kOk;
-  return opened ? kModuleFailed : kPortFailed;
+int StatusOf(const PortResult& r) {
+  if (r.ok()) return kOk;
+  return r.opened ? kModuleFailed : kPortFailed;
 }
 
 Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
@@ -72,7 +63,7 @@ Task<PortResult> RunJobTask(const Job& job, const Target& target, int port,
   r.error = co_await Find(job, link, r, settings, onStep);
   if (r.error == Error::None) {
     if (job.verb == Verb::Write) {
-      r.error = co_await WriteChangesTask(job, link, r, settings);
+      r.error = co_await modlink::WriteChangesTask(job.changes, link, r, settings);
     } else {
       r.settings = settings;
     }

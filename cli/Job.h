@@ -4,15 +4,27 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Changes.h"
 #include "cli/Command.h"
-#include "cli/Targets.h"
+#include "link/PortWork.h"
+#include "link/Targets.h"
 #include "link/ModuleLink.h"
 #include "link/ModuleSession.h"
 #include "link/Task.h"
 
 namespace cli {
+
+using modlink::Target;
+using modlink::TargetPorts;
+
+// The targets of the --port values (modlink::ResolveTargets); a refusal comes with the tool's
+// status: kBadInput for a value that is no port name or too many ports, kPortFailed when the
+// port list cannot be read or "all" finds no port.
+bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
+                    std::vector<Target>& out, std::string& error, int& status,
+                    std::vector<PortInfo>* leftOut = nullptr);
 
 // The work of a run, the same for every port.
 struct Job {
@@ -23,24 +35,10 @@ struct Job {
   Changes changes;           // for a write
 };
 
-struct PortResult {
-  Target target;
-  modlink::Error error = modlink::Error::None;
-  bool opened = false;  // the port opened and took the line
-  bool searched = false;  // the line was searched for
-  SerialLibrary::OpenFailure openFailure;  // why the port did not open
-  modlink::Line line;         // the line at the end: after a search, the one that answered
-  std::optional<proto::Identity> identity;
-  std::optional<proto::Record> settings;  // info, read, search
-  std::optional<proto::Record> before;    // write: the settings read first,
-  std::optional<proto::Record> asked;     // what was written, once the request went out,
-  std::optional<proto::Record> after;     // and what the module reported afterwards
-  int64_t tookMs = 0;  // from the opening to the end of the port's work
+using modlink::PortResult;
 
-  bool ok() const { return error == modlink::Error::None; }
-  // kOk, kPortFailed when the port did not open, kModuleFailed for any later failure.
-  int status() const;
-};
+// kOk, kPortFailed when the port did not open, kModuleFailed for any later failure.
+int StatusOf(const PortResult& result);
 
 // Called as a search tries each combination.
 using StepFn = std::function<void(const modlink::SearchStep&)>;
@@ -56,11 +54,6 @@ using StepFn = std::function<void(const modlink::SearchStep&)>;
 // With searchFirst, a search takes the place of the first identity and settings requests.
 PortResult RunJob(const Job& job, const Target& target, int port, SerialLibrary& serial,
                   Clock& clock, const modlink::Options& options, const StepFn& onStep = {});
-// The job's changes applied to the settings read before (r.before) and written, then read back:
-// None only when the module then holds exactly what was written. Fills r.before, r.asked (once the
-// request went out) and r.after.
-modlink::Task<modlink::Error> WriteChangesTask(const Job& job, modlink::ModuleLink& link,
-                                               PortResult& r, const proto::Record& before);
 // The same as a task on a link of the job's profile that the caller keeps (and that runs the
 // task's waits); the port is closed again at its end. The task starts when it is first resumed,
 // maybe after the call's full expression: job, target and link must outlive it, and onStep is

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cli/Json.h"
+#include "link/Json.h"
 #include "cli/Report.h"
 
 namespace cli {

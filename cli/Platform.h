@@ -1,6 +1,6 @@
 #pragma once
 // What the tool needs of the operating system beyond the port list and the serial library
-// (link/SystemPorts.h): its arguments and console, device paths, whether standard error is a
+// (link/SystemPorts.h): its arguments and console, whether standard error is a
 // terminal, and the interrupt signals. One source file per system (PlatformLinux.cpp,
 // PlatformWin.cpp); CMake picks it.
 #include <cstddef>
@@ -19,13 +19,6 @@ namespace cli::platform {
 std::vector<std::string> Arguments(int argc, char** argv);
 // Makes the console show the UTF-8 that the tool writes (Windows); nothing elsewhere.
 void SetUpConsole();
-
-// True when a --port value is a device path rather than a port name: it holds a path separator.
-bool IsDevicePath(const std::string& value);
-// The device that a path stands for, one name for each device, so that a device named twice is
-// worked on once (links resolved on Linux). False with what is wrong when no such device can be
-// had.
-bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure);
 
 // Lets a save replace a read-only file that the user chose to replace (--force): Windows refuses
 // to move a file over one with the read-only mark, which goes first. Nothing elsewhere, where

@@ -83,23 +83,6 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 void SetUpConsole() {}
 
-bool IsDevicePath(const std::string& value) { return value.find('/') != std::string::npos; }
-
-bool DeviceOf(const std::string& path, std::string& device, SerialLibrary::OpenFailure& failure) {
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
-  if (ec) {
-    const SerialLibrary::OpenError error = serialerr::FromErrno(ec.value());
-    const SerialLibrary::Access access = error == SerialLibrary::OpenError::Permission
-                                             ? serialerr::AccessOf(path)
-                                             : SerialLibrary::Access{};
-    failure = {error, path, access, ec.message()};
-    return false;
-  }
-  device = canonical.string();
-  return true;
-}
-
 void AllowReplacing(const std::string&) {}
 
 OutputFile::~OutputFile() {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "cli/Command.h"
-#include "cli/Json.h"
+#include "link/Json.h"
 #include "cli/Report.h"
 
 namespace cli {

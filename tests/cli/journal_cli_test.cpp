@@ -7,7 +7,7 @@
 
 #include "cli/Cli.h"
 #include "cli/JournalReport.h"
-#include "cli/Json.h"
+#include "link/Json.h"
 #include "link/Journal.h"
 #include "tests/support/JournalCases.h"
 #include "tests/support/TempDir.h"
@@ -111,7 +111,7 @@ TEST(JournalJson, TheStoredRecordStandsInTheRowWhenItIsAnObject) {
     journal::Entry e = Unit("A", kDay, "COM3", "SN1", "programmed");
     e.record = r.first;
     const std::string row = cli::JournalJson(e);
-    const std::string tail = r.second ? std::string(r.first) : cli::JsonString(r.first);
+    const std::string tail = r.second ? std::string(r.first) : modlink::JsonString(r.first);
     EXPECT_NE(row.find(",\"record\":"), std::string::npos) << row;
     EXPECT_EQ(row.substr(row.find(",\"record\":") + 10), tail + "}") << row;
   }

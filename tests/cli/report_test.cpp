@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "cli/Json.h"
+#include "link/Json.h"
 #include "cli/QueuedWriter.h"
 #include "cli/Report.h"
 #include "cli/Runner.h"
@@ -96,7 +96,7 @@ TEST(Report, JsonStringsAreAlwaysValid) {
       {"\xB2\xE2\xCA\xD4", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(cli::JsonString(c.text), c.json) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(modlink::JsonString(c.text), c.json) << c.text;
 }
 
 TEST(Report, ColumnsAlignByTerminalWidth) {

@@ -71,6 +71,9 @@ const Shown kLaterTexts[] = {
      {Id::Searching, Id::ModuleFound, Id::NoModule, Id::ReadOk, Id::ReadFailed, Id::Writing,
       Id::WriteOk, Id::WriteFailed, Id::WriteMayHoldNew,
       Id::SettingsFileLoaded}},
+    // The production window's drop-downs.
+    {res::IDC_PROD_SOURCE, {Id::ProdFromMain, Id::ProdFromFile}},
+    {res::IDC_PROD_PORTS_MODE, {Id::ProdPortsChosen, Id::ProdPortsAll}},
 };
 
 // The room that a text has in a control, in pixels: a button's width less its margins, a frame's
@@ -117,7 +120,8 @@ class Languages : public QObject {
   void everyTextFitsItsControl() {
     QFETCH(int, lang);
     text::SetCurrent(static_cast<Lang>(lang));
-    for (const res::DialogDef* def : {&res::MainDialog(), &res::AboutDialog(), &res::SettingDialog()}) {
+    for (const res::DialogDef* def : {&res::MainDialog(), &res::AboutDialog(), &res::SettingDialog(),
+                                          &res::ProductionDialog()}) {
       QDialog window;
       const ui::BuiltDialog built = ui::BuildDialog(*def, &window);
       const QFontMetrics metrics(ui::DialogFont());
@@ -133,7 +137,7 @@ class Languages : public QObject {
       for (const res::ControlDef& c : def->controls) {
         if (*c.text != '\0') check(c, text::Tr(c.text));
         for (const Shown& s : kLaterTexts) {
-          if (def != &res::MainDialog() || c.id != s.id) continue;
+          if (c.id != s.id) continue;  // the numbers of the windows' controls differ
           for (Id t : s.texts) check(c, text::T(t));
         }
         // The clock's widest moments.
@@ -151,7 +155,8 @@ class Languages : public QObject {
 
   // Every text of the resources is in the catalog, so that it has its English one.
   void everyResourceTextIsInTheCatalog() {
-    for (const res::DialogDef* def : {&res::MainDialog(), &res::AboutDialog(), &res::SettingDialog()}) {
+    for (const res::DialogDef* def : {&res::MainDialog(), &res::AboutDialog(), &res::SettingDialog(),
+                                          &res::ProductionDialog()}) {
       QVERIFY2(text::InCatalog(def->caption), def->caption);
       for (const res::ControlDef& c : def->controls)
         if (*c.text != '\0') QVERIFY2(text::InCatalog(c.text), c.text);

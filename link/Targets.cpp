@@ -1,13 +1,11 @@
-#include "cli/Targets.h"
+#include "link/Targets.h"
 
 #include <set>
 
-#include "cli/Command.h"
-#include "cli/Platform.h"
 #include "config/KeyValue.h"
 #include "res/Texts.h"
 
-namespace cli {
+namespace modlink {
 namespace {
 
 using text::Id;
@@ -19,20 +17,20 @@ class Resolver {
   // What "all" could not take: the devices that the list left out.
   const std::vector<PortInfo>& leftOut() const { return leftOut_; }
 
-  bool Add(const std::string& value, std::string& error, int& status) {
-    if (cfg::EqualsIgnoringCase(value, "all")) return AddAll(error, status);
-    if (platform::IsDevicePath(value)) {
+  bool Add(const std::string& value, std::string& error, TargetsRefused& why) {
+    if (cfg::EqualsIgnoringCase(value, "all")) return AddAll(error, why);
+    if (IsDevicePath(value)) {
       AddPath(value, value);
       return true;
     }
     const int number = PortNumberOf(value);
     if (number <= 0) {
       error = text::F(Id::CliBadPortName, {text::Quoted(value)});
-      status = kBadInput;
+      why = TargetsRefused::BadInput;
       return false;
     }
     PortInfo info;
-    if (!List(error, status)) return false;
+    if (!List(error, why)) return false;
     if (!system_.FindPort(number, info) || info.path.empty()) {
       AddFailed(value, {SerialLibrary::OpenError::Missing, value}, PortNameOf(number));
       return true;
@@ -43,13 +41,13 @@ class Resolver {
 
  private:
   // Lists the system's ports once.
-  bool List(std::string& error, int& status) {
+  bool List(std::string& error, TargetsRefused& why) {
     if (listed_) return true;
     PortNames names;
     count_ = 0;
     if (system_.EnumSerialPorts(names, count_) != 1) {
       error = text::T(Id::CliCannotListPorts);
-      status = kPortFailed;
+      why = TargetsRefused::CannotList;
       return false;
     }
     names_.assign(names.begin(), names.begin() + count_);
@@ -57,11 +55,11 @@ class Resolver {
     return true;
   }
 
-  bool AddAll(std::string& error, int& status) {
-    if (!List(error, status)) return false;
+  bool AddAll(std::string& error, TargetsRefused& why) {
+    if (!List(error, why)) return false;
     if (names_.empty()) {
       error = text::T(Id::CliNoPortFound);
-      status = kPortFailed;
+      why = TargetsRefused::CannotList;
       return false;
     }
     for (const std::string& name : names_) {
@@ -77,7 +75,7 @@ class Resolver {
   void AddPath(const std::string& name, const std::string& path, const std::string& identity = {}) {
     std::string device;
     SerialLibrary::OpenFailure failure;
-    if (!platform::DeviceOf(path, device, failure)) {
+    if (!DeviceOf(path, device, failure)) {
       AddFailed(name, failure);
     } else if (seen_.insert(device).second) {
       out_.push_back({name, device, {}, identity});
@@ -103,16 +101,17 @@ class Resolver {
 }  // namespace
 
 bool ResolveTargets(const std::vector<std::string>& values, PortEnumerator& system,
-                    std::vector<Target>& out, std::string& error, int& status,
+                    std::vector<Target>& out, std::string& error, TargetsRefused& why,
                     std::vector<PortInfo>* leftOut) {
   out.clear();
+  why = TargetsRefused::None;
   Resolver resolver(system, out);
   for (const std::string& value : values)
-    if (!resolver.Add(value, error, status)) return false;
+    if (!resolver.Add(value, error, why)) return false;
   if (leftOut != nullptr) *leftOut = resolver.leftOut();
   if (out.size() > static_cast<size_t>(kMaxPorts)) {
     error = text::F(Id::CliTooManyPorts, {std::to_string(kMaxPorts)});
-    status = kBadInput;
+    why = TargetsRefused::BadInput;
     return false;
   }
   return true;
@@ -134,4 +133,4 @@ bool TargetPorts::FindPort(int port, PortInfo& info) const {
   return true;
 }
 
-}  // namespace cli
+}  // namespace modlink

@@ -1,26 +1,28 @@
-#include "cli/Station.h"
+#include "link/Station.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 
-#include "cli/Report.h"
-#include "cli/Targets.h"
 #include "config/Gbk.h"
 #include "link/EventLoop.h"
 #include "link/OpenError.h"
 #include "link/PortWatch.h"
+#include "link/Targets.h"
+#include "res/Texts.h"
 
-namespace cli {
+namespace station {
 namespace {
 
 using modlink::Error;
+using modlink::Target;
 using modlink::Task;
 
 constexpr int kSearchPassMs = 500;  // between two searches for a module on a port that waits
@@ -70,15 +72,21 @@ class StationPorts : public PortEnumerator {
   std::vector<std::string> identities_;
 };
 
-class Station {
- public:
-  Station(const StationOptions& o, const System& s, StationView& view)
-      : o_(o), s_(s), view_(view), serial_(s.makeSerial(numbers_)), loop_(*s.clock) {}
+}  // namespace
 
-  StationTotals Run() {
-    const int64_t start = s_.clock->NowMs();
-    if (s_.makePortWatch) watch_ = s_.makePortWatch();
-    oneLoop_ = s_.oneLoop && modlink::EventLoop::Supported();
+class Station::Impl {
+ public:
+  Impl(const Options& o, const System& s, Listener& listener)
+      : o_(o), s_(s), listener_(listener), serial_(s.makeSerial(numbers_)), loop_(*s.clock) {}
+
+  Totals Run() {
+    start_ = s_.clock->NowMs();
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      if (s_.makePortWatch) watch_ = s_.makePortWatch();
+      oneLoop_ = s_.oneLoop && modlink::EventLoop::Supported();
+    }
+    if (stopAsked_) Drain();
     Refresh();
     if (oneLoop_) {
       RunOnLoop();
@@ -86,10 +94,19 @@ class Station {
       RunOnThreads();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    totals_.ranMs = s_.clock->NowMs() - start;
+    totals_.ranMs = s_.clock->NowMs() - start_;
     for (const auto& p : ports_)
       if (p->named && !p->everOpened) totals_.neverUsable.push_back(p->target.name);
     return totals_;
+  }
+
+  // From any thread: the next tick drains the run, and the waits that would hold it off end.
+  void Stop() {
+    stopAsked_ = true;
+    loop_.WakeUp();
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    if (watch_ && !oneLoop_) watch_->Wake();
+    wake_.notify_all();
   }
 
  private:
@@ -98,7 +115,7 @@ class Station {
     int number = 0;
     bool named = false;       // given by its name or path (not found by "all")
     bool everOpened = false;
-    StationPort shown;
+    PortState shown;
     std::unique_ptr<modlink::ModuleLink> link;
     Task<int> task;
     std::thread thread;   // without one loop: the thread that runs the task
@@ -107,7 +124,7 @@ class Station {
     int64_t answerMs = 0;  // how long its module took to answer, when found
     std::string held;      // the serial number that its module holds for it (code page 936)
     // The last event told of it, so that each is told once.
-    std::optional<StationPortEvent::Kind> told;
+    std::optional<PortEvent::Kind> told;
     SerialLibrary::OpenError toldError = SerialLibrary::OpenError::None;
   };
 
@@ -141,35 +158,42 @@ class Station {
           Refresh();
         }
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(kTickMs),
+                       [this] { return stopAsked_ && !draining_; });
       }
-      const bool wasDraining = draining_;
       Tick();
-      if (draining_ && !wasDraining) WakeAll();
     }
     for (auto& p : ports_)
       if (p->thread.joinable()) p->thread.join();
   }
 
   void Tick() {
-    if (!draining_ && s_.interrupted && s_.interrupted()) Drain();
+    if (!draining_ && (stopAsked_ || (s_.interrupted && s_.interrupted()))) Drain();
     // Ports that did not open, or were not there, are tried again every second.
     if (++ticks_ % kRetryTicks == 0) Refresh();
   }
 
-  // From now on no port waits for a module; the modules in hand are finished.
+  // From now on no port waits for a module; the modules in hand are finished. The ports that
+  // wait are woken to see it: by the loop's next tick, which comes at once, or on their threads.
   void Drain() {
-    if (draining_) return;
-    draining_ = true;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& p : ports_) {
-      if (p->running && p->busy) continue;
-      if (p->running || p->shown.state == StationPort::State::Unusable ||
-          p->shown.state == StationPort::State::NotThere) {
-        p->shown.state = StationPort::State::Stopped;
+    if (draining_.exchange(true)) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto& p : ports_) {
+        if (p->running && p->busy) continue;
+        if (p->running || p->shown.state == PortState::State::Unusable ||
+            p->shown.state == PortState::State::NotThere) {
+          p->shown.state = PortState::State::Stopped;
+        }
       }
+      if (!ports_.empty()) ShowLocked();
     }
-    ShowLocked();
+    if (oneLoop_) {
+      loop_.WakeUp();
+    } else {
+      WakeAll();
+    }
   }
 
   void WakeAll() {
@@ -192,17 +216,17 @@ class Station {
     if (draining_) return;
     std::vector<Target> targets;
     std::string error;
-    int status = kOk;
-    if (!ResolveTargets(o_.ports, *s_.ports, targets, error, status)) targets.clear();
+    modlink::TargetsRefused why = modlink::TargetsRefused::None;
+    if (!modlink::ResolveTargets(o_.ports, *s_.ports, targets, error, why)) targets.clear();
     for (const Target& t : targets) {
       Port* p = PortFor(t);
       if (p == nullptr || p->running) continue;
       if (t.device.empty()) {
-        StationPortEvent e;
-        e.kind = StationPortEvent::Kind::NotThere;
+        PortEvent e;
+        e.kind = PortEvent::Kind::NotThere;
         e.failure = t.failure;
         Tell(*p, e);
-        SetState(*p, StationPort::State::NotThere, "", text::T(text::Id::CliStationNotThere));
+        SetState(*p, PortState::State::NotThere, "", text::T(text::Id::CliStationNotThere));
         continue;
       }
       Start(*p);
@@ -249,7 +273,7 @@ class Station {
     modlink::Options options;
     options.fast = o_.fast;
     options.stop = [this, &p] { return draining_.load() && !p.busy.load(); };
-    if (o_.trace != nullptr) options.trace = o_.trace->For(p.target.name);
+    if (o_.traceFor) options.trace = o_.traceFor(p.target.name);
     p.link = std::make_unique<modlink::ModuleLink>(*serial_, *s_.clock, o_.job.profile, options);
     p.running = true;
     if (oneLoop_) {
@@ -267,31 +291,31 @@ class Station {
     modlink::ModuleLink& link = *p.link;
     if (link.Open(p.number, o_.job.line) != Error::None) {
       const SerialLibrary::OpenFailure failure = link.openFailure();
-      StationPortEvent e;
-      e.kind = StationPortEvent::Kind::Unusable;
+      PortEvent e;
+      e.kind = PortEvent::Kind::Unusable;
       e.failure = failure;
       Tell(p, e);
       const std::string problem =
           failure.error == SerialLibrary::OpenError::Busy
               ? text::T(text::Id::CliStationBusy)
               : text::F(text::Id::CliStationTryingAgain, {serialerr::Describe(failure)});
-      SetState(p, StationPort::State::Unusable, "", problem);
+      SetState(p, PortState::State::Unusable, "", problem);
       p.running = false;
       co_return 0;
     }
     p.everOpened = true;
-    if (p.told) Tell(p, StationPortEvent{});  // usable again
+    if (p.told) Tell(p, PortEvent{});  // usable again
     for (;;) {
-      SetState(p, StationPort::State::Waiting);
+      SetState(p, PortState::State::Waiting);
       proto::Identity identity;
       proto::Record before{};
       int64_t since = 0;
       if (co_await AwaitModule(p, identity, before, since) != Error::None) break;
-      const StationRecord record = co_await Program(p, identity, before, since);
+      const Record record = co_await Program(p, identity, before, since);
       p.busy = false;
       if (!Emit(p, record)) Drain();
       if (record.port.error == Error::PortLost || draining_) break;
-      SetState(p, record.ok() ? StationPort::State::Done : StationPort::State::Failed,
+      SetState(p, record.ok() ? PortState::State::Done : PortState::State::Failed,
                GbkToUtf8(identity.serialNo));
       const Error gone = co_await AwaitGone(p, identity);
       Release(p);
@@ -300,7 +324,7 @@ class Station {
     Release(p);
     const bool lost = !link.Present();
     link.Close();
-    SetState(p, draining_ && !lost ? StationPort::State::Stopped : StationPort::State::Gone);
+    SetState(p, draining_ && !lost ? PortState::State::Stopped : PortState::State::Gone);
     p.running = false;
     co_return 0;
   }
@@ -351,10 +375,10 @@ class Station {
   // other is written and read back, then asked who it is, so that a module swapped before its
   // read-back is not taken for verified. Refused when another port holds its serial number, or
   // when it was seen before and the run refuses repeats.
-  Task<StationRecord> Program(Port& p, const proto::Identity& identity,
+  Task<Record> Program(Port& p, const proto::Identity& identity,
                               const proto::Record& before, int64_t since) {
     modlink::ModuleLink& link = *p.link;
-    StationRecord r;
+    Record r;
     r.atMs = WallMs();
     r.station = o_.station;
     r.port.target = p.target;
@@ -366,23 +390,23 @@ class Station {
     if (!BlankSerial(serialNo)) {
       r.otherPort = Hold(p, serialNo);
       if (!r.otherPort.empty()) {
-        r.result = StationRecord::Result::Failed;
-        r.refusal = StationRecord::Refusal::Duplicate;
+        r.result = Record::Result::Failed;
+        r.refusal = Record::Refusal::Duplicate;
       } else {
         r.seen = SeenBefore(serialNo);
       }
     }
-    if (r.refusal != StationRecord::Refusal::None) {
+    if (r.refusal != Record::Refusal::None) {
       // refused above
     } else if (asked == before) {
-      r.result = StationRecord::Result::AlreadySet;
+      r.result = Record::Result::AlreadySet;
     } else if (o_.refuseRepeats && r.seen) {
-      r.result = StationRecord::Result::Failed;
-      r.refusal = StationRecord::Refusal::Repeat;
+      r.result = Record::Result::Failed;
+      r.refusal = Record::Refusal::Repeat;
     } else {
-      SetState(p, StationPort::State::Working, GbkToUtf8(serialNo));
-      r.port.error = co_await WriteChangesTask(o_.job, link, r.port, before);
-      r.result = r.port.ok() ? StationRecord::Result::Programmed : StationRecord::Result::Failed;
+      SetState(p, PortState::State::Working, GbkToUtf8(serialNo));
+      r.port.error = co_await modlink::WriteChangesTask(o_.job.changes, link, r.port, before);
+      r.result = r.port.ok() ? Record::Result::Programmed : Record::Result::Failed;
       if (r.port.ok()) {
         // With the protocol's whole wait: a module may be slow to answer just after its
         // programming.
@@ -390,10 +414,10 @@ class Station {
         const Error e = co_await link.IdentifyOnceTask(now);
         if (e == Error::PortLost) {
           r.port.error = e;
-          r.result = StationRecord::Result::Failed;
+          r.result = Record::Result::Failed;
         } else if (e != Error::None || now.serialNo != serialNo) {
-          r.result = StationRecord::Result::Failed;
-          r.refusal = StationRecord::Refusal::Swapped;
+          r.result = Record::Result::Failed;
+          r.refusal = Record::Refusal::Swapped;
           if (e == Error::None) r.otherSerial = now.serialNo;
         }
       }
@@ -468,13 +492,13 @@ class Station {
   // ---- What the station tells ----------------------------------------------------------------
 
   // Stores the record in the journal, then tells it. False when either failed.
-  bool Emit(Port& p, const StationRecord& r) {
+  bool Emit(Port& p, const Record& r) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string serialNo = r.port.identity ? GbkToUtf8(r.port.identity->serialNo) : "";
     switch (r.result) {
-      case StationRecord::Result::Programmed: ++totals_.programmed, ++p.shown.programmed; break;
-      case StationRecord::Result::AlreadySet: ++totals_.alreadySet, ++p.shown.alreadySet; break;
-      case StationRecord::Result::Failed:
+      case Record::Result::Programmed: ++totals_.programmed, ++p.shown.programmed; break;
+      case Record::Result::AlreadySet: ++totals_.alreadySet, ++p.shown.alreadySet; break;
+      case Record::Result::Failed:
         ++totals_.failed, ++p.shown.failed;
         totals_.failedSerials.push_back(serialNo.empty() ? "-" : serialNo);
         break;
@@ -487,7 +511,8 @@ class Station {
       if (!stored) JournalFailedLocked(error);
     }
     if (r.port.identity && !BlankSerial(r.port.identity->serialNo)) seen_[serialNo] = e;
-    const bool told = view_.OnRecord(r);
+    totals_.ranMs = s_.clock->NowMs() - start_;
+    const bool told = listener_.OnRecord(r, totals_);
     return stored && !journalFailed_ && told;
   }
 
@@ -499,20 +524,20 @@ class Station {
   }
 
   // Tells a port's event once: a port that cannot be used, or can again.
-  void Tell(Port& p, StationPortEvent e) {
+  void Tell(Port& p, PortEvent e) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (e.kind == StationPortEvent::Kind::Usable && !p.told) return;
+    if (e.kind == PortEvent::Kind::Usable && !p.told) return;
     if (p.told && *p.told == e.kind && p.toldError == e.failure.error) return;
     p.told = e.kind;
     p.toldError = e.failure.error;
-    if (e.kind == StationPortEvent::Kind::Usable) p.told.reset();
+    if (e.kind == PortEvent::Kind::Usable) p.told.reset();
     e.name = p.target.name;
     e.device = p.target.device;
     e.atMs = WallMs();
-    view_.OnPortEvent(e);
+    listener_.OnPortEvent(e);
   }
 
-  void SetState(Port& p, StationPort::State state, const std::string& serialNo = {},
+  void SetState(Port& p, PortState::State state, const std::string& serialNo = {},
                 const std::string& problem = {}) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (p.shown.state == state && p.shown.serialNo == serialNo && p.shown.problem == problem)
@@ -524,31 +549,41 @@ class Station {
   }
 
   void ShowLocked() {
-    std::vector<StationPort> shown;
+    std::vector<PortState> shown;
     for (const auto& p : ports_) shown.push_back(p->shown);
-    view_.OnPorts(shown);
+    listener_.OnPorts(shown);
   }
 
-  const StationOptions& o_;
+  const Options& o_;
   const System& s_;
-  StationView& view_;
+  Listener& listener_;
   StationPorts numbers_;
   std::unique_ptr<SerialLibrary> serial_;
   modlink::EventLoop loop_;
   std::unique_ptr<PortWatch> watch_;
-  bool oneLoop_ = false;
+  int64_t start_ = 0;
   int ticks_ = 0;
   std::atomic<bool> draining_{false};
-  // Guards what the ports' threads share: ports_, held_, seen_, totals_, the journal, the view.
+  std::atomic<bool> stopAsked_{false};
+  // Guards watch_ and oneLoop_ while Run() sets them, for Stop(); wake_ ends the wait of a tick
+  // on the threads' path.
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+  bool oneLoop_ = false;
+  // Guards what the ports' threads share: ports_, held_, seen_, totals_, the journal, the
+  // listener.
   std::mutex mutex_;
   std::vector<std::unique_ptr<Port>> ports_;
   std::map<std::string, Port*> held_;  // serial numbers (code page 936) of the modules in hand
   std::map<std::string, journal::Entry> seen_;  // this run's last record of each serial (UTF-8)
   bool journalFailed_ = false;
-  StationTotals totals_;
+  Totals totals_;
 };
 
-}  // namespace
+double Totals::unitsPerHour() const {
+  if (units() == 0 || ranMs < 60 * 1000) return 0;
+  return units() * 3600000.0 / static_cast<double>(ranMs);
+}
 
 bool BlankSerial(const std::string& serialNo) {
   for (const char c : serialNo)
@@ -556,8 +591,17 @@ bool BlankSerial(const std::string& serialNo) {
   return true;
 }
 
-StationTotals RunStation(const StationOptions& options, const System& system, StationView& view) {
-  return Station(options, system, view).Run();
+Station::Station(const Options& options, const System& system, Listener& listener)
+    : impl_(std::make_unique<Impl>(options, system, listener)) {}
+
+Station::~Station() = default;
+
+Totals Station::Run() { return impl_->Run(); }
+
+void Station::Stop() { impl_->Stop(); }
+
+Totals RunStation(const Options& options, const System& system, Listener& listener) {
+  return Station(options, system, listener).Run();
 }
 
-}  // namespace cli
+}  // namespace station

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace cli {
+namespace modlink {
 
 // The text as a JSON string, quotes included. Bytes that are not valid UTF-8 become U+FFFD, so
 // the line stays valid JSON whatever a device or file holds.
@@ -28,4 +28,4 @@ class JsonObject {
   std::string body_;
 };
 
-}  // namespace cli
+}  // namespace modlink

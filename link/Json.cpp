@@ -1,8 +1,8 @@
-#include "cli/Json.h"
+#include "link/Json.h"
 
 #include <cstdio>
 
-namespace cli {
+namespace modlink {
 namespace {
 
 // The length of the valid UTF-8 sequence at text[i], or 0.
@@ -76,4 +76,4 @@ JsonObject& JsonObject::AddTextOrNull(const std::string& key, const std::string&
   return text.empty() ? AddNull(key) : Add(key, text);
 }
 
-}  // namespace cli
+}  // namespace modlink
