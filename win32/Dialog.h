@@ -36,6 +36,14 @@ class Dialog {
   // Places the dialog in the middle of owner, or of the screen's work area for none.
   void CentreOver(HWND owner);
 
+  // Enter and Escape bound for the dialog or its controls, outside an opened drop-down list
+  // (which closes with them): Enter presses the button of the focused control's group
+  // (res::EnterButton), Escape nothing. True when the message was such a key, and is handled.
+  bool HandleEnterOrEscape(const MSG& message);
+  // A field or list that takes the focus makes its group's button the default one, which Enter
+  // presses (EN_SETFOCUS, CBN_SETFOCUS, LBN_SETFOCUS). True when code was such a notification.
+  bool FollowFocus(int id, int code);
+
   // Once the controls exist, before the dialog is first shown.
   virtual void OnInit() {}
   // A button's click or a menu command (WM_COMMAND with code 0), or another notification.
@@ -46,6 +54,8 @@ class Dialog {
 
  private:
   static INT_PTR CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  // The number of the control that window is or lies in; 0 for none.
+  int ControlOf(HWND window) const;
 
   const res::DialogDef& def_;
   std::vector<WORD> template_;

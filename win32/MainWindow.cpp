@@ -15,11 +15,6 @@
 namespace win32 {
 namespace {
 
-bool IsEnterOrEscape(const MSG& m) {
-  return (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR) &&
-         (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE);
-}
-
 // The device interface class of serial ports (GUID_DEVINTERFACE_COMPORT).
 const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0,
                                 {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
@@ -40,12 +35,6 @@ bool AcceleratorOf(const char* shortcut, WORD command, ACCEL& out) {
   if (rest.size() != 1 || rest[0] < 'A' || rest[0] > 'Z') return false;
   out.key = static_cast<WORD>(rest[0]);  // the virtual key of a letter is its capital
   return true;
-}
-
-bool IsDroppedList(HWND w) {
-  wchar_t name[16] = L"";
-  GetClassNameW(w, name, 16);
-  return lstrcmpiW(name, L"ComboBox") == 0 && SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 }  // namespace
@@ -166,28 +155,10 @@ void MainWindow::RunCommand(int command) {
 void MainWindow::OnCommand(int id, int code) {
   // A field or list that takes the focus makes its group's button the default one, which Enter
   // presses.
-  if (code == EN_SETFOCUS || code == CBN_SETFOCUS) {
-    if (const int button = res::EnterButton(res::MainDialog(), id); button != 0 && button != id)
-      SendMessageW(hwnd(), DM_SETDEFID, static_cast<WPARAM>(button), 0);
-    return;
-  }
+  if (FollowFocus(id, code)) return;
   // A button's click or a menu command; the labels' clicks name no handler. IDOK and IDCANCEL
   // name no control of this window: what Windows sends for Enter and Escape does nothing.
   if (code == BN_CLICKED && id != res::IDOK && id != res::IDCANCEL) RunCommand(id);
-}
-
-int MainWindow::ControlOf(HWND window) const {
-  for (; window != nullptr && window != hwnd(); window = GetParent(window))
-    if (GetParent(window) == hwnd()) return GetDlgCtrlID(window);
-  return 0;
-}
-
-void MainWindow::PressEnterButton(HWND focused) {
-  const int id = res::EnterButton(res::MainDialog(), ControlOf(focused));
-  const HWND button = id != 0 ? GetDlgItem(hwnd(), id) : nullptr;
-  // As the dialog manager presses a default button: the command, without moving the focus.
-  if (button != nullptr && IsWindowEnabled(button))
-    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
@@ -247,21 +218,8 @@ void MainWindow::Close() {
   DestroyWindow(hwnd());
 }
 
-bool MainWindow::IsDroppedKey(const MSG& m) const {
-  if (!IsEnterOrEscape(m) || !hwnd()) return false;
-  if (m.hwnd != hwnd() && !IsChild(hwnd(), m.hwnd)) return false;
-  // An opened list closes with them.
-  for (HWND w = m.hwnd; w && w != hwnd(); w = GetParent(w))
-    if (IsDroppedList(w)) return false;
-  return true;
-}
-
 void MainWindow::Handle(MSG& m) {
-  if (IsDroppedKey(m)) {
-    const bool repeated = (m.lParam & (1L << 30)) != 0;
-    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN && !repeated) PressEnterButton(m.hwnd);
-    return;
-  }
+  if (HandleEnterOrEscape(m)) return;
   if (production_ && production_->Handle(m)) return;
   if (accelerators_ && hwnd() && (m.hwnd == hwnd() || IsChild(hwnd(), m.hwnd)) &&
       TranslateAcceleratorW(hwnd(), accelerators_, &m))

@@ -77,10 +77,6 @@ class MainWindow : public Dialog {
   void RegisterPortNotifications();
   void Close();
   void RunCommand(int command);
-  bool IsDroppedKey(const MSG& message) const;
-  // The number of the control that window is or lies in; 0 for none.
-  int ControlOf(HWND window) const;
-  void PressEnterButton(HWND focused);
 
   Win32Dispatcher dispatcher_;
   std::map<int, std::function<void()>> handlers_;

@@ -132,6 +132,7 @@ void ProductionWindow::Raise() {
 }
 
 bool ProductionWindow::Handle(MSG& m) {
+  if (HandleEnterOrEscape(m)) return true;
   return hwnd() && (m.hwnd == hwnd() || IsChild(hwnd(), m.hwnd)) && IsDialogMessageW(hwnd(), &m);
 }
 
@@ -147,8 +148,13 @@ void ProductionWindow::Go() {
 }
 
 void ProductionWindow::OnCommand(int id, int code) {
-  // Enter and Escape (IDOK, IDCANCEL) do nothing: Escape must not stop a run by chance.
-  if (id == res::IDOK || id == res::IDCANCEL || !logic_) return;
+  if (FollowFocus(id, code) || !logic_) return;
+  // The close button closes the window as its close box does. Escape presses nothing (it must
+  // not stop a run by chance), and Enter only its group's button.
+  if (id == res::IDCANCEL) {
+    if (code == BN_CLICKED && Find(def(), id)) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+    return;
+  }
   const res::ControlDef* c = Find(def(), id);
   if (c && IsCommand(c->kind, code)) logic_->OnCommand(id);
 }

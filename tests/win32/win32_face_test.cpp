@@ -1108,14 +1108,15 @@ const res::DialogDef& ProductionControls() {
           {res::IDC_PROD_PORT_LIST, Kind::ChoiceList, "", 7, 20, 80, 40, true},
           {res::IDC_PROD_REFUSE, Kind::CheckBox, "拒绝重复 (&R)", 100, 22, 80, 10, true},
           {res::IDC_PROD_START, Kind::DefaultButton, "开始 (&S)", 200, 20, 50, 14, true},
+          {res::IDCANCEL, Kind::Button, "关闭 (&C)", 200, 40, 50, 14, true},
           {res::IDC_PROD_BOARD, Kind::Board, "", 7, 65, 286, 80, false},
           {res::IDC_PROD_TOTALS, Kind::Label, "", 7, 150, 286, 8, false},
           {res::IDC_PROD_RECORDS, Kind::ReadOnlyMultiEdit, "", 7, 160, 200, 30, true},
           {res::IDC_PROD_STOP, Kind::Button, "停止 (&T)", 243, 176, 50, 14, true},
       },
       {res::IDC_PROD_SOURCE, res::IDC_PROD_PORT_LIST, res::IDC_PROD_REFUSE, res::IDC_PROD_START,
-       res::IDC_PROD_RECORDS, res::IDC_PROD_STOP},
-      {}};
+       res::IDCANCEL, res::IDC_PROD_RECORDS, res::IDC_PROD_STOP},
+      {{res::IDC_PROD_START, {res::IDC_PROD_SOURCE, res::IDC_PROD_PORT_LIST, res::IDC_PROD_REFUSE}}}};
   return def;
 }
 
@@ -1222,7 +1223,7 @@ TEST_F(Production, ControlsOfEachKindAndTheirCommands) {
   EXPECT_FALSE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 3));
   EXPECT_EQ(ui.SelectedIndex(res::IDC_PROD_PORT_LIST), -1);
 
-  // The drop-down list and the buttons; neither a label's click nor Escape nor Enter's IDOK.
+  // The drop-down list and the buttons; neither a label's click, nor a field's focus, nor IDOK.
   ui.AddEntry(res::IDC_PROD_SOURCE, "主窗口");
   ui.AddEntry(res::IDC_PROD_SOURCE, "设置文件");
   Choose(Item(res::IDC_PROD_SOURCE), 1);
@@ -1231,7 +1232,6 @@ TEST_F(Production, ControlsOfEachKindAndTheirCommands) {
                reinterpret_cast<LPARAM>(Item(res::IDC_PROD_TOTALS)));
   SendMessageW(prod().hwnd(), WM_COMMAND, MAKEWPARAM(res::IDC_PROD_RECORDS, EN_SETFOCUS),
                reinterpret_cast<LPARAM>(Item(res::IDC_PROD_RECORDS)));
-  SendMessageW(prod().hwnd(), WM_COMMAND, res::IDCANCEL, 0);
   SendMessageW(prod().hwnd(), WM_COMMAND, res::IDOK, 0);
   Pump();
   const auto command = [](int id) { return "command " + std::to_string(id); };
@@ -1372,8 +1372,9 @@ TEST_F(Production, TheBoardTakesTheRoomOfALargerWindow) {
 }
 
 // One production window, owned by the main window and raised when asked again; Tab moves within
-// it; the port changes reach its logic; closing asks the logic, which may hold the window until
-// its run has ended; the main window's close shuts it down before the main dialog's.
+// it, Enter presses its group's button and Escape nothing; the port changes reach its logic;
+// closing (its close box or its close button) asks the logic, which may hold the window until its
+// run has ended; the main window's close shuts it down before the main dialog's.
 TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
   window->Show();
   Open();
@@ -1388,6 +1389,17 @@ TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
   PostMessageW(Item(res::IDC_PROD_SOURCE), WM_KEYDOWN, VK_TAB, 0);
   Pump();
   EXPECT_EQ(GetFocus(), Item(res::IDC_PROD_PORT_LIST));
+  const auto key = [&](int id, WPARAM k) {
+    PostMessageW(Item(id), WM_KEYDOWN, k, 0);
+    PostMessageW(Item(id), WM_KEYUP, k, 0xC0000001);
+    Pump();
+  };
+  key(res::IDC_PROD_PORT_LIST, VK_RETURN);
+  SetFocus(Item(res::IDC_PROD_RECORDS));
+  key(res::IDC_PROD_RECORDS, VK_RETURN);  // no group's
+  key(res::IDC_PROD_RECORDS, VK_ESCAPE);
+  EXPECT_EQ(Commands(), std::vector<std::string>{"command " + std::to_string(res::IDC_PROD_START)});
+  EXPECT_TRUE(IsWindowVisible(production));
 
   ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
   ASSERT_TRUE(Pump([&] { return std::count(log.begin(), log.end(), "ports") == 1; }));
@@ -1397,6 +1409,9 @@ TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
   PostMessageW(production, WM_CLOSE, 0, 0);
   Pump();
   EXPECT_EQ(log.back(), "close");
+  SendMessageW(Item(res::IDCANCEL), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 2);
   ASSERT_TRUE(IsWindow(production));
   prod().Go();  // as the logic's closeWindow
   ASSERT_TRUE(Pump([&] { return window->production() == nullptr; }));
@@ -1414,3 +1429,45 @@ TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
 }
 
 }  // namespace
+
+// The production window's layout in both languages: each fixed text within its control, the
+// board taking its place under its headings.
+TEST_F(Production, EveryFixedTextFitsTheProductionWindowInBothLanguages) {
+  for (text::Lang lang : {text::Lang::Zh, text::Lang::En}) {
+    text::SetCurrent(lang);
+    Build();
+    window->OpenProduction(res::ProductionDialog(),
+                           [](win32::ProductionWindow&) { return nullptr; });
+    ASSERT_NE(window->production(), nullptr);
+    const HWND dialog = prod().hwnd();
+    const res::DialogDef& def = res::ProductionDialog();
+    for (size_t i = 0; i < def.controls.size(); ++i) {
+      const res::ControlDef& c = def.controls[i];
+      if (*c.text == '\0') continue;
+      const HWND w = prod().ui().windows()[i];
+      const std::string shown = text::Tr(c.text);
+      SCOPED_TRACE(shown);
+      EXPECT_EQ(TextOf(w), shown);
+      const RECT place = DialogRect(dialog, c.x, c.y, c.width, c.height);
+      int room = place.right - place.left;
+      if (c.kind == res::Kind::Button || c.kind == res::Kind::DefaultButton) room -= 2 * 3;
+      if (c.kind == res::Kind::GroupBox) room -= DialogRect(dialog, 0, 0, 2 * 4, 0).right;
+      if (c.kind == res::Kind::CheckBox) room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+      // Mnemonics' ampersands take no room.
+      std::string drawn;
+      for (char ch : shown)
+        if (ch != '&') drawn += ch;
+      const HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+      HDC dc = GetDC(w);
+      const HGDIOBJ old = SelectObject(dc, font);
+      SIZE size{};
+      const std::wstring wide = Text(drawn);
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(w, dc);
+      EXPECT_LE(size.cx, room) << "in control " << c.id;
+    }
+    window->CloseProduction();
+  }
+  text::SetCurrent(text::Lang::Zh);
+}
