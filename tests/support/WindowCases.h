@@ -99,7 +99,7 @@ inline const EnterCase kEnter[] = {
 
 // The menu bar: the menus' texts, then each item's text and command, in order (separators left
 // out).
-inline const char* const kMenus[] = {"文件 (&F)", "帮助 (&H)"};
+inline const char* const kMenus[] = {"文件 (&F)", "生产 (&P)", "帮助 (&H)"};
 struct MenuItemCase {
   const char* text;
   int command;
@@ -111,6 +111,7 @@ inline const MenuItemCase kMenuItems[] = {{"模块类型... (&T)", res::ID_MODUL
                                           {"设置文件另存为... (&A)", res::ID_SAVE_SETTINGS_FILE,
                                            "Ctrl+Shift+S"},
                                           {"退出 (&Q)", res::ID_QUIT, "Ctrl+Q"},
+                                          {"生产工位... (&S)", res::ID_PRODUCTION, "Ctrl+P"},
                                           {"帮助文档 (&D)", res::ID_HELP_DOCUMENT},
                                           {"关于... (&A)", res::ID_ABOUT}};
 
