@@ -80,11 +80,16 @@ int CTesmarDlg::EnumSerialPorts() {
   return svc_.ports->EnumSerialPorts(m_portNames, m_portCount);
 }
 
+std::string CTesmarDlg::PortEntry(const PortEnumerator& ports, const std::string& name) {
+  const std::string where = ports.Describe(name);
+  return where.empty() ? name : name + ": " + where;
+}
+
 void CTesmarDlg::FillPortList() {
   m_portTips.clear();
   for (int i = 0; i < m_portCount; ++i) {
     const std::string where = svc_.ports->Describe(m_portNames[i]);
-    ui_.AddEntry(res::IDC_PORT, where.empty() ? m_portNames[i] : m_portNames[i] + ": " + where);
+    ui_.AddEntry(res::IDC_PORT, PortEntry(*svc_.ports, m_portNames[i]));
     if (!where.empty()) ui_.SetEntryToolTip(res::IDC_PORT, i, where);
     m_portTips.push_back(where);
   }

@@ -20,6 +20,7 @@
 #include "link/SerialLibrary.h"
 #include "link/SerialParams.h"
 #include "link/Settings.h"
+#include "link/Station.h"
 #include "res/Texts.h"
 
 // What the dialog needs from the world around it.
@@ -85,6 +86,31 @@ class CTesmarDlg {
   int ReadSavedSettings();
   int ReadSupportInfo();
 
+  // ---- What the production window takes of the main window (app/TesmarStation.cpp) -----------
+
+  // Why a station's job cannot be had: the box's text, and its details (the values refused, or
+  // the file and the system's reason).
+  struct JobRefusal {
+    text::Id why = text::Id::ProdFieldsRefused;
+    std::string details;
+  };
+  // The station's job from the module fields, checked as 写入 checks them: the module type's
+  // profile, the line of the line drop-downs (searched for when the module type searches), and
+  // all seven settings. False when a value is refused: each refused field is marked, as at 写入.
+  bool StationJobFromFields(station::Job& job, JobRefusal& refusal);
+  // The same with the settings that a settings file gives (link/SettingsFile.h, as `tesmar-cli
+  // --from` reads it), the others left as each module has them. False when the file cannot be
+  // read, holds no module setting, or holds a value that the module type cannot take.
+  bool StationJobFromFile(const std::string& path, station::Job& job, JobRefusal& refusal);
+  // While a station owns the ports the window's own port is closed (given up first when it is
+  // open) and 打开, both 读取, 写入 and the line drop-downs are disabled; they are enabled again
+  // when it no longer does.
+  void SetStationOwnsPorts(bool owns);
+  bool stationOwnsPorts() const { return m_stationOwnsPorts; }
+  // A port as the port lists show it: "COM3: /dev/ttyUSB0 — description", or its name alone
+  // when the system tells nothing of it.
+  static std::string PortEntry(const PortEnumerator& ports, const std::string& name);
+
   // State the tests and the window look at.
   const std::string& exeDir() const { return m_exeDir; }
   const std::string& selType() const { return m_selType; }
@@ -144,6 +170,9 @@ class CTesmarDlg {
   // What the program put in each module setting's field at start, until a value came; none
   // once the field was given one.
   std::array<std::optional<std::string>, settings::kCount> m_placeholders;
+  bool m_stationOwnsPorts = false;
+  // The line and search mode of a station's job, from the line drop-downs and the profile.
+  void StationLine(station::Job& job);
 
   // ---- Module link: opening the port, the read and write buttons ----------------------------
   // (app/TesmarLink.cpp, app/TesmarEvents.cpp)

@@ -25,6 +25,7 @@ constexpr int kCommandButtons[] = {res::IDC_OPEN, res::IDC_READ_INFO, res::IDC_R
 // ---- Opening and closing ----------------------------------------------------------------------
 
 void CTesmarDlg::OnOpenClose() {
+  if (m_stationOwnsPorts) return;
   if (ui_.GetText(res::IDC_OPEN) == text::T(text::Id::ButtonOpen)) {
     OpenPort();
   } else {
@@ -37,12 +38,13 @@ void CTesmarDlg::ResetPortControls() {
   EnableLineControls(true);
 }
 
+// While a station owns the ports, nothing of the window's own port is enabled.
 void CTesmarDlg::EnableLineControls(bool enabled) {
-  for (int id : kLineControls) ui_.Enable(id, enabled);
+  for (int id : kLineControls) ui_.Enable(id, enabled && !m_stationOwnsPorts);
 }
 
 void CTesmarDlg::EnableCommandButtons(bool enabled) {
-  for (int id : kCommandButtons) ui_.Enable(id, enabled);
+  for (int id : kCommandButtons) ui_.Enable(id, enabled && !m_stationOwnsPorts);
 }
 
 void CTesmarDlg::SetModuleStatus(const char* text, const std::string& toolTip) {
@@ -125,6 +127,7 @@ void CTesmarDlg::Shutdown() {
 // ---- The read and write buttons -----------------------------------------------------------------
 
 void CTesmarDlg::OnReadInfo() {
+  if (m_stationOwnsPorts) return;
   if (m_session && m_session->ReadIdentity()) {
     EnableCommandButtons(false);  // until the worker reports the exchange over
   } else {
@@ -133,6 +136,7 @@ void CTesmarDlg::OnReadInfo() {
 }
 
 void CTesmarDlg::OnReadSettings() {
+  if (m_stationOwnsPorts) return;
   if (m_session && m_session->ReadSettings()) {
     EnableCommandButtons(false);
   } else {
@@ -142,6 +146,7 @@ void CTesmarDlg::OnReadSettings() {
 
 // The values are checked here, before anything is sent: a refused one is never written.
 void CTesmarDlg::OnWriteSettings() {
+  if (m_stationOwnsPorts) return;
   settings::Texts texts;
   for (const settings::Setting& s : settings::All()) {
     texts[static_cast<size_t>(s.id)] =

@@ -1,15 +1,20 @@
 #pragma once
 // How both faces run the program: what it needs of the system, and the main dialog over the
 // face's main window, with the commands that the dialog handles routed to it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
+#include "app/MachineName.h"
+#include "app/ProductionDlg.h"
 #include "app/TesmarDlg.h"
 #include "config/RunPlaces.h"
 #include "link/Clock.h"
+#include "link/EventLoop.h"
+#include "link/PortWatch.h"
 #include "link/SystemPorts.h"
 #include "res/Resource.h"
 #include "res/Texts.h"
@@ -35,6 +40,22 @@ struct SystemServices {
   SystemClock clock;
 };
 
+// What the production window takes from the system and the main dialog: the system's ports, a
+// serial library of the system's for the station's ports, the system's port watch and clock, one
+// event loop for all ports where the system has one, the machine's name for the journal and the
+// default journal. The face fills in the rest (ui, dispatcher, closeWindow).
+inline ProductionServices MakeProductionServices(SystemServices& system, CTesmarDlg& dlg) {
+  ProductionServices services;
+  services.main = &dlg;
+  services.ports = system.ports.get();
+  services.makeSerial = [](const PortEnumerator& runPorts) { return SystemSerialLibrary(runPorts); };
+  services.makePortWatch = [] { return SystemPortWatch(); };
+  services.clock = &system.clock;
+  services.oneLoop = modlink::EventLoop::Supported();
+  services.stationName = machine::Name();
+  return services;  // services.journal empty: the default journal
+}
+
 // Which of the main dialog's handlers each button and menu command runs; the windows run the
 // about box and the module type dialog on their own.
 
@@ -54,17 +75,53 @@ constexpr Route kRoutes[] = {
     {res::ID_HELP_DOCUMENT, &CTesmarDlg::OnHelpDocument},
 };
 
-// Routes the window's commands, its clock ticks and its close to the dialog. The port is closed
-// and the worker stopped before the window goes.
+// The production window belongs to each face's main window, which provides
+//
+//   void ShowProduction(const ProductionServices& services);
+//
+// for 生产 > 生产工位: it opens the production window (dialog 140, res::ProductionDialog()), or
+// raises it when it is open already; fills in services.ui (its controls), services.dispatcher
+// (the user-interface thread) and services.closeWindow (closes it), and runs a CProductionDlg
+// over it: InitDialog before it is first shown, OnCommand for its controls' commands (关闭
+// included), OnClose when the user closes it, OnPortsChanged when the machine's ports change.
+//
+// The production window's run gives the ports back to the main dialog when it ends, so the face
+// shuts the production window down (CProductionDlg::Shutdown, then closes it) before the main
+// dialog's Shutdown. A window that has the method
+//
+//   void ShutdownProduction();   // nothing when no production window is open
+//
+// has it called here at those two moments: when the window closes and when the program ends.
 template <typename Window>
-void RouteCommands(Window& window, CTesmarDlg& dlg) {
+constexpr bool kShowsProduction = requires(Window& w, const ProductionServices& s) {
+  w.ShowProduction(s);
+};
+template <typename Window>
+void ShutdownProduction(Window& window) {
+  if constexpr (requires { window.ShutdownProduction(); }) window.ShutdownProduction();
+}
+
+// Routes the window's commands, its clock ticks and its close to the dialog. The port is closed
+// and the worker stopped before the window goes, after the production window's run. With
+// makeProduction, 生产 > 生产工位 opens the production window over the services it makes.
+template <typename Window>
+void RouteCommands(Window& window, CTesmarDlg& dlg,
+                   std::function<ProductionServices()> makeProduction = {}) {
   for (const Route& route : kRoutes) {
     const auto handler = route.handler;
     window.SetHandler(route.command, [&dlg, handler] { (dlg.*handler)(); });
   }
   window.SetTickHandler([&dlg](int timerId) { dlg.OnClockTick(timerId); });
   window.SetPortsChangedHandler([&dlg] { dlg.OnPortsChanged(); });
-  window.SetCloseHandler([&dlg] { dlg.Shutdown(); });
+  if constexpr (kShowsProduction<Window>) {
+    if (makeProduction)
+      window.SetHandler(res::ID_PRODUCTION,
+                        [&window, makeProduction] { window.ShowProduction(makeProduction()); });
+  }
+  window.SetCloseHandler([&window, &dlg] {
+    ShutdownProduction(window);
+    dlg.Shutdown();
+  });
 }
 
 // Builds the main dialog over the window (its controls ui, its dispatcher, the desktop), runs
@@ -85,9 +142,11 @@ void RunMainDialog(Window& window, UiOps& ui, Desktop& desktop, SystemServices& 
   services.manualDir = system.places.manualDir;
   services.fullWaits = options.fullWaits;
   auto dlg = std::make_unique<CTesmarDlg>(services);
-  RouteCommands(window, *dlg);
+  CTesmarDlg& main = *dlg;
+  RouteCommands(window, main, [&system, &main] { return MakeProductionServices(system, main); });
   dlg->InitDialog();
   runWindow();
+  ShutdownProduction(window);
   dlg->Shutdown();
 }
 

@@ -84,3 +84,43 @@ TEST(Keyboard, EnterPressesTheFocusedButtonElseItsGroupsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The production window: a letter of its own on every button and the check box, in both
+// languages; every tab stop in the tab order once; Enter starts the run from its settings and
+// ports.
+TEST(Keyboard, ProductionWindowHasLettersOfItsOwnTabStopsAndEnterStarts) {
+  const res::DialogDef& def = res::ProductionDialog();
+  for (text::Lang lang : {text::Lang::Zh, text::Lang::En}) {
+    SCOPED_TRACE(lang == text::Lang::Zh ? "Chinese" : "English");
+    std::set<char> letters;
+    for (const res::ControlDef& c : def.controls) {
+      if (c.kind != res::Kind::Button && c.kind != res::Kind::DefaultButton &&
+          c.kind != res::Kind::CheckBox)
+        continue;
+      EXPECT_TRUE(text::InCatalog(c.text)) << c.text;
+      const std::string shown = text::Translate(c.text, lang);
+      const char letter = Mnemonic(shown);
+      EXPECT_NE(letter, 0) << shown;
+      EXPECT_TRUE(letters.insert(letter).second) << shown << " shares its letter in the window";
+    }
+  }
+  std::set<int> stops;
+  for (const res::ControlDef& c : def.controls)
+    if (c.tabStop) stops.insert(c.id);
+  EXPECT_EQ(std::set<int>(def.tabOrder.begin(), def.tabOrder.end()), stops);
+  EXPECT_EQ(stops.size(), def.tabOrder.size());
+
+  const struct {
+    int focused, pressed;
+  } enter[] = {
+      {res::IDC_PROD_SOURCE, res::IDC_PROD_START},    {res::IDC_PROD_PORT_LIST, res::IDC_PROD_START},
+      {res::IDC_PROD_REFUSE, res::IDC_PROD_START},    {res::IDC_PROD_BROWSE, res::IDC_PROD_BROWSE},
+      {res::IDC_PROD_STOP, res::IDC_PROD_STOP},       {res::IDCANCEL, res::IDCANCEL},
+      {res::IDC_PROD_RECORDS, 0},
+  };
+  for (const auto& c : enter) EXPECT_EQ(res::EnterButton(def, c.focused), c.pressed) << c.focused;
+}
+
+}  // namespace

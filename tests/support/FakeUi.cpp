@@ -23,17 +23,22 @@ void FakeUi::Enable(int id, bool enabled) {
 void FakeUi::ResetList(int id) {
   if (controls_[id].selected >= 0) Unmark(controls_[id]);
   controls_[id].entries.clear();
+  controls_[id].chosen.clear();
   controls_[id].selected = -1;
   log.push_back(std::to_string(id) + ":reset");
 }
 
 void FakeUi::AddEntry(int id, const std::string& text) {
   Control& c = controls_[id];
+  c.chosen.resize(c.entries.size(), false);
+  // A new entry is not chosen.
   if (c.sorted) {
     auto at = std::upper_bound(c.entries.begin(), c.entries.end(), text);
+    c.chosen.insert(c.chosen.begin() + (at - c.entries.begin()), false);
     c.entries.insert(at, text);
   } else {
     c.entries.push_back(text);
+    c.chosen.push_back(false);
   }
   log.push_back(std::to_string(id) + ":add=" + text);
 }
@@ -50,6 +55,30 @@ void FakeUi::SelectIndex(int id, int index) {
   if (selected != c.selected) Unmark(c);
   c.selected = selected;
   log.push_back(std::to_string(id) + ":select=" + (c.selected < 0 ? "" : c.entries[c.selected]));
+}
+
+void FakeUi::SetChecked(int id, bool checked) {
+  controls_[id].checked = checked;
+  log.push_back(std::to_string(id) + (checked ? ":check" : ":uncheck"));
+}
+
+bool FakeUi::IsEntryChosen(int id, int index) {
+  const Control& c = controls_[id];
+  return index >= 0 && index < static_cast<int>(c.chosen.size()) && c.chosen[index];
+}
+
+void FakeUi::ChooseEntry(int id, int index, bool chosen) {
+  Control& c = controls_[id];
+  if (index < 0 || index >= static_cast<int>(c.chosen.size())) return;
+  c.chosen[index] = chosen;
+  log.push_back(std::to_string(id) + (chosen ? ":choose=" : ":unchoose=") + c.entries[index]);
+}
+
+void FakeUi::SetBoard(int id, const std::vector<std::string>& headings,
+                      const std::vector<BoardRow>& rows) {
+  controls_[id].headings = headings;
+  controls_[id].rows = rows;
+  log.push_back(std::to_string(id) + ":board");
 }
 
 void FakeUi::SetLinkAddress(int id, const std::string& address) {

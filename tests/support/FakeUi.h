@@ -35,6 +35,11 @@ class FakeUi : public UiOps {
     std::string toolTipBeforeMark;
     bool visible = true;
     int progress = 0, progressMaximum = 0;
+    bool checked = false;
+    std::vector<bool> chosen;  // a choice list's entries, in entry order
+    std::vector<std::string> headings;  // a board's
+    std::vector<BoardRow> rows;
+    int scrolledToEnd = 0;  // how often the field was scrolled to its end
   };
 
   // Marks a drop-down as sorted: entries go to their sorted place.
@@ -59,6 +64,17 @@ class FakeUi : public UiOps {
   void SetTitle(const std::string& text) override { title = text; }
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) override { return controls_[id].checked; }
+  bool IsEntryChosen(int id, int index) override;
+  void ChooseEntry(int id, int index, bool chosen) override;
+  void SetBoard(int id, const std::vector<std::string>& headings,
+                const std::vector<BoardRow>& rows) override;
+  void ScrollToEnd(int id) override { ++controls_[id].scrolledToEnd; }
+  void PlaySound(Sound sound) override {
+    sounds.push_back(sound);
+    log.push_back("sound");
+  }
   int StartTimer(int timerId, int periodMs) override;
   // Answers with the front of chosenFiles (taken), or "" (cancelled) when it is empty.
   std::string ChooseFile(FileDialog kind, const std::string& start) override {
@@ -82,6 +98,7 @@ class FakeUi : public UiOps {
   // Texts that each control was set to, in order.
   std::map<int, std::vector<std::string>> textHistory;
   std::map<int, int> timers;  // timer id -> period
+  std::vector<Sound> sounds;  // every sound played, in order
   std::vector<std::string> chosenFiles;  // what the file dialogs answer, in turn
   std::vector<std::pair<FileDialog, std::string>> fileDialogs;  // each dialog shown, with its start
 

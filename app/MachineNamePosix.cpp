@@ -1,0 +1,13 @@
+#include <unistd.h>
+
+#include "app/MachineName.h"
+
+namespace machine {
+
+std::string Name() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+}  // namespace machine
