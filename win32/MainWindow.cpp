@@ -136,7 +136,7 @@ void MainWindow::OpenProduction(const res::DialogDef& def,
   production_->Raise();
 }
 
-void MainWindow::CloseProduction() {
+void MainWindow::ShutdownProduction() {
   // The logic goes first, then its window: the owner keeps the focus.
   if (production_ && production_->hwnd() && GetActiveWindow() == production_->hwnd())
     SetActiveWindow(hwnd());
@@ -192,7 +192,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
       result = 0;
       return true;
     case kProductionGoneMessage:
-      CloseProduction();
+      ShutdownProduction();
       result = 0;
       return true;
     case WM_CLOSE:
@@ -209,7 +209,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
 }
 
 void MainWindow::Close() {
-  CloseProduction();
+  ShutdownProduction();
   if (closeHandler_) {
     auto handler = std::move(closeHandler_);
     closeHandler_ = nullptr;

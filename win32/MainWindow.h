@@ -56,8 +56,9 @@ class MainWindow : public Dialog {
   void OpenProduction(const res::DialogDef& def, const ProductionWindow::MakeLogic& make);
   // The production window while it is open, else nullptr.
   ProductionWindow* production() const { return production_.get(); }
-  // Shuts the production window's logic down and takes the window away.
-  void CloseProduction();
+  // Shuts the production window's logic down and takes the window away; nothing when none is
+  // open.
+  void ShutdownProduction();
 
   // Handles one message of the thread as the window's loop does: Enter and Escape bound for the
   // window or its controls are the window's (an opened drop-down list keeps them): Enter presses

@@ -148,13 +148,9 @@ void ProductionWindow::Go() {
 }
 
 void ProductionWindow::OnCommand(int id, int code) {
+  // The close button (IDCANCEL) is the logic's as every button is. Escape presses nothing (it
+  // must not stop a run by chance: Handle drops it), and Enter only its group's button.
   if (FollowFocus(id, code) || !logic_) return;
-  // The close button closes the window as its close box does. Escape presses nothing (it must
-  // not stop a run by chance), and Enter only its group's button.
-  if (id == res::IDCANCEL) {
-    if (code == BN_CLICKED && Find(def(), id)) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
-    return;
-  }
   const res::ControlDef* c = Find(def(), id);
   if (c && IsCommand(c->kind, code)) logic_->OnCommand(id);
 }

@@ -6,7 +6,8 @@
 // the next unit in. At the end it reads the board's rows and the counts, keeps a screenshot of
 // the window, stops the run and closes the production window and the main window.
 //   production_driver SWAP_DIR SCREENSHOT.bmp SERIAL:TONE...
-// TONE is pass, fail or problem. Prints one line a step; the exit status is 0 when every step
+// TONE is pass, fail or problem. SERIAL "blank" stands for a unit whose serial number tells
+// nothing: its row shows none of the other units' numbers. Prints one line a step; the exit status is 0 when every step
 // did what it should.
 #include "win32/Win32Api.h"
 
@@ -195,9 +196,15 @@ int wmain(int argc, wchar_t** argv) {
   // Each unit: its row shows its serial number in its tone; then the test swaps it.
   for (size_t i = 0; i < units.size(); ++i) {
     const Unit& u = units[i];
+    const auto shows = [&units](const std::string& text, const std::string& serial) {
+      if (serial != "blank") return text.find(serial) != std::string::npos;
+      for (const Unit& other : units)
+        if (other.serial != "blank" && text.find(other.serial) != std::string::npos) return false;
+      return true;
+    };
     const bool seen = WaitFor([&] {
       const Row r = Com7();
-      return r.tone == u.tone && r.text.find(u.serial) != std::string::npos;
+      return r.tone == u.tone && shows(r.text, u.serial);
     }, 90);
     Report(seen, "COM7's row shows " + u.serial + " in tone " + std::to_string(u.tone),
            seen ? Com7().text : Shown(Board()));

@@ -55,7 +55,7 @@ run() {
   swapper=$!
   "$wine" "$work/Tesmar/Tesmar.exe" --lang "$lang" >"$work/program.log" 2>&1 &
   program=$!
-  "$wine" "$driver" "Z:$work" "Z:$shot" SN0000000101:pass SN0000000102:fail 000000000000:pass ||
+  "$wine" "$driver" "Z:$work" "Z:$shot" SN0000000101:pass SN0000000102:fail blank:pass ||
     status=1
   for _ in $(seq 600); do
     kill -0 "$program" 2>/dev/null || break

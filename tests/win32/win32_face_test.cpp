@@ -1143,7 +1143,7 @@ class Production : public Face {
 
   // The logic records into log: it goes before log does.
   void TearDown() override {
-    if (window) window->CloseProduction();
+    if (window) window->ShutdownProduction();
   }
   void Open() {
     window->OpenProduction(ProductionControls(), [this](win32::ProductionWindow&) {
@@ -1373,8 +1373,8 @@ TEST_F(Production, TheBoardTakesTheRoomOfALargerWindow) {
 
 // One production window, owned by the main window and raised when asked again; Tab moves within
 // it, Enter presses its group's button and Escape nothing; the port changes reach its logic;
-// closing (its close box or its close button) asks the logic, which may hold the window until its
-// run has ended; the main window's close shuts it down before the main dialog's.
+// closing asks the logic, which may hold the window until its run has ended (its close button is
+// the logic's command); the main window's close shuts it down before the main dialog's.
 TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
   window->Show();
   Open();
@@ -1409,9 +1409,9 @@ TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
   PostMessageW(production, WM_CLOSE, 0, 0);
   Pump();
   EXPECT_EQ(log.back(), "close");
-  SendMessageW(Item(res::IDCANCEL), BM_CLICK, 0, 0);
+  SendMessageW(Item(res::IDCANCEL), BM_CLICK, 0, 0);  // the close button: the logic's command
   Pump();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 2);
+  EXPECT_EQ(log.back(), "command " + std::to_string(res::IDCANCEL));
   ASSERT_TRUE(IsWindow(production));
   prod().Go();  // as the logic's closeWindow
   ASSERT_TRUE(Pump([&] { return window->production() == nullptr; }));
@@ -1467,7 +1467,7 @@ TEST_F(Production, EveryFixedTextFitsTheProductionWindowInBothLanguages) {
       ReleaseDC(w, dc);
       EXPECT_LE(size.cx, room) << "in control " << c.id;
     }
-    window->CloseProduction();
+    window->ShutdownProduction();
   }
   text::SetCurrent(text::Lang::Zh);
 }
