@@ -22,9 +22,11 @@
 
 #include "app/AboutDlg.h"
 #include "app/HyperLinkRules.h"
+#include "app/ProductionDlg.h"
 #include "app/TesmarClock.h"
 #include "app/TesmarDlg.h"
 #include "config/ExeDir.h"
+#include "link/Clock.h"
 #include "main/Program.h"
 #include "res/Icon.h"
 #include "res/Layout.h"
@@ -1470,4 +1472,65 @@ TEST_F(Production, EveryFixedTextFitsTheProductionWindowInBothLanguages) {
     window->ShutdownProduction();
   }
   text::SetCurrent(text::Lang::Zh);
+}
+
+// The program's routing: Ctrl+P opens the production window with its logic, and raises the same
+// window again; the machine's port changes reach its port list, whose choices stay with their
+// ports; the main window's close takes it away.
+TEST_F(Production, CtrlPOpensTheProductionWindowOverItsLogic) {
+  PutStartingFiles();
+  ports.names = {"COM3", "COM7"};
+  SystemClock clock;
+  DlgServices s;
+  s.ui = &window->ui();
+  s.dispatcher = &window->dispatcher();
+  s.ports = &ports;
+  s.desktop = &desktop;
+  s.exeDir = dir.path();
+  dlg = std::make_unique<CTesmarDlg>(s);
+  program::RouteCommands(*window, *dlg, [&] {
+    ProductionServices p;
+    p.main = dlg.get();
+    p.ports = &ports;
+    p.clock = &clock;
+    return p;
+  });
+  dlg->InitDialog();
+  window->Show();
+  const auto ctrlP = [&] {
+    BYTE state[256] = {};
+    ASSERT_TRUE(GetKeyboardState(state));
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    PostMessageW(GetFocus(), WM_KEYDOWN, 'P', 0);
+    Pump();
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+  };
+  SetFocus(Control(res::IDC_PORT));
+  ctrlP();
+  ASSERT_NE(window->production(), nullptr);
+  const HWND production = prod().hwnd();
+  EXPECT_EQ(TextOf(production), "生产工位");
+  EXPECT_TRUE(IsWindowVisible(production));
+  UiOps& ui = prod().ui();
+  ASSERT_EQ(ui.EntryCount(res::IDC_PROD_PORT_LIST), 2);
+  EXPECT_EQ(ui.EntryText(res::IDC_PROD_PORT_LIST, 1), "COM7: /dev/COM7");
+  ui.ChooseEntry(res::IDC_PROD_PORT_LIST, 1, true);
+
+  SetFocus(Control(res::IDC_PORT));
+  ctrlP();
+  EXPECT_EQ(prod().hwnd(), production);
+  EXPECT_EQ(GetForegroundWindow(), production);
+
+  ports.names = {"COM1", "COM3", "COM7"};
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
+  ASSERT_TRUE(Pump([&] { return ui.EntryCount(res::IDC_PROD_PORT_LIST) == 3; }));
+  EXPECT_TRUE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 2));
+  EXPECT_FALSE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 0));
+
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(window->hwnd()); }));
+  EXPECT_FALSE(IsWindow(production));
+  EXPECT_EQ(window->production(), nullptr);
 }
