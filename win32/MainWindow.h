@@ -50,7 +50,7 @@ class MainWindow : public Dialog {
   // Opens the production window (res::ProductionDialog) with CProductionDlg behind it, or shows
   // and raises it when it is open. The services' controls, dispatcher and closeWindow are the
   // window's own (win32/ProductionShow.cpp).
-  void ShowProduction(ProductionServices services);
+  void ShowProduction(const ProductionServices& services);
   // The same with the logic that make builds over the production window's controls, and the
   // window's layout def.
   void OpenProduction(const res::DialogDef& def, const ProductionWindow::MakeLogic& make);

@@ -22,13 +22,14 @@ class DlgLogic : public ProductionLogic {
 
 }  // namespace
 
-void MainWindow::ShowProduction(ProductionServices services) {
-  OpenProduction(res::ProductionDialog(), [this, services](ProductionWindow& window) mutable {
-    services.ui = &window.ui();
-    services.dispatcher = &dispatcher();
+void MainWindow::ShowProduction(const ProductionServices& services) {
+  OpenProduction(res::ProductionDialog(), [this, &services](ProductionWindow& window) {
+    ProductionServices own = services;
+    own.ui = &window.ui();
+    own.dispatcher = &dispatcher();
     ProductionWindow* w = &window;
-    services.closeWindow = [w] { w->Go(); };
-    return std::make_unique<DlgLogic>(services);
+    own.closeWindow = [w] { w->Go(); };
+    return std::make_unique<DlgLogic>(own);
   });
 }
 
