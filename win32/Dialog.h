@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "res/Layout.h"
+#include "win32/DialogTemplate.h"
 #include "win32/Win32Ui.h"
 
 namespace win32 {
 
 class Dialog {
  public:
-  // desktop opens the hyperlink label's address; none means this system's.
-  explicit Dialog(const res::DialogDef& def, Desktop* desktop = nullptr);
+  // desktop opens the hyperlink label's address; none means this system's. style is the
+  // template's (a fixed size by default).
+  explicit Dialog(const res::DialogDef& def, Desktop* desktop = nullptr,
+                  DWORD style = kDialogStyle);
   virtual ~Dialog();
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
@@ -22,6 +25,7 @@ class Dialog {
   // The dialog's window while it exists, else nullptr.
   HWND hwnd() const { return hwnd_; }
   HWND control(int id) const { return ui_.Control(id); }
+  const res::DialogDef& def() const { return def_; }
 
  protected:
   // Builds the dialog without showing it, owned by owner (none: a window of its own in the task
@@ -31,6 +35,14 @@ class Dialog {
   INT_PTR RunModal(HWND owner);
   // Places the dialog in the middle of owner, or of the screen's work area for none.
   void CentreOver(HWND owner);
+
+  // Enter and Escape bound for the dialog or its controls, outside an opened drop-down list
+  // (which closes with them): Enter presses the button of the focused control's group
+  // (res::EnterButton), Escape nothing. True when the message was such a key, and is handled.
+  bool HandleEnterOrEscape(const MSG& message);
+  // A field or list that takes the focus makes its group's button the default one, which Enter
+  // presses (EN_SETFOCUS, CBN_SETFOCUS, LBN_SETFOCUS). True when code was such a notification.
+  bool FollowFocus(int id, int code);
 
   // Once the controls exist, before the dialog is first shown.
   virtual void OnInit() {}
@@ -42,6 +54,8 @@ class Dialog {
 
  private:
   static INT_PTR CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  // The number of the control that window is or lies in; 0 for none.
+  int ControlOf(HWND window) const;
 
   const res::DialogDef& def_;
   std::vector<WORD> template_;

@@ -63,6 +63,18 @@ ControlClass ClassOf(Kind kind) {
       return {L"BUTTON", BS_DEFPUSHBUTTON};
     case Kind::ProgressBar:
       return {PROGRESS_CLASSW, 0};
+    case Kind::CheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX};
+    case Kind::ChoiceList:
+      // A click chooses an entry or leaves it, whatever else is chosen; the height is the
+      // layout's, not a whole number of entries.
+      return {L"LISTBOX", LBS_MULTIPLESEL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
+                              WS_BORDER | WS_VSCROLL};
+    case Kind::Board:
+      // Drawn by the dialog (Win32Ui), row by row in its tone; its texts stay readable with
+      // LB_GETTEXT, its rows' tones with LB_GETITEMDATA.
+      return {L"LISTBOX", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOSEL | LBS_NOINTEGRALHEIGHT |
+                              WS_BORDER | WS_VSCROLL};
   }
   return {L"STATIC", SS_LEFT};
 }

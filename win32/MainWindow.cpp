@@ -15,16 +15,13 @@
 namespace win32 {
 namespace {
 
-bool IsEnterOrEscape(const MSG& m) {
-  return (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR) &&
-         (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE);
-}
-
 // The device interface class of serial ports (GUID_DEVINTERFACE_COMPORT).
 const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0,
                                 {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 // The window timer that lets a burst of device changes settle (the clock's is 1).
 constexpr UINT_PTR kPortsTimer = 2;
+// Posted when the production window may go: it is taken away outside its own handling.
+constexpr UINT kProductionGoneMessage = WM_APP + 3;
 
 // An accelerator of a menu item's shortcut, "Ctrl+O" or "Ctrl+Shift+S"; false for another form.
 bool AcceleratorOf(const char* shortcut, WORD command, ACCEL& out) {
@@ -40,12 +37,6 @@ bool AcceleratorOf(const char* shortcut, WORD command, ACCEL& out) {
   return true;
 }
 
-bool IsDroppedList(HWND w) {
-  wchar_t name[16] = L"";
-  GetClassNameW(w, name, 16);
-  return lstrcmpiW(name, L"ComboBox") == 0 && SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0) != 0;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
@@ -57,6 +48,7 @@ MainWindow::MainWindow(Desktop* desktop) : Dialog(res::MainDialog(), desktop) {
 }
 
 MainWindow::~MainWindow() {
+  production_.reset();
   if (portNotification_) UnregisterDeviceNotification(portNotification_);
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   if (hwnd()) DestroyWindow(hwnd());
@@ -132,6 +124,25 @@ void MainWindow::BuildMenus() {
   }
 }
 
+void MainWindow::OpenProduction(const res::DialogDef& def,
+                                const ProductionWindow::MakeLogic& make) {
+  if (!production_) {
+    auto window = std::make_unique<ProductionWindow>(def);
+    const HWND self = hwnd();
+    window->SetGoneHandler([self] { PostMessageW(self, kProductionGoneMessage, 0, 0); });
+    if (!window->Create(hwnd(), make)) return;
+    production_ = std::move(window);
+  }
+  production_->Raise();
+}
+
+void MainWindow::ShutdownProduction() {
+  // The logic goes first, then its window: the owner keeps the focus.
+  if (production_ && production_->hwnd() && GetActiveWindow() == production_->hwnd())
+    SetActiveWindow(hwnd());
+  production_.reset();
+}
+
 void MainWindow::SetHandler(int command, std::function<void()> handler) {
   handlers_[command] = std::move(handler);
 }
@@ -144,28 +155,10 @@ void MainWindow::RunCommand(int command) {
 void MainWindow::OnCommand(int id, int code) {
   // A field or list that takes the focus makes its group's button the default one, which Enter
   // presses.
-  if (code == EN_SETFOCUS || code == CBN_SETFOCUS) {
-    if (const int button = res::EnterButton(res::MainDialog(), id); button != 0 && button != id)
-      SendMessageW(hwnd(), DM_SETDEFID, static_cast<WPARAM>(button), 0);
-    return;
-  }
+  if (FollowFocus(id, code)) return;
   // A button's click or a menu command; the labels' clicks name no handler. IDOK and IDCANCEL
   // name no control of this window: what Windows sends for Enter and Escape does nothing.
   if (code == BN_CLICKED && id != res::IDOK && id != res::IDCANCEL) RunCommand(id);
-}
-
-int MainWindow::ControlOf(HWND window) const {
-  for (; window != nullptr && window != hwnd(); window = GetParent(window))
-    if (GetParent(window) == hwnd()) return GetDlgCtrlID(window);
-  return 0;
-}
-
-void MainWindow::PressEnterButton(HWND focused) {
-  const int id = res::EnterButton(res::MainDialog(), ControlOf(focused));
-  const HWND button = id != 0 ? GetDlgItem(hwnd(), id) : nullptr;
-  // As the dialog manager presses a default button: the command, without moving the focus.
-  if (button != nullptr && IsWindowEnabled(button))
-    SendMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
@@ -195,6 +188,11 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
       if (w != kPortsTimer) return false;
       KillTimer(hwnd(), kPortsTimer);
       if (portsChanged_) portsChanged_();
+      if (production_) production_->PortsChanged();
+      result = 0;
+      return true;
+    case kProductionGoneMessage:
+      ShutdownProduction();
       result = 0;
       return true;
     case WM_CLOSE:
@@ -211,6 +209,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
 }
 
 void MainWindow::Close() {
+  ShutdownProduction();
   if (closeHandler_) {
     auto handler = std::move(closeHandler_);
     closeHandler_ = nullptr;
@@ -219,21 +218,9 @@ void MainWindow::Close() {
   DestroyWindow(hwnd());
 }
 
-bool MainWindow::IsDroppedKey(const MSG& m) const {
-  if (!IsEnterOrEscape(m) || !hwnd()) return false;
-  if (m.hwnd != hwnd() && !IsChild(hwnd(), m.hwnd)) return false;
-  // An opened list closes with them.
-  for (HWND w = m.hwnd; w && w != hwnd(); w = GetParent(w))
-    if (IsDroppedList(w)) return false;
-  return true;
-}
-
 void MainWindow::Handle(MSG& m) {
-  if (IsDroppedKey(m)) {
-    const bool repeated = (m.lParam & (1L << 30)) != 0;
-    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN && !repeated) PressEnterButton(m.hwnd);
-    return;
-  }
+  if (HandleEnterOrEscape(m)) return;
+  if (production_ && production_->Handle(m)) return;
   if (accelerators_ && hwnd() && (m.hwnd == hwnd() || IsChild(hwnd(), m.hwnd)) &&
       TranslateAcceleratorW(hwnd(), accelerators_, &m))
     return;

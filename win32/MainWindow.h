@@ -3,15 +3,19 @@
 // from the layout tables. It routes button clicks and menu commands to handlers keyed by their
 // numbers and runs its own message loop. Enter presses the button of the focused control's group
 // (res::EnterButton), which is shown as the default button; Escape is dropped, so that it never
-// closes the window. 文件 > 退出 closes it.
+// closes the window. 文件 > 退出 closes it. It owns the production window while that is open.
 #include "win32/Win32Api.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "win32/Dialog.h"
+#include "win32/ProductionWindow.h"
 #include "win32/Win32Dispatcher.h"
+
+struct ProductionServices;
 
 namespace win32 {
 
@@ -36,16 +40,31 @@ class MainWindow : public Dialog {
   // last of a burst, so that the system's list of ports has caught up.
   void SetPortsChangedHandler(std::function<void()> handler) { portsChanged_ = std::move(handler); }
   static constexpr int kPortsSettleMs = 250;
-  // Runs once when the window closes (close button, system menu, Alt+F4), before it goes.
+  // Runs once when the window closes (close button, system menu, Alt+F4), before it goes, and
+  // after the production window has been shut down.
   void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
   // The folder of the text files that the about box and the module type dialog read and write;
   // empty means the executable's folder.
   void SetFilesDir(const std::string& dir) { filesDir_ = dir; }
 
+  // Opens the production window (res::ProductionDialog) with CProductionDlg behind it, or shows
+  // and raises it when it is open. The services' controls, dispatcher and closeWindow are the
+  // window's own (win32/ProductionShow.cpp).
+  void ShowProduction(const ProductionServices& services);
+  // The same with the logic that make builds over the production window's controls, and the
+  // window's layout def.
+  void OpenProduction(const res::DialogDef& def, const ProductionWindow::MakeLogic& make);
+  // The production window while it is open, else nullptr.
+  ProductionWindow* production() const { return production_.get(); }
+  // Shuts the production window's logic down and takes the window away; nothing when none is
+  // open.
+  void ShutdownProduction();
+
   // Handles one message of the thread as the window's loop does: Enter and Escape bound for the
   // window or its controls are the window's (an opened drop-down list keeps them): Enter presses
   // its group's button, Escape nothing; the dialog's keyboard navigation comes next, and
-  // everything else is dispatched.
+  // everything else is dispatched. The production window's messages get its own keyboard
+  // navigation.
   void Handle(MSG& message);
   // Runs the loop until the window has closed.
   void Run();
@@ -59,10 +78,6 @@ class MainWindow : public Dialog {
   void RegisterPortNotifications();
   void Close();
   void RunCommand(int command);
-  bool IsDroppedKey(const MSG& message) const;
-  // The number of the control that window is or lies in; 0 for none.
-  int ControlOf(HWND window) const;
-  void PressEnterButton(HWND focused);
 
   Win32Dispatcher dispatcher_;
   std::map<int, std::function<void()>> handlers_;
@@ -72,6 +87,7 @@ class MainWindow : public Dialog {
   std::string filesDir_;
   HMENU menu_ = nullptr;
   HACCEL accelerators_ = nullptr;  // the menu items' shortcuts
+  std::unique_ptr<ProductionWindow> production_;
   bool running_ = false;
 };
 

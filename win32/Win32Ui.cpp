@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "win32/Controls.h"
 #include "win32/DialogTemplate.h"
 #include "win32/Icon.h"
@@ -33,7 +35,58 @@ UINT BoxIcon(UiOps::Icon icon) {
   return 0;
 }
 
+// A board's room around its texts, in pixels of its font's height: a row's height is the font's
+// and two paddings, a cell's text stands a padding from its left.
+int Padding(int fontHeight) { return fontHeight / 4 + 2; }
+
+std::wstring RowText(const UiOps::BoardRow& row) {
+  std::wstring text;
+  for (size_t i = 0; i < row.cells.size(); ++i) {
+    if (i > 0) text += L'\t';
+    std::wstring cell = Text(row.cells[i]);
+    for (wchar_t& c : cell)
+      if (c == L'\t') c = L' ';
+    text += cell;
+  }
+  return text;
+}
+
+int TextWidth(HDC dc, HFONT font, const std::wstring& text) {
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  return size.cx;
+}
+
+int FontHeight(HWND window, HFONT font) {
+  HDC dc = GetDC(window);
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
 }  // namespace
+
+ToneColours ColoursOf(UiOps::BoardRow::Tone tone) {
+  using Tone = UiOps::BoardRow::Tone;
+  switch (tone) {
+    case Tone::Busy:
+      return {RGB(255, 191, 0), RGB(0, 0, 0)};
+    case Tone::Pass:
+      return {RGB(0, 150, 60), RGB(255, 255, 255)};
+    case Tone::Fail:
+      return {RGB(210, 30, 30), RGB(255, 255, 255)};
+    case Tone::Problem:
+      return {RGB(160, 160, 160), RGB(0, 0, 0)};
+    case Tone::Idle:
+      break;
+  }
+  return {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)};
+}
 
 Win32Ui::Win32Ui(Desktop* desktop) : desktop_(desktop) {}
 
@@ -43,6 +96,11 @@ Win32Ui::~Win32Ui() {
   if (cjkFont_) DeleteObject(cjkFont_);
   if (bigIcon_) DestroyIcon(bigIcon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
+  for (auto& [id, board] : boards_) {
+    (void)id;
+    if (board.font) DeleteObject(board.font);
+    if (board.headingFont) DeleteObject(board.headingFont);
+  }
 }
 
 void Win32Ui::Attach(HWND dialog, const res::DialogDef& def) {
@@ -74,6 +132,58 @@ void Win32Ui::Attach(HWND dialog, const res::DialogDef& def) {
     }
     child = GetWindow(child, GW_HWNDNEXT);
   }
+  for (const res::ControlDef& c : def.controls)
+    if (c.kind == Kind::Board)
+      if (HWND rows = Control(c.id)) AttachBoard(c.id, rows);
+}
+
+void Win32Ui::AttachBoard(int id, HWND rows) {
+  Board& board = boards_[id];
+  board.rows = rows;
+  LOGFONTW look{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0)), sizeof look, &look);
+  look.lfWeight = FW_BOLD;
+  board.headingFont = CreateFontIndirectW(&look);
+  look.lfHeight *= 2;
+  board.font = CreateFontIndirectW(&look);
+  SendMessageW(rows, WM_SETFONT, reinterpret_cast<WPARAM>(board.font), FALSE);
+  const int height = FontHeight(rows, board.font);
+  SendMessageW(rows, LB_SETITEMHEIGHT, 0, height + 2 * Padding(height));
+  // The headings: a header control of the dialog, just above the rows, that the user cannot
+  // drag (the rows' columns follow the program's widths only).
+  board.headings = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_HORZ, 0, 0, 0,
+                                   0, dialog_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(board.headings, WM_SETFONT, reinterpret_cast<WPARAM>(board.headingFont), FALSE);
+  SetWindowPos(board.headings, rows, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RECT r;
+  GetWindowRect(rows, &r);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
+  Place(id, r);
+}
+
+void Win32Ui::Place(int id, const RECT& r) {
+  HWND w = Control(id);
+  if (!w) return;
+  auto board = boards_.find(id);
+  if (board == boards_.end()) {
+    SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  RECT area = r;
+  WINDOWPOS place{};
+  HDLAYOUT layout{&area, &place};
+  SendMessageW(board->second.headings, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+  SetWindowPos(board->second.headings, nullptr, place.x, place.y, place.cx, place.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(w, nullptr, r.left, r.top + place.cy, r.right - r.left,
+               r.bottom - r.top - place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutColumns(board->second);
+}
+
+HWND Win32Ui::BoardHeadings(int id) const {
+  auto board = boards_.find(id);
+  return board == boards_.end() ? nullptr : board->second.headings;
 }
 
 void Win32Ui::WidenCaption(HWND caption) {
@@ -157,6 +267,28 @@ bool Win32Ui::HandleMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) {
       if (tick_) tick_(static_cast<int>(w));
       result = 0;
       return true;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+      auto board = boards_.find(static_cast<int>(w));
+      if (board == boards_.end() || item.hwndItem != board->second.rows) break;
+      DrawRow(board->second, item);
+      result = TRUE;
+      return true;
+    }
+    case WM_NOTIFY: {
+      // The headings keep the widths of the rows' columns.
+      const auto& note = *reinterpret_cast<const NMHDR*>(l);
+      if (note.code != HDN_BEGINTRACKW && note.code != HDN_BEGINTRACKA &&
+          note.code != HDN_DIVIDERDBLCLICKW && note.code != HDN_DIVIDERDBLCLICKA)
+        break;
+      for (const auto& [id, board] : boards_) {
+        (void)id;
+        if (board.headings != note.hwndFrom) continue;
+        result = TRUE;
+        return true;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -202,6 +334,10 @@ void Win32Ui::Enable(int id, bool enabled) {
 }
 
 void Win32Ui::ResetList(int id) {
+  if (IsChoiceList(id)) {
+    SendMessageW(Control(id), LB_RESETCONTENT, 0, 0);
+    return;
+  }
   if (!IsList(id)) return;
   const bool hadSelection = SelectedIndex(id) >= 0;
   SendMessageW(Control(id), CB_RESETCONTENT, 0, 0);
@@ -212,9 +348,13 @@ void Win32Ui::ResetList(int id) {
 
 void Win32Ui::AddEntry(int id, const std::string& text) {
   // At the end, or in a sorted list at its sorted place; the selection stays where it is.
+  const std::wstring entry = Text(text);
+  if (IsChoiceList(id)) {
+    SendMessageW(Control(id), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    return;
+  }
   if (!IsList(id)) return;
   const HWND list = Control(id);
-  const std::wstring entry = Text(text);
   SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
   // The opened list is as wide as its longest entry (a port with its device), even where the
   // closed list shows only its beginning.
@@ -234,6 +374,10 @@ void Win32Ui::SetTitle(const std::string& text) {
 }
 
 int Win32Ui::EntryCount(int id) {
+  if (IsChoiceList(id)) {
+    const LRESULT n = SendMessageW(Control(id), LB_GETCOUNT, 0, 0);
+    return n == LB_ERR ? 0 : static_cast<int>(n);
+  }
   if (!IsList(id)) return 0;
   const LRESULT n = SendMessageW(Control(id), CB_GETCOUNT, 0, 0);
   return n == CB_ERR ? 0 : static_cast<int>(n);
@@ -242,6 +386,14 @@ int Win32Ui::EntryCount(int id) {
 std::string Win32Ui::EntryText(int id, int index) {
   if (index < 0 || index >= EntryCount(id)) return {};
   HWND w = Control(id);
+  if (IsChoiceList(id)) {
+    const LRESULT length = SendMessageW(w, LB_GETTEXTLEN, index, 0);
+    if (length == LB_ERR) return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT got = SendMessageW(w, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(got == LB_ERR ? 0 : static_cast<size_t>(got));
+    return FromControl(text);
+  }
   const LRESULT length = SendMessageW(w, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -295,6 +447,137 @@ void Win32Ui::Unmark(int id) {
   tips_.Set(w, it->second);
   marks_.erase(it);
   InvalidateRect(w, nullptr, TRUE);
+}
+
+void Win32Ui::SetChecked(int id, bool checked) {
+  if (IsKind(id, {Kind::CheckBox}))
+    SendMessageW(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Win32Ui::IsChecked(int id) {
+  return IsKind(id, {Kind::CheckBox}) &&
+         SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool Win32Ui::IsEntryChosen(int id, int index) {
+  if (!IsChoiceList(id) || index < 0 || index >= EntryCount(id)) return false;
+  return SendMessageW(Control(id), LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+}
+
+void Win32Ui::ChooseEntry(int id, int index, bool chosen) {
+  // LB_SETSEL takes -1 for every entry: an index out of the list names none here.
+  if (!IsChoiceList(id) || index < 0 || index >= EntryCount(id)) return;
+  SendMessageW(Control(id), LB_SETSEL, chosen ? TRUE : FALSE, static_cast<LPARAM>(index));
+}
+
+void Win32Ui::SetBoard(int id, const std::vector<std::string>& headings,
+                       const std::vector<BoardRow>& rows) {
+  auto found = boards_.find(id);
+  if (found == boards_.end()) return;
+  Board& board = found->second;
+  if (headings != board.headingTexts) {
+    while (SendMessageW(board.headings, HDM_GETITEMCOUNT, 0, 0) > 0)
+      SendMessageW(board.headings, HDM_DELETEITEM, 0, 0);
+    for (size_t i = 0; i < headings.size(); ++i) {
+      std::wstring text = Text(headings[i]);
+      HDITEMW item{};
+      item.mask = HDI_TEXT | HDI_FORMAT | HDI_WIDTH;
+      item.fmt = HDF_LEFT | HDF_STRING;
+      item.pszText = &text[0];
+      item.cxy = 0;
+      SendMessageW(board.headings, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    board.headingTexts = headings;
+  }
+  board.content = rows;
+  // The rows anew, where the user had scrolled them.
+  const HWND list = board.rows;
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (const BoardRow& row : rows) {
+    const std::wstring text = RowText(row);
+    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(row.tone));
+  }
+  if (top > 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  LayOutColumns(board);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+void Win32Ui::LayOutColumns(Board& board) {
+  const size_t n = board.headingTexts.size();
+  board.widths.assign(n, 0);
+  if (n == 0) return;
+  HDC dc = GetDC(board.rows);
+  const int pad = Padding(FontHeight(board.rows, board.font));
+  for (size_t i = 0; i < n; ++i) {
+    int widest = TextWidth(dc, board.headingFont, Text(board.headingTexts[i]));
+    for (const BoardRow& row : board.content)
+      if (i < row.cells.size())
+        widest = std::max(widest, TextWidth(dc, board.font, Text(row.cells[i])));
+    board.widths[i] = widest + 2 * pad;
+  }
+  ReleaseDC(board.rows, dc);
+  RECT client;
+  GetClientRect(board.rows, &client);
+  int total = 0;
+  for (int width : board.widths) total += width;
+  const size_t widest =
+      static_cast<size_t>(std::max_element(board.widths.begin(), board.widths.end()) - board.widths.begin());
+  board.widths[widest] =
+      std::max(2 * pad, board.widths[widest] + static_cast<int>(client.right) - total);
+  for (size_t i = 0; i < n; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = board.widths[i];
+    SendMessageW(board.headings, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+  InvalidateRect(board.rows, nullptr, TRUE);
+}
+
+void Win32Ui::DrawRow(const Board& board, const DRAWITEMSTRUCT& item) const {
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= board.content.size()) return;
+  const BoardRow& row = board.content[item.itemID];
+  const ToneColours colours = ColoursOf(row.tone);
+  HDC dc = item.hDC;
+  const HBRUSH background = CreateSolidBrush(colours.background);
+  FillRect(dc, &item.rcItem, background);
+  DeleteObject(background);
+  // A line under each row tells two rows of one tone apart.
+  RECT line = item.rcItem;
+  line.top = line.bottom - 1;
+  FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+  const HGDIOBJ old = SelectObject(dc, board.font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colours.text);
+  const int pad = Padding(FontHeight(board.rows, board.font));
+  int left = item.rcItem.left;
+  for (size_t i = 0; i < row.cells.size() && i < board.widths.size(); ++i) {
+    RECT cell{left + pad, item.rcItem.top, left + board.widths[i] - pad, item.rcItem.bottom};
+    std::wstring text = Text(row.cells[i]);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    left += board.widths[i];
+  }
+  SelectObject(dc, old);
+}
+
+void Win32Ui::ScrollToEnd(int id) {
+  if (!IsKind(id, {Kind::ReadOnlyMultiEdit, Kind::Edit, Kind::ReadOnlyEdit})) return;
+  HWND w = Control(id);
+  const int end = GetWindowTextLengthW(w);
+  SendMessageW(w, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+  SendMessageW(w, EM_SCROLLCARET, 0, 0);
+}
+
+void Win32Ui::PlaySound(Sound sound) {
+  switch (sound) {
+    case Sound::Failure:
+      MessageBeep(MB_ICONHAND);
+      break;
+  }
 }
 
 void Win32Ui::SetVisible(int id, bool visible) {

@@ -21,6 +21,13 @@ namespace win32 {
 
 class LinkLabel;
 
+// The colours of a board's row of each tone: its background and its text.
+struct ToneColours {
+  COLORREF background;
+  COLORREF text;
+};
+ToneColours ColoursOf(UiOps::BoardRow::Tone tone);
+
 class Win32Ui : public UiOps {
  public:
   // desktop opens the hyperlink label's address; none means this system's.
@@ -31,7 +38,7 @@ class Win32Ui : public UiOps {
 
   // Takes over the controls of a dialog made from def's template, when it handles
   // WM_INITDIALOG: the window's icons and the icon control's, fixed captions widened to their
-  // text, the hyperlink label, the tool tips.
+  // text, the hyperlink label, the tool tips, a board's headings and large font.
   void Attach(HWND dialog, const res::DialogDef& def);
 
   HWND window() const { return dialog_; }
@@ -48,9 +55,15 @@ class Win32Ui : public UiOps {
   using FileChooser = std::function<std::string(FileDialog, const std::string&)>;
   void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
+  // Moves a control to r (client coordinates of the dialog); a board's headings take the top of
+  // r, its rows the rest.
+  void Place(int id, const RECT& r);
+  // The headings of a board (a header control above its rows), or nullptr.
+  HWND BoardHeadings(int id) const;
+
   // The dialog's messages that its controls need answered: the colours of a marked field and
   // of the hyperlink label, changes of text and selection (which take a mark away), the ticks of
-  // its timers. True when the message is answered; result is then the dialog procedure's
+  // its timers, the drawing of a board's rows. True when the message is answered; result is then the dialog procedure's
   // return value.
   bool HandleMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result);
 
@@ -72,6 +85,21 @@ class Win32Ui : public UiOps {
   // the tool tip, both gone at the field's next change of text or selection.
   void MarkRefused(int id, const std::string& why) override;
   bool IsMarked(int id) const { return marks_.count(id) != 0; }
+  // A check box: BM_SETCHECK and BM_GETCHECK.
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) override;
+  // A choice list: its entries' selection states (LB_SETSEL, LB_GETSEL).
+  bool IsEntryChosen(int id, int index) override;
+  void ChooseEntry(int id, int index, bool chosen) override;
+  // A board: the rows, one list box entry each (the cells joined by tabs, the tone its item
+  // data), drawn in the board's font and the tone's colours; the columns as wide as their
+  // widest text, the widest column taking what room is left or giving up what is missing.
+  void SetBoard(int id, const std::vector<std::string>& headings,
+                const std::vector<BoardRow>& rows) override;
+  // A multi-line field: the caret to the end of its text, and the end in sight.
+  void ScrollToEnd(int id) override;
+  // The system's error sound (MessageBeep).
+  void PlaySound(Sound sound) override;
   void SetTitle(const std::string& text) override;
   void SetVisible(int id, bool visible) override;
   void SetProgress(int id, int value, int maximum) override;
@@ -88,6 +116,20 @@ class Win32Ui : public UiOps {
  private:
   bool IsKind(int id, std::initializer_list<res::Kind> kinds) const;
   bool IsList(int id) const;
+  bool IsChoiceList(int id) const { return IsKind(id, {res::Kind::ChoiceList}); }
+
+  struct Board {
+    HWND rows = nullptr;
+    HWND headings = nullptr;
+    HFONT font = nullptr;         // the rows' font: the dialog's, bold and twice as high
+    HFONT headingFont = nullptr;  // the dialog's, bold
+    std::vector<std::string> headingTexts;
+    std::vector<BoardRow> content;
+    std::vector<int> widths;  // of the columns, in pixels
+  };
+  void AttachBoard(int id, HWND rows);
+  void LayOutColumns(Board& board);
+  void DrawRow(const Board& board, const DRAWITEMSTRUCT& item) const;
   void Unmark(int id);
   void WidenCaption(HWND caption);
   // Gives the control the Chinese font while its text needs one and the dialog's font lacks it
@@ -113,6 +155,7 @@ class Win32Ui : public UiOps {
   int focusBack_ = 0;  // the control that had the focus when it was disabled
   HFONT cjkFont_ = nullptr;    // CjkFontLike the dialog's font, made when first needed
   std::set<HWND> cjkControls_;  // the controls that show it
+  std::map<int, Board> boards_;
 };
 
 }  // namespace win32

@@ -15,15 +15,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AboutDlg.h"
 #include "app/HyperLinkRules.h"
+#include "app/ProductionDlg.h"
 #include "app/TesmarClock.h"
 #include "app/TesmarDlg.h"
 #include "config/ExeDir.h"
+#include "link/Clock.h"
 #include "main/Program.h"
 #include "res/Icon.h"
 #include "res/Layout.h"
@@ -36,6 +39,7 @@
 #include "win32/DialogTemplate.h"
 #include "win32/Icon.h"
 #include "win32/MainWindow.h"
+#include "win32/ProductionWindow.h"
 #include "win32/SmallDialogs.h"
 #include "win32/Texts.h"
 #include "win32/Win32Desktop.h"
@@ -1150,4 +1154,444 @@ TEST_F(Face, SettingsFilesFromTheMenuAndItsKeys) {
   EXPECT_EQ(Shown(res::IDC_ADDRESS), "256");
 }
 
+// ---- The production window's controls and its window, over a logic that records -------------
+
+// A window with a control of each kind that the production window has, the board under the
+// fields and above a wide label, a field and a button on the right.
+const res::DialogDef& ProductionControls() {
+  using res::Kind;
+  static const res::DialogDef def{
+      res::IDD_PRODUCTION,
+      "生产工位",
+      300,
+      200,
+      {
+          {-1, Kind::Label, "端口：", 7, 7, 60, 8, false},
+          {res::IDC_PROD_SOURCE, Kind::DropDown, "", 70, 5, 80, 60, true},
+          {res::IDC_PROD_PORT_LIST, Kind::ChoiceList, "", 7, 20, 80, 40, true},
+          {res::IDC_PROD_REFUSE, Kind::CheckBox, "拒绝重复 (&R)", 100, 22, 80, 10, true},
+          {res::IDC_PROD_START, Kind::DefaultButton, "开始 (&S)", 200, 20, 50, 14, true},
+          {res::IDCANCEL, Kind::Button, "关闭 (&C)", 200, 40, 50, 14, true},
+          {res::IDC_PROD_BOARD, Kind::Board, "", 7, 65, 286, 80, false},
+          {res::IDC_PROD_TOTALS, Kind::Label, "", 7, 150, 286, 8, false},
+          {res::IDC_PROD_RECORDS, Kind::ReadOnlyMultiEdit, "", 7, 160, 200, 30, true},
+          {res::IDC_PROD_STOP, Kind::Button, "停止 (&T)", 243, 176, 50, 14, true},
+      },
+      {res::IDC_PROD_SOURCE, res::IDC_PROD_PORT_LIST, res::IDC_PROD_REFUSE, res::IDC_PROD_START,
+       res::IDCANCEL, res::IDC_PROD_RECORDS, res::IDC_PROD_STOP},
+      {{res::IDC_PROD_START, {res::IDC_PROD_SOURCE, res::IDC_PROD_PORT_LIST, res::IDC_PROD_REFUSE}}}};
+  return def;
+}
+
+// What the window asks of its logic, in order.
+struct RecordingLogic : win32::ProductionLogic {
+  std::vector<std::string>& log;
+  bool mayClose = true;
+  explicit RecordingLogic(std::vector<std::string>& l) : log(l) {}
+  void Init() override { log.push_back("init"); }
+  void OnCommand(int id) override { log.push_back("command " + std::to_string(id)); }
+  bool OnClose() override {
+    log.push_back("close");
+    return mayClose;
+  }
+  void OnPortsChanged() override { log.push_back("ports"); }
+  void Shutdown() override { log.push_back("shutdown"); }
+};
+
+class Production : public Face {
+ protected:
+  std::vector<std::string> log;
+  RecordingLogic* logic = nullptr;
+  int made = 0;
+
+  // The logic records into log: it goes before log does.
+  void TearDown() override {
+    if (window) window->ShutdownProduction();
+  }
+  void Open() {
+    window->OpenProduction(ProductionControls(), [this](win32::ProductionWindow&) {
+      ++made;
+      auto l = std::make_unique<RecordingLogic>(log);
+      logic = l.get();
+      return l;
+    });
+    ASSERT_NE(window->production(), nullptr);
+    Pump();
+  }
+  win32::ProductionWindow& prod() { return *window->production(); }
+  HWND Item(int id) { return prod().control(id); }
+  std::vector<std::string> Commands() {
+    std::vector<std::string> commands;
+    for (const std::string& l : log)
+      if (l.rfind("command ", 0) == 0) commands.push_back(l);
+    return commands;
+  }
+};
+
+std::string LineOf(HWND list, int index) {
+  wchar_t buffer[512] = L"";
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
+  return FromControl(buffer);
+}
+
+// Each kind as its window class and style; the check box, the choice list and the drop-down
+// list reach the logic when the user uses them, a label's click and Escape do not; the fields
+// take what the logic sets.
+TEST_F(Production, ControlsOfEachKindAndTheirCommands) {
+  Open();
+  const struct {
+    int id;
+    const char* cls;
+    LONG style;  // bits that must be set (a list box without a scroll bar drops WS_VSCROLL)
+  } kinds[] = {
+      {res::IDC_PROD_REFUSE, "BUTTON", BS_AUTOCHECKBOX},
+      {res::IDC_PROD_PORT_LIST, "LISTBOX", LBS_MULTIPLESEL | LBS_NOTIFY},
+      {res::IDC_PROD_BOARD, "LISTBOX", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOSEL},
+      {res::IDC_PROD_RECORDS, "EDIT", ES_MULTILINE | ES_READONLY | WS_VSCROLL},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.id);
+    EXPECT_EQ(ClassOf(Item(k.id)), k.cls);
+    EXPECT_EQ(GetWindowLongW(Item(k.id), GWL_STYLE) & k.style, k.style);
+    EXPECT_TRUE(IsWindowVisible(Item(k.id)));
+  }
+  UiOps& ui = prod().ui();
+  EXPECT_EQ(log, std::vector<std::string>{"init"});
+
+  // The check box: set by the logic, toggled by a click, which the logic hears.
+  ui.SetChecked(res::IDC_PROD_REFUSE, true);
+  EXPECT_TRUE(ui.IsChecked(res::IDC_PROD_REFUSE));
+  SendMessageW(Item(res::IDC_PROD_REFUSE), BM_CLICK, 0, 0);
+  EXPECT_FALSE(ui.IsChecked(res::IDC_PROD_REFUSE));
+  EXPECT_FALSE(ui.IsChecked(res::IDC_PROD_START));  // a button is no check box
+
+  // The choice list: entries in the order added, none chosen; a click chooses one more.
+  for (const char* port : {"COM7", "COM3", "COM12"}) ui.AddEntry(res::IDC_PROD_PORT_LIST, port);
+  ASSERT_EQ(ui.EntryCount(res::IDC_PROD_PORT_LIST), 3);
+  EXPECT_EQ(ui.EntryText(res::IDC_PROD_PORT_LIST, 2), "COM12");
+  ui.ChooseEntry(res::IDC_PROD_PORT_LIST, 0, true);
+  ui.ChooseEntry(res::IDC_PROD_PORT_LIST, 9, true);  // names no entry: nothing
+  const HWND list = Item(res::IDC_PROD_PORT_LIST);
+  RECT second;
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  const LPARAM at = MAKELPARAM(second.left + 5, (second.top + second.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+  std::vector<bool> chosen;
+  for (int i = 0; i < 3; ++i) chosen.push_back(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, i));
+  EXPECT_EQ(chosen, (std::vector<bool>{true, true, false}));
+  ui.ChooseEntry(res::IDC_PROD_PORT_LIST, 0, false);
+  EXPECT_FALSE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 0));
+  ui.AddEntry(res::IDC_PROD_PORT_LIST, "COM20");
+  EXPECT_FALSE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 3));
+  EXPECT_EQ(ui.SelectedIndex(res::IDC_PROD_PORT_LIST), -1);
+
+  // The drop-down list and the buttons; neither a label's click, nor a field's focus, nor IDOK.
+  ui.AddEntry(res::IDC_PROD_SOURCE, "主窗口");
+  ui.AddEntry(res::IDC_PROD_SOURCE, "设置文件");
+  Choose(Item(res::IDC_PROD_SOURCE), 1);
+  SendMessageW(Item(res::IDC_PROD_START), BM_CLICK, 0, 0);
+  SendMessageW(prod().hwnd(), WM_COMMAND, MAKEWPARAM(res::IDC_PROD_TOTALS, STN_CLICKED),
+               reinterpret_cast<LPARAM>(Item(res::IDC_PROD_TOTALS)));
+  SendMessageW(prod().hwnd(), WM_COMMAND, MAKEWPARAM(res::IDC_PROD_RECORDS, EN_SETFOCUS),
+               reinterpret_cast<LPARAM>(Item(res::IDC_PROD_RECORDS)));
+  SendMessageW(prod().hwnd(), WM_COMMAND, res::IDOK, 0);
+  Pump();
+  const auto command = [](int id) { return "command " + std::to_string(id); };
+  EXPECT_EQ(Commands(), (std::vector<std::string>{command(res::IDC_PROD_REFUSE),
+                                                  command(res::IDC_PROD_PORT_LIST),
+                                                  command(res::IDC_PROD_SOURCE),
+                                                  command(res::IDC_PROD_START)}));
+  EXPECT_NE(window->production(), nullptr);
+
+  ui.ResetList(res::IDC_PROD_PORT_LIST);
+  EXPECT_EQ(ui.EntryCount(res::IDC_PROD_PORT_LIST), 0);
+
+  // The records: after new lines, their end is in sight.
+  std::string records;
+  for (int i = 1; i <= 60; ++i) records += "record " + std::to_string(i) + "\r\n";
+  ui.SetText(res::IDC_PROD_RECORDS, records);
+  const HWND edit = Item(res::IDC_PROD_RECORDS);
+  EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  ui.ScrollToEnd(res::IDC_PROD_RECORDS);
+  EXPECT_GT(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 50);
+  ui.PlaySound(UiOps::Sound::Failure);  // the system's sound: nothing to see, nothing breaks
+}
+
+// The board: one entry a row, readable as tab-separated cells with the tone as item data, each
+// drawn on its tone's colour in a font twice the dialog's, under headings whose columns fill the
+// width; new rows replace the old.
+TEST_F(Production, BoardRowsInTheirTonesUnderHeadings) {
+  Open();
+  prod().Raise();
+  using Tone = UiOps::BoardRow::Tone;
+  const std::vector<std::string> headings{"端口", "状态", "序列号", "合格", "失败"};
+  const std::vector<UiOps::BoardRow> rows{
+      {Tone::Idle, {"COM3", "等待模块", "", "0", "0"}},
+      {Tone::Busy, {"COM4", "编程中", "SN0000000002", "0", "0"}},
+      {Tone::Pass, {"COM7", "PASS", "SN0000000001", "1", "0"}},
+      {Tone::Fail, {"COM8", "FAILED\tput aside", "SN0000000009", "0", "1"}},
+      {Tone::Problem, {"COM9", "不可用：串口打不开", "", "0", "0"}},
+  };
+  UiOps& ui = prod().ui();
+  ui.SetBoard(res::IDC_PROD_BOARD, headings, rows);
+  const HWND board = Item(res::IDC_PROD_BOARD);
+  ASSERT_EQ(SendMessageW(board, LB_GETCOUNT, 0, 0), 5);
+  EXPECT_EQ(LineOf(board, 2), "COM7\tPASS\tSN0000000001\t1\t0");
+  EXPECT_EQ(LineOf(board, 3), "COM8\tFAILED put aside\tSN0000000009\t0\t1");  // a tab is no cell
+  const HWND header = prod().ui().BoardHeadings(res::IDC_PROD_BOARD);
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 5);
+  RECT client, headerPlace = PlaceOf(header), boardPlace = PlaceOf(board);
+  GetClientRect(board, &client);
+  int total = 0;
+  for (int i = 0; i < 5; ++i) {
+    wchar_t text[64] = L"";
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(FromControl(text), headings[static_cast<size_t>(i)]);
+    total += item.cxy;
+  }
+  EXPECT_EQ(total, client.right);
+  // The headings and the rows share the board's place in the layout.
+  const RECT layout = DialogRect(prod().hwnd(), 7, 65, 286, 80);
+  EXPECT_EQ(headerPlace.top, layout.top);
+  EXPECT_EQ(headerPlace.bottom, boardPlace.top);
+  EXPECT_EQ(boardPlace.bottom, layout.bottom);
+  EXPECT_EQ(boardPlace.right, layout.right);
+
+  // Large rows, each in its tone's colour (a corner of the row is its background).
+  const int dialogLine = DialogRect(prod().hwnd(), 0, 0, 0, 8).bottom;
+  EXPECT_GE(SendMessageW(board, LB_GETITEMHEIGHT, 0, 0), 2 * dialogLine);
+  for (int top : {0, 2, 4}) {  // the board scrolled to each row in turn
+    SendMessageW(board, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    UpdateWindow(board);
+    HDC dc = GetDC(board);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(SendMessageW(board, LB_GETITEMDATA, i, 0), static_cast<LRESULT>(rows[i].tone));
+      RECT r;
+      SendMessageW(board, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+      if (r.top < 0 || r.bottom > client.bottom) continue;  // out of sight
+      EXPECT_EQ(GetPixel(dc, r.right - 2, r.top + 1), win32::ColoursOf(rows[i].tone).background);
+    }
+    ReleaseDC(board, dc);
+  }
+  const std::set<COLORREF> distinct{
+      win32::ColoursOf(Tone::Idle).background, win32::ColoursOf(Tone::Busy).background,
+      win32::ColoursOf(Tone::Pass).background, win32::ColoursOf(Tone::Fail).background,
+      win32::ColoursOf(Tone::Problem).background};
+  EXPECT_EQ(distinct.size(), 5u);
+  const COLORREF pass = win32::ColoursOf(Tone::Pass).background;
+  const COLORREF fail = win32::ColoursOf(Tone::Fail).background;
+  EXPECT_GT(GetGValue(pass), GetRValue(pass));  // green
+  EXPECT_GT(GetRValue(fail), GetGValue(fail));  // red
+
+  ui.SetBoard(res::IDC_PROD_BOARD, headings, {rows[2]});
+  ASSERT_EQ(SendMessageW(board, LB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(board, LB_GETITEMDATA, 0, 0), static_cast<LRESULT>(Tone::Pass));
+  ui.SetBoard(res::IDC_PROD_BOARD, {"端口"}, {});
+  EXPECT_EQ(SendMessageW(board, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 1);
+  ui.SetBoard(res::IDC_PROD_REFUSE, headings, rows);  // no board: nothing
+}
+
+// Made larger, the window gives the room to the board; what stands under it follows, the wide
+// label widening with it and the button on the right keeping to the right edge; what stands above
+// stays. It cannot be made smaller than its layout.
+TEST_F(Production, TheBoardTakesTheRoomOfALargerWindow) {
+  Open();
+  const int ids[] = {res::IDC_PROD_BOARD, res::IDC_PROD_TOTALS, res::IDC_PROD_STOP,
+                     res::IDC_PROD_REFUSE, res::IDC_PROD_SOURCE};
+  std::map<int, RECT> before;
+  for (int id : ids) before[id] = PlaceOf(Item(id));
+  const RECT headingsBefore = PlaceOf(prod().ui().BoardHeadings(res::IDC_PROD_BOARD));
+  RECT frame;
+  GetWindowRect(prod().hwnd(), &frame);
+  const int dx = 120, dy = 90;
+  SetWindowPos(prod().hwnd(), nullptr, 0, 0, frame.right - frame.left + dx,
+               frame.bottom - frame.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  const auto moved = [&](int id) {
+    const RECT a = before[id], b = PlaceOf(Item(id));
+    return std::vector<LONG>{b.left - a.left, b.top - a.top, b.right - a.right, b.bottom - a.bottom};
+  };
+  EXPECT_EQ(moved(res::IDC_PROD_BOARD), (std::vector<LONG>{0, 0, dx, dy}));
+  EXPECT_EQ(moved(res::IDC_PROD_TOTALS), (std::vector<LONG>{0, dy, dx, dy}));
+  EXPECT_EQ(moved(res::IDC_PROD_STOP), (std::vector<LONG>{dx, dy, dx, dy}));
+  EXPECT_EQ(moved(res::IDC_PROD_REFUSE), (std::vector<LONG>{0, 0, 0, 0}));
+  EXPECT_EQ(moved(res::IDC_PROD_SOURCE), (std::vector<LONG>{0, 0, 0, 0}));
+  const RECT headingsAfter = PlaceOf(prod().ui().BoardHeadings(res::IDC_PROD_BOARD));
+  EXPECT_EQ(headingsAfter.right - headingsAfter.left,
+            headingsBefore.right - headingsBefore.left + dx);
+
+  MINMAXINFO limits{};
+  SendMessageW(prod().hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
+// One production window, owned by the main window and raised when asked again; Tab moves within
+// it, Enter presses its group's button and Escape nothing; the port changes reach its logic;
+// closing asks the logic, which may hold the window until its run has ended (its close button is
+// the logic's command); the main window's close shuts it down before the main dialog's.
+TEST_F(Production, OneWindowThatItsLogicLetsGoAndThatGoesFirst) {
+  window->Show();
+  Open();
+  Open();
+  EXPECT_EQ(made, 1);
+  const HWND production = prod().hwnd();
+  EXPECT_EQ(GetWindow(production, GW_OWNER), window->hwnd());
+  EXPECT_TRUE(IsWindowVisible(production));
+  EXPECT_NE(GetWindowLongW(production, GWL_STYLE) & WS_THICKFRAME, 0);
+
+  SetFocus(Item(res::IDC_PROD_SOURCE));
+  PostMessageW(Item(res::IDC_PROD_SOURCE), WM_KEYDOWN, VK_TAB, 0);
+  Pump();
+  EXPECT_EQ(GetFocus(), Item(res::IDC_PROD_PORT_LIST));
+  const auto key = [&](int id, WPARAM k) {
+    PostMessageW(Item(id), WM_KEYDOWN, k, 0);
+    PostMessageW(Item(id), WM_KEYUP, k, 0xC0000001);
+    Pump();
+  };
+  key(res::IDC_PROD_PORT_LIST, VK_RETURN);
+  SetFocus(Item(res::IDC_PROD_RECORDS));
+  key(res::IDC_PROD_RECORDS, VK_RETURN);  // no group's
+  key(res::IDC_PROD_RECORDS, VK_ESCAPE);
+  EXPECT_EQ(Commands(), std::vector<std::string>{"command " + std::to_string(res::IDC_PROD_START)});
+  EXPECT_TRUE(IsWindowVisible(production));
+
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
+  ASSERT_TRUE(Pump([&] { return std::count(log.begin(), log.end(), "ports") == 1; }));
+
+  // A run goes on: the logic stops it and lets the window go later.
+  logic->mayClose = false;
+  PostMessageW(production, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(log.back(), "close");
+  SendMessageW(Item(res::IDCANCEL), BM_CLICK, 0, 0);  // the close button: the logic's command
+  Pump();
+  EXPECT_EQ(log.back(), "command " + std::to_string(res::IDCANCEL));
+  ASSERT_TRUE(IsWindow(production));
+  prod().Go();  // as the logic's closeWindow
+  ASSERT_TRUE(Pump([&] { return window->production() == nullptr; }));
+  EXPECT_FALSE(IsWindow(production));
+  EXPECT_EQ(log.back(), "shutdown");
+
+  // Open again: the main window's close shuts it down first.
+  log.clear();
+  Open();
+  window->SetCloseHandler([this] { log.push_back("main dialog's shutdown"); });
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  Pump([&] { return !IsWindow(window->hwnd()); });
+  EXPECT_EQ(log, (std::vector<std::string>{"init", "shutdown", "main dialog's shutdown"}));
+  EXPECT_EQ(window->production(), nullptr);
+}
+
 }  // namespace
+
+// The production window's layout in both languages: each fixed text within its control, the
+// board taking its place under its headings.
+TEST_F(Production, EveryFixedTextFitsTheProductionWindowInBothLanguages) {
+  for (text::Lang lang : {text::Lang::Zh, text::Lang::En}) {
+    text::SetCurrent(lang);
+    Build();
+    window->OpenProduction(res::ProductionDialog(),
+                           [](win32::ProductionWindow&) { return nullptr; });
+    ASSERT_NE(window->production(), nullptr);
+    const HWND dialog = prod().hwnd();
+    const res::DialogDef& def = res::ProductionDialog();
+    for (size_t i = 0; i < def.controls.size(); ++i) {
+      const res::ControlDef& c = def.controls[i];
+      if (*c.text == '\0') continue;
+      const HWND w = prod().ui().windows()[i];
+      const std::string shown = text::Tr(c.text);
+      SCOPED_TRACE(shown);
+      EXPECT_EQ(TextOf(w), shown);
+      const RECT place = DialogRect(dialog, c.x, c.y, c.width, c.height);
+      int room = place.right - place.left;
+      if (c.kind == res::Kind::Button || c.kind == res::Kind::DefaultButton) room -= 2 * 3;
+      if (c.kind == res::Kind::GroupBox) room -= DialogRect(dialog, 0, 0, 2 * 4, 0).right;
+      if (c.kind == res::Kind::CheckBox) room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+      // Mnemonics' ampersands take no room.
+      std::string drawn;
+      for (char ch : shown)
+        if (ch != '&') drawn += ch;
+      const HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+      HDC dc = GetDC(w);
+      const HGDIOBJ old = SelectObject(dc, font);
+      SIZE size{};
+      const std::wstring wide = Text(drawn);
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(w, dc);
+      EXPECT_LE(size.cx, room) << "in control " << c.id;
+    }
+    window->ShutdownProduction();
+  }
+  text::SetCurrent(text::Lang::Zh);
+}
+
+// The program's routing: Ctrl+P opens the production window with its logic, and raises the same
+// window again; the machine's port changes reach its port list, whose choices stay with their
+// ports; the main window's close takes it away.
+TEST_F(Production, CtrlPOpensTheProductionWindowOverItsLogic) {
+  PutStartingFiles();
+  ports.names = {"COM3", "COM7"};
+  SystemClock clock;
+  DlgServices s;
+  s.ui = &window->ui();
+  s.dispatcher = &window->dispatcher();
+  s.ports = &ports;
+  s.desktop = &desktop;
+  s.exeDir = dir.path();
+  dlg = std::make_unique<CTesmarDlg>(s);
+  program::RouteCommands(*window, *dlg, [&] {
+    ProductionServices p;
+    p.main = dlg.get();
+    p.ports = &ports;
+    p.clock = &clock;
+    return p;
+  });
+  dlg->InitDialog();
+  window->Show();
+  const auto ctrlP = [&] {
+    BYTE state[256] = {};
+    ASSERT_TRUE(GetKeyboardState(state));
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    PostMessageW(GetFocus(), WM_KEYDOWN, 'P', 0);
+    Pump();
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+  };
+  SetFocus(Control(res::IDC_PORT));
+  ctrlP();
+  ASSERT_NE(window->production(), nullptr);
+  const HWND production = prod().hwnd();
+  EXPECT_EQ(TextOf(production), "生产工位");
+  EXPECT_TRUE(IsWindowVisible(production));
+  UiOps& ui = prod().ui();
+  ASSERT_EQ(ui.EntryCount(res::IDC_PROD_PORT_LIST), 2);
+  EXPECT_EQ(ui.EntryText(res::IDC_PROD_PORT_LIST, 1), "COM7: /dev/COM7");
+  ui.ChooseEntry(res::IDC_PROD_PORT_LIST, 1, true);
+
+  SetFocus(Control(res::IDC_PORT));
+  ctrlP();
+  EXPECT_EQ(prod().hwnd(), production);
+  EXPECT_EQ(GetForegroundWindow(), production);
+
+  ports.names = {"COM1", "COM3", "COM7"};
+  ASSERT_TRUE(PostMessageW(window->hwnd(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
+  ASSERT_TRUE(Pump([&] { return ui.EntryCount(res::IDC_PROD_PORT_LIST) == 3; }));
+  EXPECT_TRUE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 2));
+  EXPECT_FALSE(ui.IsEntryChosen(res::IDC_PROD_PORT_LIST, 0));
+
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(window->hwnd()); }));
+  EXPECT_FALSE(IsWindow(production));
+  EXPECT_EQ(window->production(), nullptr);
+}
