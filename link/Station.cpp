@@ -597,7 +597,7 @@ class Station::Impl {
 };
 
 double Totals::unitsPerHour() const {
-  if (units() == 0 || ranMs < 60 * 1000) return 0;
+  if (ranMs <= 0) return 0;
   return units() * 3600000.0 / static_cast<double>(ranMs);
 }
 

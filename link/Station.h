@@ -117,7 +117,7 @@ struct Totals {
   std::string journalError;
 
   int units() const { return programmed + failed + alreadySet; }
-  // Units an hour over ranMs; 0 before a minute has passed or a unit was done.
+  // Units an hour at the pace of ranMs; 0 before any time has passed.
   double unitsPerHour() const;
 };
 

@@ -330,7 +330,8 @@ TEST(StationTotals, UnitsAnHour) {
     double perHour;
   } cases[] = {
       {0, 0, 0, 2 * 3600 * 1000, 0},   // nothing done
-      {3, 0, 0, 59 * 1000, 0},         // under a minute
+      {3, 0, 0, 30 * 1000, 360},       // a short run at its pace
+      {1, 0, 0, 0, 0},                 // no time yet
       {2, 1, 0, 60 * 1000, 180},       // a failure is a unit too
       {6, 2, 2, 2 * 3600 * 1000, 5},
   };
