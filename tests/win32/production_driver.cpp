@@ -77,6 +77,19 @@ BOOL CALLBACK FindProduction(HWND w, LPARAM) {
 
 HWND Item(int id) { return GetDlgItem(production_, id); }
 
+// The text of a message box that stands over the production window, if one does.
+std::string boxText_;
+BOOL CALLBACK FindBox(HWND w, LPARAM) {
+  if (GetWindow(w, GW_OWNER) != production_ || !IsWindowVisible(w)) return TRUE;
+  boxText_ = TextOf(GetDlgItem(w, 0xFFFF));  // the box's message
+  return FALSE;
+}
+std::string BoxText() {
+  boxText_.clear();
+  EnumWindows(FindBox, 0);
+  return boxText_;
+}
+
 struct Row {
   std::string text;  // the cells, joined by tabs
   int tone;
@@ -188,7 +201,8 @@ int wmain(int argc, wchar_t** argv) {
   WaitFor([&] { return IsWindowEnabled(start) != FALSE; }, 30);
   Click(start);
   const bool running = WaitFor([&] { return !IsWindowEnabled(start) && IsWindowEnabled(Item(res::IDC_PROD_STOP)); }, 60);
-  Report(running, "开始 starts the run: 开始 is disabled, 停止 enabled");
+  Report(running, "开始 starts the run: 开始 is disabled, 停止 enabled",
+         running ? std::string() : "a box says: " + BoxText());
   Report(!IsWindowEnabled(GetDlgItem(main_, res::IDC_OPEN)) &&
              !IsWindowEnabled(GetDlgItem(main_, res::IDC_WRITE)),
          "the main window's own open and write are disabled while the run owns the ports");
