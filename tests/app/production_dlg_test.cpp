@@ -82,13 +82,7 @@ class Production : public ::testing::Test {
     const std::string program = SimProcess::BesideThisProgram("tesmar-simmodule");
     if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << "the simulated module is not built";
     if (!linktest::Pty().ok()) GTEST_SKIP() << "no pseudo-terminal can be had here";
-    Strings options{"--delay", "10", "--swap-gap", "300", "--serial", serials.front()};
-    if (serials.size() > 1) {
-      std::string next;
-      for (size_t i = 1; i < serials.size(); ++i) next += (i > 1 ? "," : "") + serials[i];
-      options.insert(options.end(), {"--next-serials", next});
-    }
-    options.insert(options.end(), more.begin(), more.end());
+    const std::vector<std::string> options = SimProcess::JigOptions(serials, more);
     const std::string links = dir.path() + "links";
     const std::string name = "jig" + std::to_string(port);
     auto sim = std::make_unique<SimProcess>();

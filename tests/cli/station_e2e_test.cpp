@@ -71,13 +71,7 @@ class Station : public ::testing::Test, protected CliProcesses {
 
   // A jig with a simulated module: its first unit's serial number, then those that swaps bring.
   std::string Jig(const std::string& name, const Strings& serials, const Strings& more = {}) {
-    Strings options{"--delay", "10", "--swap-gap", "300", "--serial", serials.front()};
-    if (serials.size() > 1) {
-      std::string next;
-      for (size_t i = 1; i < serials.size(); ++i) next += (i > 1 ? "," : "") + serials[i];
-      options.insert(options.end(), {"--next-serials", next});
-    }
-    options.insert(options.end(), more.begin(), more.end());
+    const std::vector<std::string> options = SimProcess::JigOptions(serials, more);
     auto sim = std::make_unique<SimProcess>();
     EXPECT_TRUE(sim->Start(simProgram, dir.path() + "T1.ini", links, name, options));
     sims[name] = std::move(sim);

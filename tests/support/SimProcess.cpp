@@ -13,6 +13,18 @@ extern char** environ;
 
 SimProcess::~SimProcess() { Stop(SIGTERM); }
 
+std::vector<std::string> SimProcess::JigOptions(const std::vector<std::string>& serials,
+                                               const std::vector<std::string>& more) {
+  std::vector<std::string> options{"--delay", "10", "--swap-gap", "300", "--serial", serials.front()};
+  if (serials.size() > 1) {
+    std::string next;
+    for (size_t i = 1; i < serials.size(); ++i) next += (i > 1 ? "," : "") + serials[i];
+    options.insert(options.end(), {"--next-serials", next});
+  }
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
+
 std::string SimProcess::BesideThisProgram(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

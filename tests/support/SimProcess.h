@@ -16,6 +16,11 @@ class SimProcess {
   // The path of a program that lies beside the running one.
   static std::string BesideThisProgram(const std::string& name);
 
+  // The options of a jig that answers quickly: its first unit's serial number, then those that
+  // swaps bring in turn (a swap falls silent for 300 ms), then more.
+  static std::vector<std::string> JigOptions(const std::vector<std::string>& serials,
+                                             const std::vector<std::string>& more = {});
+
   // Starts the module with the given profile and options, its port published as linksDir/name,
   // and waits until the link leads to its terminal. False when it could not start or publish.
   bool Start(const std::string& program, const std::string& profile, const std::string& linksDir,

@@ -103,14 +103,7 @@ struct Bench {
   // then those that swaps bring.
   bool Jig(const std::string& name, const std::vector<std::string>& serials,
            const std::vector<std::string>& more = {}, const std::string& log = {}) {
-    std::vector<std::string> options{"--delay", "10", "--swap-gap", "300", "--serial",
-                                     serials.front()};
-    if (serials.size() > 1) {
-      std::string next;
-      for (size_t i = 1; i < serials.size(); ++i) next += (i > 1 ? "," : "") + serials[i];
-      options.insert(options.end(), {"--next-serials", next});
-    }
-    options.insert(options.end(), more.begin(), more.end());
+    const std::vector<std::string> options = SimProcess::JigOptions(serials, more);
     auto sim = std::make_unique<SimProcess>();
     if (!log.empty()) sim->LogTo(log);
     const bool started = sim->Start(SimProcess::BesideThisProgram("tesmar-simmodule"),

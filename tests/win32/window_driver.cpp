@@ -17,39 +17,18 @@
 #include <vector>
 
 #include "res/Resource.h"
+#include "tests/win32/DriverSupport.h"
 #include "win32/Texts.h"
 
 namespace {
 
+using namespace driver;
+
 using win32::FromControl;
 using win32::Text;
 
-int failures = 0;
 
-void Report(bool ok, const std::string& what, const std::string& detail = std::string()) {
-  std::printf("%s: %s%s%s\n", ok ? "ok" : "FAILED", what.c_str(), detail.empty() ? "" : ": ",
-              detail.c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
 
-// Polls until the condition holds; false after the seconds have passed.
-bool WaitFor(const std::function<bool()>& condition, int seconds) {
-  const ULONGLONG deadline = GetTickCount64() + 1000ull * seconds;
-  while (!condition()) {
-    if (GetTickCount64() > deadline) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
-std::string TextOf(HWND w) {
-  wchar_t buffer[1024] = L"";
-  // WM_GETTEXT is carried across processes.
-  SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
-                      5000, nullptr);
-  return FromControl(buffer);
-}
 
 HWND main_ = nullptr;
 HWND Item(int id) { return GetDlgItem(main_, id); }
@@ -67,7 +46,6 @@ void ExpectLabel(int id, const std::string& want, int seconds, const std::string
   Report(ok, step, ok ? want : "label " + std::to_string(id) + " reads " + ItemText(id));
 }
 
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 void Command(int id) { PostMessageW(main_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 std::string ReadFile(const std::wstring& path) {
@@ -77,32 +55,6 @@ std::string ReadFile(const std::wstring& path) {
   return s.str();
 }
 
-// The window as it is on the screen, as a 24-bit BMP file.
-bool Screenshot(HWND w, const std::wstring& path) {
-  RECT r;
-  GetWindowRect(w, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC window = GetWindowDC(w), memory = CreateCompatibleDC(window);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  const bool copied = BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY) != FALSE;
-  GdiFlush();
-  const DWORD size = static_cast<DWORD>(((width * 3 + 3) & ~3) * height);
-  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  file.bfSize = file.bfOffBits + size;
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.write(static_cast<const char*>(bits), size);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(w, window);
-  return copied && out.good();
-}
 
 // Opens a dialog, checks it and ends it; reports the step.
 void InDialog(const std::string& title, const std::function<void()>& open,
