@@ -217,6 +217,10 @@ class Station::Impl {
     }
   }
 
+  // Once a stop is asked no port takes a new module, even before the run's next tick drains it
+  // (a listener may ask from its record, while the next module already answers).
+  bool Stopping() const { return draining_ || stopAsked_; }
+
   // Read without the ports' lock: the wait for the last port to end holds wakeMutex_, which
   // Stop() takes from a listener's call, made under the ports' lock.
   bool AnyRunning() const { return runningPorts_ > 0; }
@@ -286,7 +290,7 @@ class Station::Impl {
     if (p.thread.joinable()) p.thread.join();  // its last task has ended
     modlink::Options options;
     options.fast = o_.fast;
-    options.stop = [this, &p] { return draining_.load() && !p.busy.load(); };
+    options.stop = [this, &p] { return Stopping() && !p.busy.load(); };
     if (o_.traceFor) options.trace = o_.traceFor(p.target.name);
     p.link = std::make_unique<modlink::ModuleLink>(*serial_, *s_.clock, o_.job.profile, options);
     p.running = true;
@@ -329,7 +333,7 @@ class Station::Impl {
       const Record record = co_await Program(p, identity, before, since);
       p.busy = false;
       if (!Emit(p, record)) Drain();
-      if (record.port.error == Error::PortLost || draining_) break;
+      if (record.port.error == Error::PortLost || Stopping()) break;
       SetState(p, record.ok() ? PortState::State::Done : PortState::State::Failed,
                GbkToUtf8(identity.serialNo));
       const Error gone = co_await AwaitGone(p, identity);
@@ -339,7 +343,7 @@ class Station::Impl {
     Release(p);
     const bool lost = !link.Present();
     link.Close();
-    SetState(p, draining_ && !lost ? PortState::State::Stopped : PortState::State::Gone);
+    SetState(p, Stopping() && !lost ? PortState::State::Stopped : PortState::State::Gone);
     Ended(p);
     co_return 0;
   }
