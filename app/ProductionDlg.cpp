@@ -299,7 +299,6 @@ class CProductionDlg::Impl : public station::Listener {
     system.clock = svc_.clock;
     system.makePortWatch = svc_.makePortWatch;
     system.oneLoop = svc_.oneLoop;
-    system.interrupted = [] { return false; };
     system.wakeOnInterrupt = [](int) {};
 
     ui_.SetText(res::IDC_PROD_WHAT, JobText(options.job));

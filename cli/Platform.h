@@ -70,8 +70,6 @@ bool CloseStdout(std::string& reason);
 
 bool StderrIsTerminal();
 bool StdoutIsTerminal();
-// The machine's name (the station's name unless given); empty when it cannot be had.
-std::string HostName();
 // From now on an interrupt or terminate signal (Ctrl+C, Ctrl+Break, the console closing on
 // Windows) only sets a flag that Interrupted() reads, so that every port is closed before the
 // program ends. A closed pipe on the output no longer ends the program either.

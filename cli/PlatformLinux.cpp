@@ -142,12 +142,6 @@ bool CloseStdout(std::string& reason) {
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
-
 void CatchInterrupts() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;

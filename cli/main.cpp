@@ -6,6 +6,7 @@
 #include "cli/Command.h"
 #include "cli/Platform.h"
 #include "link/EventLoop.h"
+#include "link/MachineName.h"
 #include "link/PortWatch.h"
 #include "config/StandardStreams.h"
 #include "link/SystemPorts.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   system.writeOutFinishing = [&stdoutWriter] { stdoutWriter.Finishing(); };
   system.errIsTerminal = platform::StderrIsTerminal();
   system.outIsTerminal = platform::StdoutIsTerminal();
-  system.hostName = platform::HostName();
+  system.hostName = machine::Name();
   system.interrupted = platform::Interrupted;
   system.oneLoop = modlink::EventLoop::Supported();
   system.wakeOnInterrupt = platform::WakeOnInterrupt;

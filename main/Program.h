@@ -8,7 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
-#include "app/MachineName.h"
+#include "link/MachineName.h"
 #include "app/ProductionDlg.h"
 #include "app/TesmarDlg.h"
 #include "config/RunPlaces.h"

@@ -24,14 +24,18 @@ struct Win32Desktop::Watch {
 
 namespace {
 
+// The last part of a path: the file's name.
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 // The name of the program that a process runs, or "?".
 std::wstring ProgramOf(HANDLE process) {
   wchar_t path[MAX_PATH] = L"";
   DWORD size = MAX_PATH;
   if (!QueryFullProcessImageNameW(process, 0, path, &size)) return L"?";
-  const std::wstring whole(path, size);
-  const size_t slash = whole.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? whole : whole.substr(slash + 1);
+  return FileNameOf(std::wstring(path, size));
 }
 
 // Wine's own calls for running a Linux program and for a file's Linux path (ntdll and kernel32 of
@@ -62,9 +66,7 @@ std::wstring ShellOpenerOf(const std::wstring& target) {
                         program, &size) != S_OK) {
     return {};
   }
-  const std::wstring whole(program);
-  const size_t slash = whole.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? whole : whole.substr(slash + 1);
+  return FileNameOf(program);
 }
 
 // Under Wine the shell hands documents and web addresses to winebrowser, which starts the Linux

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/MachineName.h"
+#include "link/MachineName.h"
 
 namespace machine {
 

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "app/MachineName.h"
+#include "link/MachineName.h"
 
 namespace machine {
 
