@@ -19,12 +19,15 @@ export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 jobs="$(nproc)"
+# Each step says when it starts, counted from the start of this script (set-up included).
+mark() { echo "== $* [$((SECONDS / 60)) min $((SECONDS % 60)) s]"; }
 
 run_build() {  # name, sanitizers, further CMake options
   local dir="$top/build-$1"
-  echo "== $1 build"
+  mark "$1 build"
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE="$2" ${3:-} >/dev/null
   cmake --build "$dir" -j"$jobs"
+  mark "$1 tests"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
 }
 
@@ -34,11 +37,12 @@ run_build() {  # name, sanitizers, further CMake options
 # take its manual. The end-to-end test keeps a screenshot in build-windows/test-artifacts/.
 run_windows() {
   local dir="$top/build-windows"
-  echo "== windows build"
+  mark "windows build"
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
         -DTESMAR_LINUX_BIN_DIR="$top/build-tests/bin" >/dev/null
   cmake --build "$dir" -j"$jobs"
+  mark "windows tests"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
 }
 
@@ -58,6 +62,7 @@ if [ "$quick" -eq 0 ]; then
   if [ "$windows" -eq 1 ]; then
     run_windows
   fi
+  mark "install check"
   "$top/scripts/check_install.sh" "$top/build-tests"
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_build asan "address,undefined"
@@ -66,6 +71,8 @@ if [ "$quick" -eq 0 ]; then
   # toolkit-free parts (the worker, the serial library, the simulated module).
   run_build tsan "thread" "-DTESMAR_GUI=OFF"
   if [ "$fuzz" -eq 1 ]; then
+    mark "fuzz"
     "$top/scripts/fuzz.sh"
   fi
 fi
+mark "all passed"
