@@ -53,7 +53,7 @@ const char* ErrorName(Error error) {
 
 ModuleLink::ModuleLink(SerialLibrary& serial, Clock& clock, const ModuleProfile& profile,
                        Options options)
-    : serial_(serial), clock_(clock), profile_(profile), options_(std::move(options)),
+    : serial_(serial), profile_(profile), options_(std::move(options)),
       io_(serial, clock, options_.stop) {}
 
 ModuleLink::~ModuleLink() { Close(); }

@@ -189,7 +189,6 @@ class ModuleLink {
   exch::Options ExchangeOptions() const;
 
   SerialLibrary& serial_;
-  Clock& clock_;
   const ModuleProfile profile_;
   const Options options_;
   PortIo io_;

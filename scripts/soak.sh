@@ -54,37 +54,19 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The suites: name, build folder, CMake options; the builds as scripts/test.sh makes them.
+# The suites, and their builds as scripts/test.sh makes them (scripts/builds.sh).
 suites=()
 [ "$plain" -eq 1 ] && suites+=(plain)
 [ "$tsan" -eq 1 ] && suites+=(tsan)
 [ "$windows" -eq 1 ] && suites+=(windows)
 if [ ${#suites[@]} -eq 0 ]; then echo "soak.sh: no suite to run" >&2; exit 2; fi
-folder() {
-  case "$1" in
-    plain) echo "$top/build-tests" ;;
-    tsan) echo "$top/build-tsan" ;;
-    windows) echo "$top/build-windows" ;;
-  esac
-}
-make_build() {
-  local dir
-  dir="$(folder "$1")"
-  echo "== $1 build"
-  case "$1" in
-    plain) cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE= >/dev/null ;;
-    tsan) cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE=thread \
-            -DTESMAR_GUI=OFF >/dev/null ;;
-    windows) cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-               -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-               -DTESMAR_LINUX_BIN_DIR="$top/build-tests/bin" >/dev/null ;;
-  esac
-  cmake --build "$dir" -j"$(nproc)"
-}
+source "$top/scripts/builds.sh"
+build_of() { if [ "$1" = plain ]; then echo tests; else echo "$1"; fi; }
+folder() { build_dir "$(build_of "$1")"; }
 if [ "$build" -eq 1 ]; then
   # The Windows tests on a line use the plain build's simulated module and terminal peer.
-  if [ "$windows" -eq 1 ] && [ "$plain" -eq 0 ]; then make_build plain; fi
-  for s in "${suites[@]}"; do make_build "$s"; done
+  if [ "$windows" -eq 1 ] && [ "$plain" -eq 0 ]; then make_build tests; fi
+  for s in "${suites[@]}"; do echo "== $s build"; make_build "$(build_of "$s")"; done
 fi
 for s in "${suites[@]}"; do
   if [ ! -f "$(folder "$s")/CTestTestfile.cmake" ]; then

@@ -2,7 +2,7 @@
 # Builds everything and runs every test: the plain build, then the Windows build (MinGW-w64: the
 # parts without widgets, the Windows face and the setup program) with its tests under Wine, then
 # the address and undefined behaviour sanitizers, then the thread sanitizer over the parts
-# without widgets, then the fuzz targets for 20 s each (scripts/fuzz.sh). After the plain build,
+# without widgets (both built with Clang), then the fuzz targets for 20 s each (scripts/fuzz.sh). After the plain build,
 # the install check (scripts/check_install.sh) packages that build and tries the packages as a
 # user would.
 # Everything it needs is installed first.
@@ -22,28 +22,18 @@ jobs="$(nproc)"
 # Each step says when it starts, counted from the start of this script (set-up included).
 mark() { echo "== $* [$((SECONDS / 60)) min $((SECONDS % 60)) s]"; }
 
-run_build() {  # name, sanitizers, further CMake options
-  local dir="$top/build-$1"
+# The builds (scripts/builds.sh). The tests mostly wait on serial lines and the clock, so CTest runs
+# twice as many at once as there are processors. The Windows build's tests run under Wine in a
+# private prefix (build-windows/wineprefix) and a virtual display that the first test makes and
+# starts; those on a serial line use the plain build's simulated module and pseudo-terminal peer,
+# and the packages take its manual. The end-to-end test keeps a screenshot in
+# build-windows/test-artifacts/.
+source "$top/scripts/builds.sh"
+build_and_test() {  # name
   mark "$1 build"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMAR_SANITIZE="$2" ${3:-} >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  make_build "$1"
   mark "$1 tests"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
-}
-
-# The Windows build: cross-built with MinGW-w64, its tests run under Wine in a private prefix
-# (build-windows/wineprefix) and a virtual display that the first test makes and starts. The tests
-# on a serial line use the plain build's simulated module and pseudo-terminal peer; the packages
-# take its manual. The end-to-end test keeps a screenshot in build-windows/test-artifacts/.
-run_windows() {
-  local dir="$top/build-windows"
-  mark "windows build"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-        -DTESMAR_LINUX_BIN_DIR="$top/build-tests/bin" >/dev/null
-  cmake --build "$dir" -j"$jobs"
-  mark "windows tests"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+  (cd "$(build_dir "$1")" && ctest --output-on-failure -j"$((jobs * 2))" --timeout 300)
 }
 
 quick=0
@@ -57,19 +47,19 @@ for arg in "$@"; do
   esac
 done
 
-run_build tests ""
+build_and_test tests
 if [ "$quick" -eq 0 ]; then
   if [ "$windows" -eq 1 ]; then
-    run_windows
+    build_and_test windows
   fi
   mark "install check"
   "$top/scripts/check_install.sh" "$top/build-tests"
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  run_build asan "address,undefined"
+  build_and_test asan
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   # Qt itself is not built for the thread sanitizer: this run covers the threads of the
   # toolkit-free parts (the worker, the serial library, the simulated module).
-  run_build tsan "thread" "-DTESMAR_GUI=OFF"
+  build_and_test tsan
   if [ "$fuzz" -eq 1 ]; then
     mark "fuzz"
     "$top/scripts/fuzz.sh"
