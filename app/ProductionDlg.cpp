@@ -206,11 +206,12 @@ class CProductionDlg::Impl : public station::Listener {
     ui_.ResetList(res::IDC_PROD_PORT_LIST);
     PortNames names;
     int count = 0;
-    if (svc_.ports == nullptr || svc_.ports->EnumSerialPorts(names, count) != 1) count = 0;
+    PortEnumerator* ports = svc_.station.ports;
+    if (ports == nullptr || ports->EnumSerialPorts(names, count) != 1) count = 0;
     for (int i = 0; i < count; ++i) {
       const std::string name = names[static_cast<size_t>(i)];
       portNames_.push_back(name);
-      ui_.AddEntry(res::IDC_PROD_PORT_LIST, CTesmarDlg::PortEntry(*svc_.ports, name));
+      ui_.AddEntry(res::IDC_PROD_PORT_LIST, CTesmarDlg::PortEntry(*ports, name));
       for (const std::string& c : chosen)
         if (c == name) ui_.ChooseEntry(res::IDC_PROD_PORT_LIST, i, true);
     }
@@ -293,14 +294,6 @@ class CProductionDlg::Impl : public station::Listener {
     options.journal = journal_.get();
     options.station = svc_.stationName;
 
-    station::System system;
-    system.ports = svc_.ports;
-    system.makeSerial = svc_.makeSerial;
-    system.clock = svc_.clock;
-    system.makePortWatch = svc_.makePortWatch;
-    system.oneLoop = svc_.oneLoop;
-    system.wakeOnInterrupt = [](int) {};
-
     ui_.SetText(res::IDC_PROD_WHAT, JobText(options.job));
     ui_.SetToolTip(res::IDC_PROD_WHAT, JobText(options.job));
     svc_.main->SetStationOwnsPorts(true);
@@ -315,10 +308,7 @@ class CProductionDlg::Impl : public station::Listener {
     ShowJournal();
     ShowBoard();
     EnableControls();
-    // The station keeps what it is given for as long as it runs.
-    options_ = std::move(options);
-    system_ = std::move(system);
-    station_ = std::make_unique<station::Station>(options_, system_, *this);
+    station_ = std::make_unique<station::Station>(options, svc_.station, *this);
     worker_ = std::thread([this] {
       const station::Totals totals = station_->Run();
       queue_.Post([this, totals] { Ended(totals); });
@@ -491,8 +481,6 @@ class CProductionDlg::Impl : public station::Listener {
   // The journal's rows of this station: from before the run (-1 while unknown), and this run's.
   int64_t rowsBefore_ = -1, runRows_ = 0;
   std::thread counter_;
-  station::Options options_;
-  station::System system_;
   std::unique_ptr<station::Station> station_;
   std::thread worker_;
   station::Totals totals_;

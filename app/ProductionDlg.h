@@ -13,10 +13,7 @@
 
 #include "app/UiDispatch.h"
 #include "app/UiOps.h"
-#include "link/Clock.h"
-#include "link/PortList.h"
-#include "link/PortWatch.h"
-#include "link/SerialLibrary.h"
+#include "link/Station.h"
 
 class CTesmarDlg;
 
@@ -25,14 +22,10 @@ struct ProductionServices {
   UiOps* ui = nullptr;                  // the production window's controls (user-interface thread)
   UiDispatcher* dispatcher = nullptr;   // the user-interface thread
   CTesmarDlg* main = nullptr;           // the main window: its fields, profile and line
-  PortEnumerator* ports = nullptr;      // the machine's port list
-  // Makes the serial library that opens the station's ports; it finds them through runPorts.
-  std::function<std::unique_ptr<SerialLibrary>(const PortEnumerator& runPorts)> makeSerial;
-  // The watch on the machine's ports; empty: the list is read again every second.
-  std::function<std::unique_ptr<PortWatch>()> makePortWatch;
-  Clock* clock = nullptr;
-  // The station's ports are waited for on one event loop (Linux); false: a thread a port.
-  bool oneLoop = false;
+  // The machine the station runs on: its port list (the window's list of ports too), the serial
+  // library for the station's ports, the port watch, the clock, one event loop or a thread a port.
+  // No interrupt: Stop() ends a run.
+  station::System station;
   std::string journal;      // where the journal is; empty: the default journal file
   std::string stationName;  // the station's name in the journal: the machine's name
   // Closes the production window; called on the user-interface thread once a run that was

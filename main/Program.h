@@ -47,11 +47,13 @@ struct SystemServices {
 inline ProductionServices MakeProductionServices(SystemServices& system, CTesmarDlg& dlg) {
   ProductionServices services;
   services.main = &dlg;
-  services.ports = system.ports.get();
-  services.makeSerial = [](const PortEnumerator& runPorts) { return SystemSerialLibrary(runPorts); };
-  services.makePortWatch = [] { return SystemPortWatch(); };
-  services.clock = &system.clock;
-  services.oneLoop = modlink::EventLoop::Supported();
+  services.station.ports = system.ports.get();
+  services.station.makeSerial = [](const PortEnumerator& runPorts) {
+    return SystemSerialLibrary(runPorts);
+  };
+  services.station.makePortWatch = [] { return SystemPortWatch(); };
+  services.station.clock = &system.clock;
+  services.station.oneLoop = modlink::EventLoop::Supported();
   services.stationName = machine::Name();
   return services;  // services.journal empty: the default journal
 }

@@ -109,10 +109,12 @@ class Production : public ::testing::Test {
     p.ui = &ui;
     p.dispatcher = &dispatcher;
     p.main = main.get();
-    p.ports = &ports;
-    p.makeSerial = [](const PortEnumerator& runPorts) { return SystemSerialLibrary(runPorts); };
-    p.clock = &clock;
-    p.oneLoop = modlink::EventLoop::Supported();
+    p.station.ports = &ports;
+    p.station.makeSerial = [](const PortEnumerator& runPorts) {
+      return SystemSerialLibrary(runPorts);
+    };
+    p.station.clock = &clock;
+    p.station.oneLoop = modlink::EventLoop::Supported();
     p.journal = journal;
     p.stationName = "bench-1";
     p.closeWindow = [this] { ++closed; };

@@ -77,11 +77,15 @@ struct Bench {
     program::RouteCommands(w, *dlg, [this] {
       ProductionServices p;
       p.main = dlg.get();
-      p.ports = &ports;
-      p.makeSerial = [](const PortEnumerator& runPorts) { return SystemSerialLibrary(runPorts); };
-      p.makePortWatch = [this] { return std::make_unique<PortWatchLinux>(links, false); };
-      p.clock = &clock;
-      p.oneLoop = true;
+      p.station.ports = &ports;
+      p.station.makeSerial = [](const PortEnumerator& runPorts) {
+        return SystemSerialLibrary(runPorts);
+      };
+      p.station.makePortWatch = [this] {
+        return std::make_unique<PortWatchLinux>(links, false);
+      };
+      p.station.clock = &clock;
+      p.station.oneLoop = true;
       p.journal = journal;
       p.stationName = "bench-1";
       return p;

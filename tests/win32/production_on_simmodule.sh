@@ -57,16 +57,7 @@ run() {
   program=$!
   "$wine" "$driver" "Z:$work" "Z:$shot" SN0000000101:pass SN0000000102:fail blank:pass ||
     status=1
-  for _ in $(seq 600); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program" 2>/dev/null; then
-    echo "FAILED: Tesmar.exe still runs after its window closed"
-    status=1
-  else
-    program=""
-  fi
+  com7_program_ended
   kill "$swapper" 2>/dev/null || true
   swapper=""
 

@@ -260,6 +260,24 @@ class Face : public ::testing::Test, public FilesFolder {
     }
     return done();
   }
+  // What a desktop answered to a document opened, and whether on the window's thread.
+  struct Opened {
+    int result = 0;
+    std::string reason = "(none)";
+    bool onWindowThread = false;
+  };
+  // Opens the document through the system and handles the window's messages until the answer
+  // comes (a still running opener is taken for a good one only after the watch).
+  Opened OpenAndWait(win32::Win32Desktop& system, const std::string& document) {
+    Opened o;
+    system.OpenDocument(document, [&](int r, const std::string& why) {
+      o.result = r;
+      o.reason = why;
+      o.onWindowThread = window->dispatcher().OnUiThread();
+    });
+    Pump([&] { return o.result != 0; });
+    return o;
+  }
   // A menu command, as the menu sends it once it has closed.
   void Command(int id) {
     PostMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
@@ -939,17 +957,19 @@ TEST_F(Face, HelpCommandOpensTheManualAndSaysSoWhenNothingCan) {
   }
 }
 
+// The default value of a key under HKEY_LOCAL_MACHINE: the shell's file kinds and their openers.
+LSTATUS SetMachineDefault(const std::wstring& key, const std::wstring& value) {
+  return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
 // The shell may say yes and its opener fail (Wine's, when the Linux desktop has no program for
 // the file): an opener that ends with a failure status opened nothing, and the answer comes on
 // the window's thread; one that ends well opened it.
 TEST_F(Face, AnOpenerThatFailsIsToldApartFromTheShellsYes) {
   const std::wstring kind = L"Software\\Classes\\TesmarTestOpener";
   const std::wstring suffix = L"Software\\Classes\\.tesmartest";
-  const auto setDefault = [](const std::wstring& key, const std::wstring& value) {
-    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  };
-  ASSERT_EQ(setDefault(suffix, L"TesmarTestOpener"), ERROR_SUCCESS);
+  ASSERT_EQ(SetMachineDefault(suffix, L"TesmarTestOpener"), ERROR_SUCCESS);
   win32::Win32Desktop system;
   system.SetDispatcher(&window->dispatcher());
   const struct {
@@ -962,18 +982,8 @@ TEST_F(Face, AnOpenerThatFailsIsToldApartFromTheShellsYes) {
   Put("manual.tesmartest", "x");
   for (const auto& c : cases) {
     SCOPED_TRACE(FromControl(c.command));
-    ASSERT_EQ(setDefault(kind + L"\\shell\\open\\command", c.command), ERROR_SUCCESS);
-    int result = 0;
-    std::string reason = "(none)";
-    bool onWindowThread = false;
-    system.OpenDocument(document, [&](int r, const std::string& why) {
-      result = r;
-      reason = why;
-      onWindowThread = window->dispatcher().OnUiThread();
-    });
-    // A still running opener would be taken for a good one only after the watch.
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (result == 0 && GetTickCount64() < deadline) Pump();
+    ASSERT_EQ(SetMachineDefault(kind + L"\\shell\\open\\command", c.command), ERROR_SUCCESS);
+    const auto [result, reason, onWindowThread] = OpenAndWait(system, document);
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(onWindowThread);
     if (*c.reason) {
@@ -1004,12 +1014,8 @@ TEST_F(Face, UnderWineTheLinuxOpenersStatusCounts) {
   };
   const std::wstring kind = L"Software\\Classes\\TesmarTestBrowser";
   const std::wstring suffix = L"Software\\Classes\\.tesmarweb";
-  const auto setDefault = [](const std::wstring& key, const std::wstring& value) {
-    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  };
-  ASSERT_EQ(setDefault(suffix, L"TesmarTestBrowser"), ERROR_SUCCESS);
-  ASSERT_EQ(setDefault(kind + L"\\shell\\open\\command",
+  ASSERT_EQ(SetMachineDefault(suffix, L"TesmarTestBrowser"), ERROR_SUCCESS);
+  ASSERT_EQ(SetMachineDefault(kind + L"\\shell\\open\\command",
                        L"\"C:\\windows\\system32\\winebrowser.exe\" \"%1\""),
             ERROR_SUCCESS);
   const std::string document = dir.path() + "manual.tesmarweb";
@@ -1027,14 +1033,7 @@ TEST_F(Face, UnderWineTheLinuxOpenersStatusCounts) {
     win32::Win32Desktop system(
         {"sh", "-c", std::string("printf %s \"$1\" > '") + given + "'; exit " + c.status, "opener"});
     system.SetDispatcher(&window->dispatcher());
-    int result = 0;
-    std::string reason = "(none)";
-    system.OpenDocument(document, [&](int r, const std::string& why) {
-      result = r;
-      reason = why;
-    });
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (result == 0 && GetTickCount64() < deadline) Pump();
+    const auto [result, reason, onWindowThread] = OpenAndWait(system, document);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(Get("given.txt"), linuxPath(document));
     if (c.result == Desktop::kNoApplication) {
@@ -1552,8 +1551,8 @@ TEST_F(Production, CtrlPOpensTheProductionWindowOverItsLogic) {
   program::RouteCommands(*window, *dlg, [&] {
     ProductionServices p;
     p.main = dlg.get();
-    p.ports = &ports;
-    p.clock = &clock;
+    p.station.ports = &ports;
+    p.station.clock = &clock;
     return p;
   });
   dlg->InitDialog();

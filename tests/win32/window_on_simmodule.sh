@@ -49,16 +49,7 @@ status=0
 "$wine" "$driver" "Z:$work/Tesmar" "Z:$artifacts/window.bmp" || status=$?
 
 # The program ends with its window.
-for _ in $(seq 600); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program" 2>/dev/null; then
-  echo "FAILED: Tesmar.exe still runs after its window closed"
-  status=1
-else
-  program=""
-fi
+com7_program_ended
 
 # The one option: the version, in a message box.
 "$wine" "$work/Tesmar/Tesmar.exe" --version >/dev/null 2>&1 &

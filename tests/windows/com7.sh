@@ -10,6 +10,9 @@
 #   com7_module SIMMODULE NAME PROFILE [OPTIONS...]
 #                                               only starts the module, on the link
 #                                               $work/links/NAME; sets $pty to its terminal
+#   com7_program_ended                          waits up to a minute for $program (a Tesmar.exe
+#                                               whose window was closed) to end; empties
+#                                               $program, or says it still runs and sets status=1
 # They need $wine (the tests' emulator), $work (a private scratch folder) and $com7_dir (the
 # folder of this file and of wine_start.sh).
 com7_ports='HKLM\Software\Wine\Ports'
@@ -48,4 +51,17 @@ com7_stop() {
   [ -n "${com7_pid:-}" ] && kill "$com7_pid" 2>/dev/null && wait "$com7_pid" 2>/dev/null
   "$wine" reg delete "$com7_ports" /v COM7 /f >/dev/null 2>&1 || true
   com7_restart_server
+}
+
+com7_program_ended() {
+  for _ in $(seq 600); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program" 2>/dev/null; then
+    echo "FAILED: Tesmar.exe still runs after its window closed"
+    status=1
+  else
+    program=""
+  fi
 }
