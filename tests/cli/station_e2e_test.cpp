@@ -393,12 +393,12 @@ TEST_F(Station, ManyPortsAndPortsThatComeLater) {
   Jig("a", {"SA1"});
   Jig("b", {"SB1"});
   Start({"all"});
-  ASSERT_TRUE(UntilRecords(2)) << station.Err();
+  ASSERT_TRUE(UntilUnits(2)) << station.Err();
   Jig("c", {"SC1"});  // plugged in later
-  ASSERT_TRUE(UntilRecords(3)) << station.Err();
+  ASSERT_TRUE(UntilUnits(3)) << station.Err();
   EXPECT_EQ(Interrupt(), 0) << station.Err();
   std::map<std::string, std::string> results;
-  for (const std::string& r : Records()) results[Field(r, "serial")] = Field(r, "result");
+  for (const std::string& r : Units()) results[Field(r, "serial")] = Field(r, "result");
   EXPECT_EQ(results, (std::map<std::string, std::string>{
                          {"SA1", "programmed"}, {"SB1", "programmed"}, {"SC1", "programmed"}}));
   EXPECT_TRUE(MatchesSchema(station.Out()));
@@ -441,9 +441,11 @@ TEST_F(Station, AReaderThatStopsTakingTheRecordsHoldsUpNoPort) {
   reader.join();
   close(records[0]);
   std::map<std::string, std::string> results;
-  for (const std::string& r : Lines(out))
-    if (!r.empty()) results[Field(r, "serial")] = Field(r, "result");
-  EXPECT_EQ(results, (std::map<std::string, std::string>{{"SA1", "programmed"}, {"SB1", "programmed"}}));
+  for (const std::string& r : Lines(out))  // the units' records: not the blank lines, nor ports'
+    if (!r.empty() && !Has(r, "\"event\":")) results[Field(r, "serial")] = Field(r, "result");
+  EXPECT_EQ(results,
+            (std::map<std::string, std::string>{{"SA1", "programmed"}, {"SB1", "programmed"}}))
+      << out;
 }
 
 // An interrupt while a module is being programmed: that module is finished and reported, then
